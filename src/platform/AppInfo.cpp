@@ -1,0 +1,23 @@
+#include "platform/AppInfo.h"
+
+#include "platform/Version.h"
+
+namespace platform {
+
+namespace {
+std::string& dataPath() {
+    static std::string path = ".";
+    return path;
+}
+}  // namespace
+
+const std::string& AppInfo::persistentDataPath() { return dataPath(); }
+
+void AppInfo::setPersistentDataPath(std::string path) {
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    dataPath() = std::move(path);
+}
+
+std::string_view AppInfo::version() { return QUORVANE_VERSION; }
+
+}  // namespace platform

@@ -1,0 +1,7 @@
+#include "platform/Audio.h"
+
+namespace platform {
+
+void AudioMixer::advance(float) {}
+
+}  // namespace platform

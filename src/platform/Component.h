@@ -1,0 +1,91 @@
+#pragma once
+// A component: a piece of behaviour on a scene object. The engine calls its hooks; every rule of
+// the game lives in components.
+//
+// Lifecycle, in the order the engine guarantees:
+//   onCreate      when its object is first active in the scene (for a loaded scene: after every
+//                 object of the scene exists, before any onSceneStart), even when switched off;
+//   onEnable      after onCreate and whenever it is switched on while its object is active;
+//   onSceneStart  once, before its first onFrame or onPhysicsStep, at the first point it is both
+//                 switched on and on an active object (a component switched off in another's
+//                 onCreate gets it when it is first switched on);
+//   onPhysicsStep each fixed physics step; onFrame each frame; onAfterFrame after the frame's
+//                 sequences and tweens;
+//   onTriggerContact, onBecameVisible, onBecameInvisible from physics and the camera;
+//   onDisable     when switched off or its object deactivated; onDestroy when it is destroyed.
+#include <string>
+#include <string_view>
+
+#include "platform/Fields.h"
+#include "platform/Handle.h"
+#include "platform/Sequence.h"
+
+namespace platform {
+
+class SceneObject;
+class Scene;
+class Engine;
+class Collider;
+
+/// Declares a component's type name, used in scene files and messages.
+#define QUORVANE_COMPONENT(Name)                      \
+    static constexpr std::string_view kTypeName = #Name; \
+    std::string_view typeName() const override { return kTypeName; }
+
+class Component : public Lifetime {
+public:
+    virtual ~Component() = default;
+
+    virtual std::string_view typeName() const = 0;
+
+    /// The scene-data fields of this type; see Fields.h.
+    virtual void fields(FieldVisitor&) {}
+
+    SceneObject& object() const { return *object_; }
+    Scene& scene() const;
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    /// Switches the component on or off. Off, it gets no frame, step, contact or visibility hooks;
+    /// its running sequences go on.
+    void setEnabled(bool on);
+    /// Switched on, on an object that is active in the hierarchy, and not destroyed.
+    bool isActiveAndEnabled() const;
+
+    /// Removes the component at the end of the frame; from now on handles to it read none.
+    void destroy();
+
+    // Timed sequences owned by this component. The first step runs at once, inside this call.
+    SequenceHandle startSequence(Sequence sequence);
+    void stopSequence(SequenceHandle handle);
+    void stopAllSequences();
+
+    // Hooks.
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onSceneStart() {}
+    virtual void onPhysicsStep(float /*dt*/) {}
+    virtual void onFrame(float /*dt*/) {}
+    virtual void onAfterFrame() {}
+    /// `other` is nullptr when the other collider was destroyed earlier in the same step.
+    virtual void onTriggerContact(Collider* /*other*/) {}
+    virtual void onBecameVisible() {}
+    virtual void onBecameInvisible() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    friend class SequenceRunner;
+
+    SceneObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool enableNotified_ = false;  // onEnable has run without a matching onDisable
+    int runningSequences_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+// The component types that scene files can name, each with the factory that adds one to an
+// object. The engine registers its own (registerEngineComponents); the game registers its own.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/SceneObject.h"
+
+namespace platform {
+
+class ComponentTypes {
+public:
+    using Factory = Component& (*)(SceneObject&);
+    struct Entry {
+        std::string_view name;
+        Factory create;
+    };
+
+    /// Registers T under T::kTypeName (see QUORVANE_COMPONENT). Registering a name twice keeps the first.
+    template <class T>
+    void add() {
+        if (find(T::kTypeName)) return;
+        entries_.push_back({T::kTypeName, [](SceneObject& o) -> Component& { return o.addComponent<T>(); }});
+    }
+
+    const Entry* find(std::string_view name) const;
+    const std::vector<Entry>& all() const { return entries_; }
+
+    /// The process-wide table used by the scene loader.
+    static ComponentTypes& global();
+
+private:
+    std::vector<Entry> entries_;
+};
+
+/// Registers every component type of the engine (physics, rendering, camera, UI, audio).
+void registerEngineComponents(ComponentTypes& types);
+
+}  // namespace platform

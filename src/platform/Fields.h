@@ -1,0 +1,190 @@
+#pragma once
+// Scene-data fields. Each component type lists the fields designers may set, once, in its
+// `fields` function; the scene loader, its error messages and any debug view all walk that list
+// with a FieldVisitor. A field that is set at run time or hidden from the editor is not listed.
+//
+//     void Bullet::fields(FieldVisitor& f) {
+//         f("bulletSpeed", bulletSpeed)("time", time)("layerMask", layerMask);
+//     }
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Color.h"
+#include "platform/Ease.h"
+#include "platform/Handle.h"
+#include "platform/Layers.h"
+#include "platform/Math.h"
+
+namespace platform {
+
+class SceneObject;
+class Component;
+class Template;
+class FieldVisitor;
+
+using TemplateRef = std::shared_ptr<const Template>;
+using ObjectRef = Handle<SceneObject>;
+
+/// A field that names a component of a given type (the field's own type).
+class ComponentRef {
+public:
+    virtual ~ComponentRef() = default;
+    virtual std::string_view typeName() const = 0;
+    /// Points the field at the first component of its type on `object`; false when there is none.
+    virtual bool assignFrom(SceneObject& object) = 0;
+    virtual Component* get() const = 0;
+};
+
+/// A field holding a list: the visitor may resize it, then visits each element.
+class ArrayField {
+public:
+    virtual ~ArrayField() = default;
+    virtual std::size_t size() const = 0;
+    virtual void resize(std::size_t n) = 0;
+    /// Visits element `i` as a field named by its index.
+    virtual void visitElement(std::size_t i, FieldVisitor& visitor) = 0;
+};
+
+/// A field holding a plain record (a wave, a block kind, a sound entry...) with fields of its own.
+class RecordField {
+public:
+    virtual ~RecordField() = default;
+    virtual void visitFields(FieldVisitor& visitor) = 0;
+};
+
+/// A field holding one value of an enumeration, named in scene files by its value names.
+class EnumField {
+public:
+    virtual ~EnumField() = default;
+    virtual std::span<const std::string_view> names() const = 0;
+    virtual int get() const = 0;
+    virtual void set(int value) = 0;
+};
+
+/// Enumerations that can be fields declare `std::span<const std::string_view> enumNames(E)` beside
+/// them, listing the names of the values 0, 1, 2...
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires(E e) {
+    { enumNames(e) } -> std::convertible_to<std::span<const std::string_view>>;
+};
+
+template <class R>
+concept Record = requires(R r, FieldVisitor& v) { r.fields(v); } && !std::is_base_of_v<Component, R>;
+
+class FieldVisitor {
+public:
+    virtual ~FieldVisitor() = default;
+
+    virtual void visit(std::string_view name, bool& value) = 0;
+    virtual void visit(std::string_view name, int& value) = 0;
+    virtual void visit(std::string_view name, std::uint8_t& value) = 0;
+    virtual void visit(std::string_view name, float& value) = 0;
+    virtual void visit(std::string_view name, std::string& value) = 0;
+    virtual void visit(std::string_view name, Vec2& value) = 0;
+    virtual void visit(std::string_view name, Vec3& value) = 0;
+    virtual void visit(std::string_view name, Color& value) = 0;
+    virtual void visit(std::string_view name, LayerMask& value) = 0;
+    virtual void visit(std::string_view name, Gradient& value) = 0;
+    virtual void visit(std::string_view name, EaseCurve& value) = 0;
+    virtual void visit(std::string_view name, TemplateRef& value) = 0;
+    virtual void visit(std::string_view name, ObjectRef& value) = 0;
+    virtual void visit(std::string_view name, ComponentRef& value) = 0;
+    virtual void visit(std::string_view name, ArrayField& value) = 0;
+    virtual void visit(std::string_view name, RecordField& value) = 0;
+    virtual void visit(std::string_view name, EnumField& value) = 0;
+
+    /// Visits one field, choosing the form from its C++ type.
+    template <class T>
+    FieldVisitor& operator()(std::string_view name, T& value);
+};
+
+namespace detail {
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+
+template <class T>
+class ComponentRefOf final : public ComponentRef {
+public:
+    explicit ComponentRefOf(Handle<T>& handle) : handle_(handle) {}
+    std::string_view typeName() const override { return T::kTypeName; }
+    bool assignFrom(SceneObject& object) override;  // defined in SceneObject.h
+    Component* get() const override { return handle_.get(); }
+
+private:
+    Handle<T>& handle_;
+};
+
+template <class T>
+class ArrayFieldOf final : public ArrayField {
+public:
+    explicit ArrayFieldOf(std::vector<T>& values) : values_(values) {}
+    std::size_t size() const override { return values_.size(); }
+    void resize(std::size_t n) override { values_.resize(n); }
+    void visitElement(std::size_t i, FieldVisitor& visitor) override {
+        std::string name = std::to_string(i);
+        if constexpr (std::is_same_v<T, bool>) {
+            bool value = values_[i];
+            visitor(name, value);
+            values_[i] = value;
+        } else {
+            visitor(name, values_[i]);
+        }
+    }
+
+private:
+    std::vector<T>& values_;
+};
+
+template <class R>
+class RecordFieldOf final : public RecordField {
+public:
+    explicit RecordFieldOf(R& record) : record_(record) {}
+    void visitFields(FieldVisitor& visitor) override { record_.fields(visitor); }
+
+private:
+    R& record_;
+};
+
+template <class E>
+class EnumFieldOf final : public EnumField {
+public:
+    explicit EnumFieldOf(E& value) : value_(value) {}
+    std::span<const std::string_view> names() const override { return enumNames(value_); }
+    int get() const override { return static_cast<int>(value_); }
+    void set(int value) override { value_ = static_cast<E>(value); }
+
+private:
+    E& value_;
+};
+
+}  // namespace detail
+
+template <class T>
+FieldVisitor& FieldVisitor::operator()(std::string_view name, T& value) {
+    if constexpr (IsHandle<T>::value && !std::is_same_v<T, ObjectRef>) {
+        detail::ComponentRefOf<typename T::element_type> ref(value);
+        visit(name, static_cast<ComponentRef&>(ref));
+    } else if constexpr (detail::IsVector<T>::value) {
+        detail::ArrayFieldOf<typename T::value_type> array(value);
+        visit(name, static_cast<ArrayField&>(array));
+    } else if constexpr (NamedEnum<T>) {
+        detail::EnumFieldOf<T> field(value);
+        visit(name, static_cast<EnumField&>(field));
+    } else if constexpr (Record<T>) {
+        detail::RecordFieldOf<T> record(value);
+        visit(name, static_cast<RecordField&>(record));
+    } else {
+        visit(name, value);
+    }
+    return *this;
+}
+
+}  // namespace platform

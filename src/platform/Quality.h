@@ -1,0 +1,10 @@
+#pragma once
+// Quality presets selected by index.
+
+namespace platform {
+
+class QualitySettings {
+public:
+};
+
+}  // namespace platform

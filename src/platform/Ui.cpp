@@ -1,0 +1,7 @@
+#include "platform/Ui.h"
+
+namespace platform {
+
+void UiSystem::processInput(Input&) {}
+
+}  // namespace platform

@@ -1,0 +1,7 @@
+#include "platform/View.h"
+
+namespace platform {
+
+void ViewSystem::update() {}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#include "support/TestGame.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/AppInfo.h"
+#include "platform/Layers.h"
+#include "platform/Random.h"
+#include "platform/StaticState.h"
+
+namespace testing_support {
+
+TestGame::TestGame() {
+    platform::StaticState::resetAll();
+    platform::Layers::resetNames();
+    platform::Random::seed(12345);
+    char pattern[] = "/tmp/quorvane-test-XXXXXX";
+    if (char* made = mkdtemp(pattern)) dataDir_ = made;
+    platform::AppInfo::setPersistentDataPath(dataDir_);
+}
+
+TestGame::~TestGame() {
+    std::error_code ignored;
+    if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_, ignored);
+}
+
+platform::Scene& TestGame::build(const std::function<void(platform::Scene&)>& build, std::string name) {
+    return engine.startScene(std::move(name), build);
+}
+
+void TestGame::frames(int n, double dt) {
+    for (int i = 0; i < n; ++i) engine.frame(dt);
+}
+
+void TestGame::seconds(double seconds) { frames(static_cast<int>(std::lround(seconds / kFrame))); }
+
+void TestGame::physicsSteps(int n) {
+    for (int i = 0; i < n; ++i) engine.frame(engine.time().fixedDeltaTime);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,46 @@
+#pragma once
+// The test harness: a real engine, headless, with a fresh temporary data folder, the log captured,
+// every piece of static state reset and the random source seeded. Time is stepped by hand.
+#include <functional>
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+
+namespace testing_support {
+
+class TestGame {
+public:
+    static constexpr double kFrame = 1.0 / 60.0;
+
+    TestGame();
+    ~TestGame();
+    TestGame(const TestGame&) = delete;
+    TestGame& operator=(const TestGame&) = delete;
+
+    platform::Engine engine;
+    platform::LogCapture log;
+
+    platform::Scene& scene() { return engine.activeScene(); }
+    /// Starts a scene built by `build`, with the load rules: every object exists before any is created.
+    platform::Scene& build(const std::function<void(platform::Scene&)>& build, std::string name = "Test");
+
+    /// Runs `n` frames of `dt` seconds.
+    void frames(int n, double dt = kFrame);
+    /// Runs frames of 1/60 s until `seconds` of real time have passed (rounded to whole frames).
+    void seconds(double seconds);
+    /// Runs frames one physics step long, so that exactly `n` physics steps run (at time scale 1).
+    void physicsSteps(int n);
+
+    /// The fresh data folder of this test (already set as the persistent data path).
+    const std::string& dataDir() const { return dataDir_; }
+
+private:
+    std::string dataDir_;
+};
+
+/// Number of heap allocations made on this thread since the program started.
+long long allocationCount();
+
+}  // namespace testing_support
