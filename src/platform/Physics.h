@@ -14,7 +14,7 @@ public:
     void deliverContacts();
 
 private:
-    Scene& scene_;
+    [[maybe_unused]] Scene& scene_;
 };
 
 }  // namespace platform

@@ -115,7 +115,7 @@ void Tweens::advance() {
         }
         const Tween& t = tweens_[i];
         const double elapsed = time_.time - t.start;
-        const int legs = t.pingPongs < 0 ? -1 : 1 + 2 * t.pingPongs;
+        const int legs = t.pingPongs < 0 ? -1 : (t.pingPongs == 0 ? 1 : 2 * t.pingPongs);
         bool done = false;
         int leg = 0;
         float fraction = 1.0f;

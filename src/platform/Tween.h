@@ -80,7 +80,7 @@ private:
         float duration;
         Ease ease = Ease::Linear;
         EaseCurve curve;
-        int pingPongs = 0;  // legs back; < 0 without end
+        int pingPongs = 0;  // round trips; 0 goes one way only, < 0 without end
         std::function<void(const glm::vec4&)> update;
         std::function<void()> complete;
         bool finished = false;

@@ -13,7 +13,7 @@ public:
     void processInput(Input& input);
 
 private:
-    Scene& scene_;
+    [[maybe_unused]] Scene& scene_;
 };
 
 }  // namespace platform

@@ -12,7 +12,7 @@ public:
     void update();
 
 private:
-    Scene& scene_;
+    [[maybe_unused]] Scene& scene_;
 };
 
 }  // namespace platform
