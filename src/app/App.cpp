@@ -1,1 +1,289 @@
-namespace app {}
+#include "app/App.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "app/AudioDevice.h"
+#include "app/Canvas.h"
+#include "app/DemoScene.h"
+#include "app/Drawer.h"
+#include "app/TextCache.h"
+#include "platform/AppInfo.h"
+#include "platform/ComponentTypes.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+
+namespace app {
+
+namespace {
+
+void printError(const std::string& message) { std::fprintf(stderr, "quorvane: %s\n", message.c_str()); }
+
+/// The per-user data folder: --data-dir when given, else SDL's preference path. Created when
+/// missing. Nothing, with the reason printed, when it cannot be made.
+std::optional<std::string> prepareDataFolder(const Options& options) {
+    std::string folder;
+    if (options.dataDir) {
+        folder = *options.dataDir;
+    } else if (char* pref = SDL_GetPrefPath("Quorvane", "Quorvane")) {
+        folder = pref;
+        SDL_free(pref);
+    } else {
+        printError(std::string("no per-user data folder (") + SDL_GetError() + "); pass --data-dir DIR");
+        return std::nullopt;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder, error)) {
+        printError("cannot use \"" + folder + "\" as the data folder: " +
+                   (error ? error.message() : std::string("not a folder")));
+        return std::nullopt;
+    }
+    return folder;
+}
+
+std::uint32_t seedFor(const Options& options) {
+    if (options.seed) return *options.seed;
+    return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+/// SDL for a run: the video and controller subsystems in a window, nothing headless. Shut down
+/// when the run ends.
+class SdlSession {
+public:
+    bool start(bool headless, std::string& error) {
+        const Uint32 systems = headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+        if (SDL_Init(systems) != 0) {
+            error = std::string("could not start SDL: ") + SDL_GetError();
+            return false;
+        }
+        sdl_ = true;
+        if (TTF_Init() == 0) ttf_ = true;
+        return true;
+    }
+    bool hasText() const { return ttf_; }
+    ~SdlSession() {
+        if (ttf_) TTF_Quit();
+        if (sdl_) SDL_Quit();
+    }
+
+private:
+    bool sdl_ = false;
+    bool ttf_ = false;
+};
+
+class Game {
+public:
+    explicit Game(const Options& options) : options_(options) {}
+
+    int run();
+
+private:
+    bool setUpScenes();
+    bool openCanvas();
+    void openText();
+    void loop();
+    void handleEvents();
+    void handleWindowEvent(const SDL_WindowEvent& event);
+    void setSuspended(bool suspended);
+    bool frameLimitReached() const { return options_.frames && framesRun_ >= *options_.frames; }
+    int lastFrameNumber() const;
+    void writeScreenshot();
+
+    const Options& options_;
+    SdlSession sdl_;
+    platform::Engine engine_;
+    std::unique_ptr<Canvas> canvas_;
+    std::unique_ptr<TextCache> text_;
+    std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<Drawer> drawer_;
+    bool running_ = true;
+    bool suspended_ = false;
+    bool screenshotFailed_ = false;
+    int framesRun_ = 0;
+    Uint64 lastTick_ = 0;
+};
+
+int Game::run() {
+    auto folder = prepareDataFolder(options_);
+    if (!folder) return 1;
+    platform::AppInfo::setPersistentDataPath(*folder);
+    platform::Random::seed(seedFor(options_));
+    platform::registerEngineComponents(platform::ComponentTypes::global());
+
+    std::string error;
+    if (!sdl_.start(options_.headless, error)) {
+        printError(error);
+        return 1;
+    }
+    if (!openCanvas()) return 1;
+    openText();
+    if (!options_.headless) {
+        audio_ = std::make_unique<AudioDevice>();
+        audio_->open();
+    }
+    if (!setUpScenes()) return 1;
+    drawer_ = std::make_unique<Drawer>(*canvas_, text_.get());
+    loop();
+    if (screenshotFailed_) return 1;
+    return 0;
+}
+
+bool Game::setUpScenes() {
+    auto& scenes = engine_.scenes();
+    addDemoScene(scenes);
+    if (scenes.size() == 0) {
+        printError("there are no scenes to run");
+        return false;
+    }
+    const std::string start = options_.scene.value_or(scenes.nameAt(0));
+    if (!scenes.indexOf(start)) {
+        std::string known;
+        for (int i = 0; i < scenes.size(); ++i) known += (i ? ", " : "") + scenes.nameAt(i);
+        printError("no scene named \"" + start + "\" (scenes: " + known + ")");
+        return false;
+    }
+    if (!engine_.loadSceneNow(start)) {
+        printError("could not load scene \"" + start + "\": " + engine_.lastLoadError().value_or("unknown error"));
+        return false;
+    }
+    return true;
+}
+
+bool Game::openCanvas() {
+    std::string error;
+    if (options_.headless) {
+        canvas_ = Canvas::openOffscreen(kStartWidth, kStartHeight, error);
+    } else {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        canvas_ = Canvas::openWindow("Quorvane", kStartWidth, kStartHeight, error);
+        if (!canvas_) error += " (no display? --headless runs without one)";
+    }
+    if (!canvas_) printError(error);
+    return canvas_ != nullptr;
+}
+
+void Game::openText() {
+    if (!sdl_.hasText()) {
+        platform::Log::warning(std::string("Text is not drawn: SDL2_ttf did not start (") + TTF_GetError() + ")");
+        return;
+    }
+    if (auto font = findFontFile()) {
+        text_ = std::make_unique<TextCache>(canvas_->renderer(), *font);
+    } else {
+        platform::Log::warning("Text is not drawn: no font found (install fonts-dejavu-core)");
+    }
+}
+
+void Game::loop() {
+    lastTick_ = SDL_GetPerformanceCounter();
+    while (running_) {
+        handleEvents();
+        if (!running_) break;
+        if (suspended_ && !options_.frames) {
+            SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double elapsed = static_cast<double>(now - lastTick_) / static_cast<double>(SDL_GetPerformanceFrequency());
+        lastTick_ = now;
+        engine_.frame(options_.frames || options_.headless ? kFixedFrameSeconds : clampFrameSeconds(elapsed));
+        ++framesRun_;
+        drawer_->draw(engine_);
+        if (framesRun_ == lastFrameNumber()) writeScreenshot();
+        canvas_->present();
+        if (frameLimitReached()) running_ = false;
+    }
+    // A window closed early still leaves its last frame behind when a screenshot was asked for.
+    if (options_.screenshot && framesRun_ > 0 && framesRun_ != lastFrameNumber()) writeScreenshot();
+}
+
+int Game::lastFrameNumber() const {
+    if (options_.frames) return *options_.frames;
+    return options_.headless ? kDefaultHeadlessFrames : -1;
+}
+
+void Game::writeScreenshot() {
+    if (!options_.screenshot) return;
+    std::string error;
+    if (!canvas_->saveScreenshot(*options_.screenshot, error)) {
+        printError(error);
+        screenshotFailed_ = true;
+    }
+}
+
+void Game::handleEvents() {
+    if (options_.headless) {
+        if (!options_.frames && framesRun_ >= kDefaultHeadlessFrames) running_ = false;
+        return;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT: running_ = false; break;
+            case SDL_WINDOWEVENT: handleWindowEvent(event.window); break;
+            case SDL_APP_WILLENTERBACKGROUND: setSuspended(true); break;
+            case SDL_APP_DIDENTERFOREGROUND: setSuspended(false); break;
+            case SDL_KEYDOWN:
+                if (event.key.keysym.sym == SDLK_F11 ||
+                    (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT))) {
+                    if (!event.key.repeat) canvas_->toggleFullscreen();
+                }
+                break;
+            default: break;
+        }
+    }
+}
+
+void Game::handleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: setSuspended(true); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: setSuspended(false); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (audio_) audio_->setSuspended(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (audio_ && !suspended_) audio_->setSuspended(false);
+            break;
+        default: break;
+    }
+}
+
+void Game::setSuspended(bool suspended) {
+    if (suspended == suspended_) return;
+    suspended_ = suspended;
+    if (audio_) audio_->setSuspended(suspended);
+    // The time spent away never reaches the engine.
+    lastTick_ = SDL_GetPerformanceCounter();
+}
+
+}  // namespace
+
+double clampFrameSeconds(double elapsed) { return std::clamp(elapsed, 0.0, kMaxFrameSeconds); }
+
+int runGame(const Options& options) { return Game(options).run(); }
+
+int runFromCommandLine(std::span<const std::string> args) {
+    const ParsedOptions parsed = parseOptions(args);
+    if (!parsed.options) {
+        printError(parsed.error);
+        return 2;
+    }
+    if (parsed.options->help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    return runGame(*parsed.options);
+}
+
+}  // namespace app

@@ -1,22 +1,15 @@
 // The quorvane executable: the game in a window, a headless runner, and support commands.
-#include <cstdio>
-#include <cstring>
+#include <iostream>
 #include <string>
+#include <vector>
 
-#include "platform/AppInfo.h"
-#include "platform/Engine.h"
+#include "app/App.h"
 
 int main(int argc, char** argv) {
-    int frames = 60;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("quorvane %s\nusage: quorvane [--headless] [--frames N]\n",
-                        std::string(platform::AppInfo::version()).c_str());
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::atoi(argv[++i]);
-    }
-    platform::Engine engine;
-    for (int i = 0; i < frames; ++i) engine.frame(1.0 / 60.0);
-    return 0;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // Support commands, one line each: `quorvane COMMAND ...` hands the rest of the line over.
+    const std::string command = args.empty() ? std::string() : args.front();
+    const std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
+
+    return app::runFromCommandLine(args);
 }

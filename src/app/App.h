@@ -1,0 +1,32 @@
+#pragma once
+// The front end: the game in a window with sound and input, or headless on an offscreen surface.
+#include <span>
+#include <string>
+
+#include "app/Options.h"
+
+namespace app {
+
+/// Longest real time one frame may hand the engine, in seconds: after a stall (a minimised window,
+/// a phone back from the background, a debugger) the game resumes instead of leaping ahead.
+constexpr double kMaxFrameSeconds = 0.1;
+
+/// Length of each frame of a run with --frames, in seconds.
+constexpr double kFixedFrameSeconds = 1.0 / 60.0;
+
+/// Window size at start, in window coordinates; also the size of the headless surface in pixels.
+constexpr int kStartWidth = 1280;
+constexpr int kStartHeight = 720;
+
+/// Runs the game as `options` ask and returns the process's exit code: 0, or 1 when it cannot
+/// start (no display, an unknown scene, a bad data folder, bad content).
+int runGame(const Options& options);
+
+/// Parses the command line (without the program name), prints help or an error, or runs the game.
+/// Exit code 2 for a bad command line.
+int runFromCommandLine(std::span<const std::string> args);
+
+/// `elapsed` real seconds, cut to kMaxFrameSeconds and never negative.
+double clampFrameSeconds(double elapsed);
+
+}  // namespace app

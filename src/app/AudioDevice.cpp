@@ -1,0 +1,89 @@
+#include "app/AudioDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/Log.h"
+
+namespace app {
+
+namespace {
+void put16(std::string& out, std::uint16_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8));
+}
+void put32(std::string& out, std::uint32_t v) {
+    put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
+    put16(out, static_cast<std::uint16_t>(v >> 16));
+}
+}  // namespace
+
+std::string encodeWav(std::span<const float> samples, int sampleRate, int channels) {
+    channels = std::max(channels, 1);
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    std::string out;
+    out.reserve(44 + dataBytes);
+    out += "RIFF";
+    put32(out, 36 + dataBytes);
+    out += "WAVEfmt ";
+    put32(out, 16);
+    put16(out, 1);  // integer PCM
+    put16(out, static_cast<std::uint16_t>(channels));
+    put32(out, static_cast<std::uint32_t>(sampleRate));
+    put32(out, static_cast<std::uint32_t>(sampleRate * channels * 2));
+    put16(out, static_cast<std::uint16_t>(channels * 2));
+    put16(out, 16);
+    out += "data";
+    put32(out, dataBytes);
+    for (float s : samples) {
+        const float clamped = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+        put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(clamped * 32767.0f))));
+    }
+    return out;
+}
+
+AudioDevice::~AudioDevice() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool AudioDevice::open() {
+    if (open_) return true;
+    std::string reason;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        reason = SDL_GetError();
+    } else if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        reason = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else {
+        Mix_AllocateChannels(kChannels);
+        open_ = true;
+        return true;
+    }
+    platform::Log::warning("No audio device: the game runs silent (" + reason + ")");
+    return false;
+}
+
+Mix_Chunk* AudioDevice::makeChunk(std::span<const float> samples, int sampleRate, int channels) const {
+    if (!open_ || samples.empty()) return nullptr;
+    const std::string wav = encodeWav(samples, sampleRate, channels);
+    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+    return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+}
+
+void AudioDevice::setSuspended(bool suspended) {
+    if (!open_ || suspended == suspended_) return;
+    suspended_ = suspended;
+    if (suspended) {
+        Mix_Pause(-1);
+    } else {
+        Mix_Resume(-1);
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,60 @@
+#pragma once
+// Where a frame is drawn: a real window (resizable, high-DPI aware, vsync) or an offscreen
+// surface for headless runs. Both use the same SDL renderer calls, so a headless screenshot shows
+// exactly what the window would.
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+
+#include "app/Mesh.h"
+
+namespace app {
+
+/// How a mesh mixes with what is already drawn.
+enum class Blend { Alpha, Additive };
+
+class Canvas {
+public:
+    /// A window of `width` x `height` (window coordinates); nullptr with `error` set when no window can
+    /// be made (no display, for one). SDL's video subsystem must be initialised.
+    static std::unique_ptr<Canvas> openWindow(const std::string& title, int width, int height, std::string& error);
+    /// An offscreen surface of `width` x `height` pixels, drawn by the software renderer. Needs no
+    /// display and no SDL initialisation.
+    static std::unique_ptr<Canvas> openOffscreen(int width, int height, std::string& error);
+
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    /// The window, or nullptr offscreen.
+    SDL_Window* window() const { return window_; }
+    /// Drawable size in pixels (larger than the window's size on a high-DPI screen).
+    int width() const;
+    int height() const;
+    /// Drawable pixels per window coordinate, for mapping mouse positions (1 on ordinary screens).
+    Vec2 pixelsPerWindowUnit() const;
+
+    void clear(const Color& color);
+    /// Draws the mesh's triangles; an empty mesh draws nothing.
+    void drawMesh(const Mesh& mesh, Blend blend);
+    /// Shows the frame (a window) or does nothing (offscreen).
+    void present();
+
+    /// Writes what has been drawn since the last clear to a PNG file. Call before present().
+    /// False, with `error` set, when reading the pixels or writing the file fails.
+    bool saveScreenshot(const std::string& path, std::string& error) const;
+
+    /// Switches the window between fullscreen (on the desktop's resolution) and windowed.
+    void toggleFullscreen();
+
+private:
+    Canvas() = default;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+};
+
+}  // namespace app

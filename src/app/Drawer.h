@@ -1,0 +1,42 @@
+#pragma once
+// Draws one frame of the running scene: the star field, the world through the follow camera
+// (sprites as vector shapes, trails and particles with additive glow), then the UI in screen
+// space. The same code draws into a window and onto the headless surface.
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+
+#include "app/Canvas.h"
+#include "app/Mesh.h"
+#include "app/StarField.h"
+#include "app/TextCache.h"
+
+namespace platform {
+class Engine;
+}
+
+namespace app {
+
+class Drawer {
+public:
+    /// The colour behind the stars.
+    static constexpr Color kBackground{0.02f, 0.02f, 0.06f, 1.0f};
+
+    /// Draws with `canvas`; `text` may be nullptr (no font: labels are left out).
+    Drawer(Canvas& canvas, TextCache* text);
+
+    /// Draws the engine's running scene. Does not present.
+    void draw(platform::Engine& engine);
+
+private:
+    void flush(Mesh& mesh, Blend blend);
+
+    Canvas& canvas_;
+    TextCache* text_;
+    StarField stars_;
+    // Reused every frame: drawing makes no allocation once they have grown.
+    Mesh solid_;
+    Mesh glow_;
+};
+
+}  // namespace app

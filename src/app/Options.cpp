@@ -1,0 +1,130 @@
+#include "app/Options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <limits>
+#include <string_view>
+
+#include "platform/AppInfo.h"
+
+namespace app {
+
+namespace {
+
+/// A whole decimal number in [min, max], nothing else around it.
+template <class T>
+std::optional<T> parseNumber(std::string_view text, T min, T max) {
+    if (text.empty() || text.front() == '+') return std::nullopt;
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end) return std::nullopt;
+    if (value < static_cast<long long>(min) || value > static_cast<long long>(max)) return std::nullopt;
+    return static_cast<T>(value);
+}
+
+bool endsWithPng(std::string_view path) {
+    if (path.size() < 5) return false;  // a name before the extension
+    std::string ext(path.substr(path.size() - 4));
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".png";
+}
+
+class Parser {
+public:
+    explicit Parser(std::span<const std::string> args) : args_(args) {}
+
+    ParsedOptions run() {
+        for (index_ = 0; index_ < args_.size() && error_.empty(); ++index_) option(args_[index_]);
+        if (!error_.empty()) return {std::nullopt, error_};
+        return {options_, {}};
+    }
+
+private:
+    void option(const std::string& name) {
+        if (name == "--help" || name == "-h") {
+            options_.help = true;
+        } else if (name == "--headless") {
+            options_.headless = true;
+        } else if (name == "--scene") {
+            if (auto v = value(name)) {
+                if (v->empty()) fail("--scene needs a scene name");
+                options_.scene = *v;
+            }
+        } else if (name == "--frames") {
+            if (auto v = value(name)) {
+                options_.frames = parseNumber<int>(*v, 1, std::numeric_limits<int>::max());
+                if (!options_.frames) fail("--frames needs a whole number of at least 1, not \"" + *v + "\"");
+            }
+        } else if (name == "--seed") {
+            if (auto v = value(name)) {
+                options_.seed = parseNumber<std::uint32_t>(*v, 0, std::numeric_limits<std::uint32_t>::max());
+                if (!options_.seed) fail("--seed needs a whole number from 0 to 4294967295, not \"" + *v + "\"");
+            }
+        } else if (name == "--screenshot") {
+            if (auto v = value(name)) {
+                if (!endsWithPng(*v)) fail("--screenshot needs a file name ending in .png, not \"" + *v + "\"");
+                options_.screenshot = *v;
+            }
+        } else if (name == "--data-dir") {
+            if (auto v = value(name)) {
+                if (v->empty()) fail("--data-dir needs a folder");
+                options_.dataDir = *v;
+            }
+        } else if (name.starts_with("-")) {
+            fail("unknown option \"" + name + "\" (try --help)");
+        } else {
+            fail("unexpected argument \"" + name + "\" (try --help)");
+        }
+    }
+
+    /// The argument after option `name`, consumed; a message when there is none.
+    std::optional<std::string> value(const std::string& name) {
+        if (index_ + 1 >= args_.size()) {
+            fail(name + " needs a value (try --help)");
+            return std::nullopt;
+        }
+        return args_[++index_];
+    }
+
+    void fail(std::string message) {
+        if (error_.empty()) error_ = std::move(message);
+    }
+
+    std::span<const std::string> args_;
+    std::size_t index_ = 0;
+    Options options_;
+    std::string error_;
+};
+
+}  // namespace
+
+ParsedOptions parseOptions(std::span<const std::string> args) { return Parser(args).run(); }
+
+std::string usageText() {
+    std::string text = "quorvane " + std::string(platform::AppInfo::version()) + R"(: a 2D top-down space shooter
+
+usage: quorvane [options]
+       quorvane COMMAND [arguments]
+
+options:
+  --headless          run without a window or audio device (60 frames unless --frames says)
+  --scene NAME        start on scene NAME instead of the title screen
+  --frames N          run N frames of 1/60 s each, then exit
+  --seed N            seed the random source with N (0 to 4294967295) for a repeatable run
+  --screenshot FILE   write the last frame drawn to FILE (PNG), also when headless
+  --data-dir DIR      keep saves and settings in DIR instead of the per-user data folder
+  --help              print this help and exit
+
+commands:
+  save ...            inspect and edit save files (quorvane save --help)
+  check-content       check every scene and template in content/
+
+keys: arrows or WASD steer, Space fires, Shift dashes, Escape pauses or goes back, Enter confirms,
+F11 or Alt+Enter toggles fullscreen. Gamepads: left stick, A fires, B dashes, Start pauses.
+)";
+    return text;
+}
+
+}  // namespace app

@@ -1,0 +1,37 @@
+#pragma once
+// The game's command line: how it runs (window or headless), what it starts on and what it writes.
+// Pure parsing, no SDL, so that tests can check every option and error.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace app {
+
+/// What one run of the game asks for. Unset values mean "the game's default".
+struct Options {
+    bool help = false;                      ///< print the usage and exit
+    bool headless = false;                  ///< no window, no audio device
+    std::optional<std::string> scene;       ///< scene to start on instead of the first one
+    std::optional<int> frames;              ///< run this many frames of 1/60 s, then exit
+    std::optional<std::uint32_t> seed;      ///< seed of the random source
+    std::optional<std::string> screenshot;  ///< PNG file that receives the last frame drawn
+    std::optional<std::string> dataDir;     ///< per-user data folder instead of the system's
+};
+
+/// Frames a headless run makes when --frames is not given.
+constexpr int kDefaultHeadlessFrames = 60;
+
+/// The outcome of parsing: the options, or a one-line message saying what is wrong.
+struct ParsedOptions {
+    std::optional<Options> options;
+    std::string error;
+};
+
+/// Parses the arguments after the program name. Later repeats of an option win.
+ParsedOptions parseOptions(std::span<const std::string> args);
+
+/// The --help text, listing every option and the support commands.
+std::string usageText();
+
+}  // namespace app

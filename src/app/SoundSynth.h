@@ -1,0 +1,29 @@
+#pragma once
+// The game's sounds and music, made by code at start-up so that no sound files ship with it.
+// Every sound the game requests by name has a recipe here, as have the two music loops. Pure
+// computation (no SDL), deterministic: the same name always gives the same samples.
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+/// Sample rate of everything the synthesiser makes, in frames per second.
+constexpr int kSynthSampleRate = 44100;
+
+/// Clip name of the music loop that plays under the menus.
+constexpr std::string_view kMenuMusic = "menu music";
+/// Clip name of the music loop that plays during the levels.
+constexpr std::string_view kLevelMusic = "level music";
+
+/// The names of the short sounds the game requests ("shoot", "dash", ... "uiButtonClick").
+std::span<const std::string_view> soundEffectNames();
+/// The names of the music loops (kMenuMusic, kLevelMusic).
+std::span<const std::string_view> musicNames();
+
+/// Mono samples in -1..1 at kSynthSampleRate for the sound or music called `name` (exact,
+/// case-sensitive), or an empty vector when there is no recipe of that name. A music loop ends
+/// where it begins, so it repeats without a click.
+std::vector<float> synthesize(std::string_view name);
+
+}  // namespace app

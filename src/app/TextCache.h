@@ -1,0 +1,87 @@
+#pragma once
+// Text for the UI: a system font found through fontconfig, drawn by SDL2_ttf into textures that
+// are cached by text, size and wrap width, so a label is rendered once and then only copied. A
+// label whose text changes gets a new texture; textures unused for a while are dropped.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace app {
+
+/// The font file to draw text with: fontconfig's match for "DejaVu Sans", else DejaVu Sans at its
+/// Debian path, else nothing.
+std::optional<std::string> findFontFile();
+
+class TextCache {
+public:
+    /// Frames a texture stays cached without being drawn.
+    static constexpr std::uint64_t kKeepFrames = 300;
+
+    /// Draws with the font in `fontFile` on `renderer`. TTF must be initialised.
+    TextCache(SDL_Renderer* renderer, std::string fontFile);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    struct Entry {
+        SDL_Texture* texture = nullptr;  ///< white text on transparent: tint it with colour and alpha mods
+        int width = 0;
+        int height = 0;
+        std::uint64_t lastUsed = 0;
+    };
+
+    /// The texture of `text` at `pixelSize` (wrapped at `wrapWidth` pixels when above 0), made on
+    /// first use; nullptr for empty text or when the font cannot draw it.
+    const Entry* get(std::string_view text, int pixelSize, int wrapWidth = 0);
+    /// Ends a frame: drops textures not used for kKeepFrames frames.
+    void endFrame();
+    std::size_t size() const { return entries_.size(); }
+    /// Textures made since the cache was created (tests see that a steady label is made once).
+    std::uint64_t texturesMade() const { return made_; }
+
+private:
+    struct Key {
+        std::string text;
+        int size;
+        int wrap;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyView {
+        std::string_view text;
+        int size;
+        int wrap;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(const Key& k) const { return (*this)(KeyView{k.text, k.size, k.wrap}); }
+        std::size_t operator()(const KeyView& k) const {
+            return std::hash<std::string_view>()(k.text) ^ (static_cast<std::size_t>(k.size) * 0x9E3779B97F4A7C15ull) ^
+                   (static_cast<std::size_t>(k.wrap) << 20);
+        }
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        bool operator()(const Key& a, const Key& b) const { return a == b; }
+        bool operator()(const KeyView& a, const Key& b) const {
+            return a.text == b.text && a.size == b.size && a.wrap == b.wrap;
+        }
+        bool operator()(const Key& a, const KeyView& b) const { return (*this)(b, a); }
+    };
+
+    TTF_Font* font(int pixelSize);
+
+    SDL_Renderer* renderer_;
+    std::string fontFile_;
+    std::map<int, TTF_Font*> fonts_;
+    std::unordered_map<Key, Entry, KeyHash, KeyEqual> entries_;
+    std::uint64_t frame_ = 0;
+    std::uint64_t made_ = 0;
+};
+
+}  // namespace app
