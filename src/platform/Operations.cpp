@@ -53,8 +53,7 @@ Component* componentByTypeName(SceneObject& object, std::string_view typeName, s
 }
 
 std::string describe(const ControlAction& action) {
-    std::string what = action.component.empty() ? std::string("operation") : action.component;
-    return what + "." + action.operation;
+    return action.component.empty() ? action.operation : action.component + "." + action.operation;
 }
 
 }  // namespace
