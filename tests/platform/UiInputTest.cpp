@@ -372,3 +372,30 @@ TEST_F(UiInput, AnErrorInAListenerIsLoggedAndTheFrameGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace platform;
+
+TEST(UiInputSteadyState, SteeringAndHoldingFireAllocateNothingPerFrame) {
+    testing_support::TestGame game;
+    Joystick* stick = nullptr;
+    game.build([&](Scene& s) {
+        stick = &ui_test::element(s, "Joystick", {300, 300}, {200, 200}).addComponent<Joystick>();
+        ui_test::element(s, "Fire", {1600, 300}, {200, 200}).addComponent<Button>();
+    });
+    Input& input = game.engine.input();
+    input.pointerDown(0, ui_test::screenAt({300, 300}));
+    input.pointerDown(1, ui_test::screenAt({1600, 300}));
+    input.setJoystickSource(JoystickSource::Keys, {1.0f, 0.0f});
+    game.frames(2);
+    const long long before = testing_support::allocationCount();
+    for (int i = 0; i < 100; ++i) {
+        input.pointerMove(0, ui_test::screenAt({300.0f + static_cast<float>(i % 50), 350}));
+        game.frames(1);
+    }
+    EXPECT_EQ(testing_support::allocationCount() - before, 0);
+    EXPECT_GT(stick->direction().y, 0.0f);
+}
+
+}  // namespace
