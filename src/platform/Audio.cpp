@@ -31,17 +31,25 @@ ClipRef AudioMixer::findClip(std::string_view name) const {
     return nullptr;
 }
 
-void AudioMixer::setMasterVolume(float volume) { masterVolume_ = std::clamp(volume, 0.0f, 1.0f); }
+void AudioMixer::setMasterVolume(float volume) {
+    masterVolume_ = std::clamp(volume, 0.0f, 1.0f);
+}
 
 void AudioMixer::advance(float unscaledSeconds) {
     if (unscaledSeconds <= 0.0f) return;
     for (std::size_t i = 0; i < sources_.size(); ++i) sources_[i]->advance(unscaledSeconds);
 }
 
-void AudioMixer::addSource(AudioSource& source) { sources_.push_back(&source); }
+void AudioMixer::addSource(AudioSource& source) {
+    sources_.push_back(&source);
+}
 
-void AudioMixer::removeSource(AudioSource& source) { std::erase(sources_, &source); }
+void AudioMixer::removeSource(AudioSource& source) {
+    std::erase(sources_, &source);
+}
 
-void registerAudioComponents(ComponentTypes& types) { types.add<AudioSource>(); }
+void registerAudioComponents(ComponentTypes& types) {
+    types.add<AudioSource>();
+}
 
 }  // namespace platform

@@ -29,7 +29,7 @@ struct AudioClip {
 using ClipRef = std::shared_ptr<const AudioClip>;
 
 class AudioMixer {
-public:
+  public:
     /// Adds a clip under its name, replacing one of the same name. Sources find clips here by name.
     void addClip(ClipRef clip);
     /// The clip called `name`, or nullptr.
@@ -49,7 +49,7 @@ public:
     void addSource(AudioSource& source);
     void removeSource(AudioSource& source);
 
-private:
+  private:
     std::vector<ClipRef> clips_;
     std::vector<AudioSource*> sources_;
     float masterVolume_ = 1.0f;

@@ -11,7 +11,9 @@ void AudioSource::fields(FieldVisitor& f) {
     f("clip", clipName_)("volume", volume)("mute", mute)("loop", loop)("playOnAwake", playOnAwake);
 }
 
-AudioMixer& AudioSource::mixer() const { return engine().audio(); }
+AudioMixer& AudioSource::mixer() const {
+    return engine().audio();
+}
 
 void AudioSource::setClip(std::string_view name) {
     stop();
@@ -82,7 +84,9 @@ void AudioSource::onEnable() {
     if (playOnAwake) play();
 }
 
-void AudioSource::onDisable() { stop(); }
+void AudioSource::onDisable() {
+    stop();
+}
 
 void AudioSource::onDestroy() {
     if (registered_) mixer().removeSource(*this);

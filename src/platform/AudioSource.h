@@ -11,7 +11,7 @@
 namespace platform {
 
 class AudioSource : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(AudioSource)
 
     float volume = 1.0f;       ///< 0..1 on the engine's scale; read clamped
@@ -57,7 +57,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-private:
+  private:
     AudioMixer& mixer() const;
 
     std::string clipName_;

@@ -42,7 +42,9 @@ void Input::actionUp(InputAction action) {
     actions_.push_back({action, false});
 }
 
-bool Input::isActionHeld(InputAction action) const { return held_[static_cast<std::size_t>(action)]; }
+bool Input::isActionHeld(InputAction action) const {
+    return held_[static_cast<std::size_t>(action)];
+}
 
 void Input::setJoystickSource(JoystickSource source, Vec2 direction) {
     // A driver's stray NaN must not poison the ship's heading.

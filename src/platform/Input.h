@@ -16,7 +16,8 @@ namespace platform {
 
 /// The named actions that keys and gamepad buttons raise and that a control can answer to.
 enum class InputAction : std::uint8_t { None, Fire, Dash, Pause, Back, Confirm, PageLeft, PageRight };
-/// Scene-file names of the actions: "none", "fire", "dash", "pause", "back", "confirm", "pageLeft", "pageRight".
+/// Scene-file names of the actions: "none", "fire", "dash", "pause", "back", "confirm", "pageLeft",
+/// "pageRight".
 std::span<const std::string_view> enumNames(InputAction);
 constexpr int kInputActionCount = 8;
 
@@ -37,7 +38,7 @@ struct ActionEvent {
 };
 
 class Input {
-public:
+  public:
     /// The window's (or offscreen surface's) size in pixels; 1920 x 1080 until the front end says.
     void setScreenSize(int widthPixels, int heightPixels);
     int screenWidth() const { return screenWidth_; }
@@ -63,7 +64,7 @@ public:
     /// Drops the queued events (after the UI took them); keeps the buffers for the next frame.
     void clearEvents();
 
-private:
+  private:
     int screenWidth_ = 1920;
     int screenHeight_ = 1080;
     std::vector<PointerEvent> pointers_;

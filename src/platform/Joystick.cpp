@@ -25,7 +25,8 @@ void Joystick::setDirection(Vec2 direction) {
     const float length = glm::length(direction);
     direction_ = length > 1.0f ? direction / length : direction;
     if (SceneObject* knob = handle.get())
-        if (UiRect* knobRect = knob->getComponent<UiRect>()) knobRect->anchoredPosition = direction_ * effectiveRadius();
+        if (UiRect* knobRect = knob->getComponent<UiRect>())
+            knobRect->anchoredPosition = direction_ * effectiveRadius();
 }
 
 bool Joystick::pointerPressed(int pointerId, Vec2 canvasPosition) {
@@ -53,7 +54,9 @@ void Joystick::readSources(Vec2 sourceDirection) {
     setDirection(followsSources && isInteractable() ? sourceDirection : Vec2(0.0f));
 }
 
-void Joystick::onEnable() { scene().ui().addJoystick(*this); }
+void Joystick::onEnable() {
+    scene().ui().addJoystick(*this);
+}
 
 void Joystick::onDisable() {
     scene().ui().removeJoystick(*this);

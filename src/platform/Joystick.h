@@ -9,7 +9,7 @@
 namespace platform {
 
 class Joystick : public UiControl {
-public:
+  public:
     QUORVANE_COMPONENT(Joystick)
 
     /// UI units from the centre at which the direction reaches length 1; 0 or less: half the
@@ -35,13 +35,13 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-protected:
+  protected:
     bool pointerPressed(int pointerId, Vec2 canvasPosition) override;
     void pointerMoved(int pointerId, Vec2 canvasPosition) override;
     void pointerReleased(int pointerId, bool over) override;
     bool followsDrag() const override { return true; }
 
-private:
+  private:
     float effectiveRadius() const;
     void setDirection(Vec2 direction);
 

@@ -12,7 +12,7 @@ namespace {
 
 // Finds one operation by name and either reports its kind or calls it.
 class OperationFinder final : public OperationVisitor {
-public:
+  public:
     OperationFinder(std::string_view name, bool call, int intArgument, const std::string& stringArgument)
         : name_(name), call_(call), intArgument_(intArgument), stringArgument_(stringArgument) {}
 
@@ -28,7 +28,7 @@ public:
 
     std::optional<OperationArgument> found() const { return found_; }
 
-private:
+  private:
     // The first operation of the name wins; true when it is to be called now.
     bool take(std::string_view name, OperationArgument kind) {
         if (found_ || name != name_) return false;

@@ -26,7 +26,7 @@ enum class OperationArgument { None, Int, String };
 
 /// Walks the operations a component lists (Component::operations).
 class OperationVisitor {
-public:
+  public:
     virtual ~OperationVisitor() = default;
 
     virtual void visit(std::string_view name, const std::function<void()>& op) = 0;

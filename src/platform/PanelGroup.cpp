@@ -25,7 +25,9 @@ void PanelGroup::fields(FieldVisitor& f) {
     f("alpha", alpha)("interactable", interactable)("blocksInput", blocksInput);
 }
 
-float PanelGroup::effectiveAlpha() const { return groupAlpha(object()); }
+float PanelGroup::effectiveAlpha() const {
+    return groupAlpha(object());
+}
 
 float groupAlpha(const SceneObject& object) {
     float alpha = 1.0f;

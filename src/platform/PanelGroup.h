@@ -9,7 +9,7 @@
 namespace platform {
 
 class PanelGroup : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(PanelGroup)
 
     float alpha = 1.0f;        ///< 0 (invisible) to 1; values outside are read clamped

@@ -5,7 +5,9 @@
 namespace platform {
 
 QualitySettings::QualitySettings()
-    : presets_{{"Low", 0.25f, false, false, 0.3f}, {"Medium", 0.6f, true, false, 0.6f}, {"High", 1.0f, true, true, 1.0f}},
+    : presets_{{"Low", 0.25f, false, false, 0.3f},
+               {"Medium", 0.6f, true, false, 0.6f},
+               {"High", 1.0f, true, true, 1.0f}},
       current_(2) {}
 
 void QualitySettings::setPresets(std::vector<QualityPreset> presets) {

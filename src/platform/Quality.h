@@ -16,12 +16,13 @@ struct QualityPreset {
 };
 
 class QualitySettings {
-public:
+  public:
     /// Starts with "Low" (0), "Medium" (1) and "High" (2), on "High".
     QualitySettings();
 
     const std::vector<QualityPreset>& presets() const { return presets_; }
-    /// Replaces the list (an empty one is ignored); the current index is kept when still valid, else the last preset.
+    /// Replaces the list (an empty one is ignored); the current index is kept when still valid, else the last
+    /// preset.
     void setPresets(std::vector<QualityPreset> presets);
 
     int currentIndex() const { return current_; }
@@ -29,7 +30,7 @@ public:
     /// Switches at once; an index outside the list is clamped into it.
     void setCurrentIndex(int index);
 
-private:
+  private:
     std::vector<QualityPreset> presets_;
     int current_ = 0;
 };

@@ -20,7 +20,9 @@ void collectElements(SceneObject& object, std::vector<SceneObject*>& out) {
     for (std::size_t i = 0; i < object.childCount(); ++i) collectElements(object.child(i), out);
 }
 
-bool isOn(const Component* c) { return c && c->alive() && c->enabled(); }
+bool isOn(const Component* c) {
+    return c && c->alive() && c->enabled();
+}
 
 // Whether a press on `object` stops there (before the rectangle and group tests).
 bool takesPresses(const SceneObject& object) {
@@ -65,7 +67,9 @@ Rect UiSystem::canvasRect() const {
     return {Vec2(0.0f), Vec2(input.screenWidth(), input.screenHeight()) / scale()};
 }
 
-int UiSystem::screenWidth() const { return scene_.engine().input().screenWidth(); }
+int UiSystem::screenWidth() const {
+    return scene_.engine().input().screenWidth();
+}
 
 Vec2 UiSystem::screenToCanvas(Vec2 screenPixels) const {
     const float height = static_cast<float>(scene_.engine().input().screenHeight());
@@ -106,7 +110,9 @@ SceneObject* UiSystem::hitTest(Vec2 canvasPosition) const {
     return nullptr;
 }
 
-UiControl* UiSystem::controlAt(Vec2 canvasPosition) const { return findUp<UiControl>(hitTest(canvasPosition)); }
+UiControl* UiSystem::controlAt(Vec2 canvasPosition) const {
+    return findUp<UiControl>(hitTest(canvasPosition));
+}
 
 // ---- routing ----
 
@@ -235,13 +241,19 @@ void UiSystem::addJoystick(Joystick& joystick) {
         joysticks_.push_back(&joystick);
 }
 
-void UiSystem::removeJoystick(Joystick& joystick) { std::erase(joysticks_, &joystick); }
+void UiSystem::removeJoystick(Joystick& joystick) {
+    std::erase(joysticks_, &joystick);
+}
 
 // ---- canvas and registration ----
 
-void UiCanvas::fields(FieldVisitor& f) { f("referenceResolution", referenceResolution); }
+void UiCanvas::fields(FieldVisitor& f) {
+    f("referenceResolution", referenceResolution);
+}
 
-void UiCanvas::onCreate() { scene().ui().setReferenceResolution(referenceResolution); }
+void UiCanvas::onCreate() {
+    scene().ui().setReferenceResolution(referenceResolution);
+}
 
 void registerUiComponents(ComponentTypes& types) {
     types.add<UiCanvas>();

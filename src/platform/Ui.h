@@ -39,7 +39,7 @@ class UiControl;
 class Joystick;
 
 class UiSystem {
-public:
+  public:
     /// Screen pixels a pointer must move from its press point before it counts as dragging.
     static constexpr float kDragThresholdPixels = 10.0f;
 
@@ -75,10 +75,10 @@ public:
     void addJoystick(Joystick& joystick);
     void removeJoystick(Joystick& joystick);
 
-private:
+  private:
     struct PointerState {
         int id = 0;
-        Vec2 pressPosition{0.0f};  // screen pixels
+        Vec2 pressPosition{0.0f};   // screen pixels
         Handle<UiControl> control;  // the control that took the press, if any
         Handle<Component> dragHandler;
         bool dragging = false;
@@ -104,7 +104,7 @@ private:
 
 /// Sets the scene's reference resolution when it is created (one per scene, at the UI's root).
 class UiCanvas : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(UiCanvas)
 
     Vec2 referenceResolution{1920.0f, 1080.0f};

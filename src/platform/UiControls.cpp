@@ -44,7 +44,9 @@ bool UiControl::isInteractable() const {
     return interactable && isActiveAndEnabled() && groupsInteractable(object());
 }
 
-void UiControl::controlFields(FieldVisitor& f) { f("interactable", interactable)("action", action); }
+void UiControl::controlFields(FieldVisitor& f) {
+    f("interactable", interactable)("action", action);
+}
 
 // ---- Button ----
 
@@ -53,8 +55,12 @@ void Button::fields(FieldVisitor& f) {
     f("onClick", onClick);
 }
 
-void Button::addClickListener(std::function<void()> listener) { clickListeners_.push_back(std::move(listener)); }
-void Button::addPressListener(std::function<void()> listener) { pressListeners_.push_back(std::move(listener)); }
+void Button::addClickListener(std::function<void()> listener) {
+    clickListeners_.push_back(std::move(listener));
+}
+void Button::addPressListener(std::function<void()> listener) {
+    pressListeners_.push_back(std::move(listener));
+}
 void Button::addReleaseListener(std::function<void()> listener) {
     releaseListeners_.push_back(std::move(listener));
 }
@@ -105,7 +111,9 @@ void Button::actionPressed() {
     click();
 }
 
-void Button::actionReleased() { letGo(); }
+void Button::actionReleased() {
+    letGo();
+}
 
 // ---- Toggle ----
 
@@ -114,7 +122,9 @@ void Toggle::fields(FieldVisitor& f) {
     f("isOn", isOn_)("checkmark", checkmark)("onValueChanged", onValueChanged);
 }
 
-void Toggle::onCreate() { showState(); }
+void Toggle::onCreate() {
+    showState();
+}
 
 void Toggle::setIsOn(bool on) {
     if (on == isOn_) return;
@@ -133,13 +143,17 @@ void Toggle::addChangeListener(std::function<void(bool)> listener) {
     changeListeners_.push_back(std::move(listener));
 }
 
-void Toggle::removeAllListeners() { changeListeners_.clear(); }
+void Toggle::removeAllListeners() {
+    changeListeners_.clear();
+}
 
 void Toggle::showState() {
     if (SceneObject* mark = checkmark.get()) mark->setActive(isOn_);
 }
 
-bool Toggle::pointerPressed(int, Vec2) { return isInteractable(); }
+bool Toggle::pointerPressed(int, Vec2) {
+    return isInteractable();
+}
 
 void Toggle::pointerReleased(int, bool over) {
     if (over && isInteractable()) setIsOn(!isOn_);

@@ -28,7 +28,7 @@ std::span<const std::string_view> enumNames(ImageShape);
 
 /// A coloured shape or a named picture filling its UiRect.
 class Image : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(Image)
 
     Color color = Color::white();
@@ -43,13 +43,21 @@ public:
 };
 
 enum class TextAlignment : std::uint8_t {
-    TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight
+    TopLeft,
+    Top,
+    TopRight,
+    Left,
+    Center,
+    Right,
+    BottomLeft,
+    Bottom,
+    BottomRight
 };
 std::span<const std::string_view> enumNames(TextAlignment);
 
 /// A text label. Font sizes are whole numbers of UI units.
 class Text : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(Text)
 
     std::string text;
@@ -73,14 +81,14 @@ struct DragEnd {
 /// Implemented by a component that wants the end of drags begun on its object's area or inside
 /// it (a swipe on a page strip). Its object needs a UiRect; such an object takes presses.
 class DragEndHandler {
-public:
+  public:
     virtual ~DragEndHandler() = default;
     virtual void onDragEnd(const DragEnd& drag) = 0;
 };
 
 /// Base of every control: the interactable flag and the action it answers to.
 class UiControl : public Component {
-public:
+  public:
     /// False: the control ignores presses, clicks and actions.
     bool interactable = true;
     /// The key or gamepad action that works this control as a press would; None: no action.
@@ -89,7 +97,7 @@ public:
     /// Its own flag, every enclosing panel group, and its object active.
     bool isInteractable() const;
 
-protected:
+  protected:
     friend class UiSystem;
     void controlFields(FieldVisitor& f);
 
@@ -114,7 +122,7 @@ protected:
 /// listeners when the last ends. A hold that began is always released, even when the button
 /// stops being interactable meanwhile or its object is switched off.
 class Button : public UiControl {
-public:
+  public:
     QUORVANE_COMPONENT(Button)
 
     /// Scene data: run on each click, before the click listeners.
@@ -133,13 +141,13 @@ public:
 
     void onDisable() override;
 
-protected:
+  protected:
     bool pointerPressed(int pointerId, Vec2 canvasPosition) override;
     void pointerReleased(int pointerId, bool over) override;
     void actionPressed() override;
     void actionReleased() override;
 
-private:
+  private:
     void hold();
     void letGo();
 
@@ -151,7 +159,7 @@ private:
 
 /// An on/off toggle. A click (or its action) flips it.
 class Toggle : public UiControl {
-public:
+  public:
     QUORVANE_COMPONENT(Toggle)
 
     /// Scene data: run on each change of state, before the change listeners.
@@ -171,12 +179,12 @@ public:
     void addChangeListener(std::function<void(bool)> listener);
     void removeAllListeners();
 
-protected:
+  protected:
     bool pointerPressed(int pointerId, Vec2 canvasPosition) override;
     void pointerReleased(int pointerId, bool over) override;
     void actionPressed() override;
 
-private:
+  private:
     void showState();
 
     bool isOn_ = true;
@@ -187,14 +195,14 @@ private:
 /// when the action goes down, runs `onAction`. With a UiRect it is reached only where a press at
 /// its centre would be; without one, whenever it is interactable.
 class ActionBinding : public UiControl {
-public:
+  public:
     QUORVANE_COMPONENT(ActionBinding)
 
     std::vector<ControlAction> onAction;
 
     void fields(FieldVisitor& f) override;
 
-protected:
+  protected:
     void actionPressed() override;
 };
 

@@ -23,11 +23,13 @@ struct Rect {
     float width() const { return size.x; }
     float height() const { return size.y; }
     /// Edges included.
-    bool contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y; }
+    bool contains(Vec2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
+    }
 };
 
 class UiRect : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(UiRect)
 
     Vec2 anchorMin{0.5f};
@@ -53,7 +55,7 @@ public:
     /// The nearest ancestor's UiRect, or nullptr at the top of the UI.
     const UiRect* parentElement() const;
 
-private:
+  private:
     Vec2 pivotPosition(const Rect& parent) const;
     float localZ_ = 0.0f;
 };

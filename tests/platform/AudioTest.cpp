@@ -24,7 +24,7 @@ ClipRef clip(std::string name, double seconds) {
 }
 
 class Audio : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         game.engine.audio().addClip(clip("shoot", 0.5));
         game.engine.audio().addClip(clip("music", 2.0));

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "UiTestHelpers.h"
 #include "platform/Joystick.h"
 #include "platform/PanelGroup.h"
 #include "platform/UiControls.h"
-#include "UiTestHelpers.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ using ui_test::screenAt;
 using ui_test::tap;
 
 class UiInput : public ::testing::Test {
-protected:
+  protected:
     Button& button(SceneObject& o, std::string label) {
         auto& b = o.addComponent<Button>();
         b.addClickListener([this, label] { events.push_back(label + " click"); });

@@ -1,9 +1,9 @@
 // Layout against the reference resolution, rectangles, local positions and panel groups.
 #include <gtest/gtest.h>
 
+#include "UiTestHelpers.h"
 #include "platform/PanelGroup.h"
 #include "platform/UiControls.h"
-#include "UiTestHelpers.h"
 
 namespace {
 
@@ -18,9 +18,9 @@ struct ScreenCase {
 
 TEST(UiLayout, ScalesToFitAnyScreenAndKeepsCornerAnchorsOnTheCorners) {
     const ScreenCase cases[] = {
-        {1920, 1080, 1.0f, {1920.0f, 1080.0f}},   // the reference itself
-        {960, 540, 0.5f, {1920.0f, 1080.0f}},     // same shape, smaller
-        {2400, 1080, 1.0f, {2400.0f, 1080.0f}},   // wider: the canvas widens
+        {1920, 1080, 1.0f, {1920.0f, 1080.0f}},               // the reference itself
+        {960, 540, 0.5f, {1920.0f, 1080.0f}},                 // same shape, smaller
+        {2400, 1080, 1.0f, {2400.0f, 1080.0f}},               // wider: the canvas widens
         {1080, 1920, 0.5625f, {1920.0f, 1920.0f / 0.5625f}},  // portrait: width fits, canvas taller
     };
     for (const ScreenCase& c : cases) {
@@ -47,7 +47,9 @@ TEST(UiLayout, ScalesToFitAnyScreenAndKeepsCornerAnchorsOnTheCorners) {
 TEST(UiLayout, ReferenceResolutionComesFromTheSceneCanvas) {
     TestGame game;
     game.engine.input().setScreenSize(1080, 1920);
-    game.build([](Scene& s) { s.createObject("Canvas").addComponent<UiCanvas>().referenceResolution = {1080, 1920}; });
+    game.build([](Scene& s) {
+        s.createObject("Canvas").addComponent<UiCanvas>().referenceResolution = {1080, 1920};
+    });
     EXPECT_FLOAT_EQ(game.scene().ui().scale(), 1.0f);
     EXPECT_EQ(game.scene().ui().screenWidth(), 1080);
 }

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "UiTestHelpers.h"
 #include "platform/ComponentTypes.h"
 #include "platform/Operations.h"
 #include "platform/UiControls.h"
-#include "UiTestHelpers.h"
 
 namespace {
 
@@ -138,6 +138,30 @@ TEST(Operations, TheLoaderCheckNamesWhatIsWrong) {
             EXPECT_NE(problem->find(c.fragment), std::string::npos) << *problem;
         }
     }
+}
+
+TEST(Operations, AnActionBindingCallsItsOperationsWhenItsKeyGoesDown) {
+    TestGame game;
+    Selector* selector = nullptr;
+    ActionBinding* pageKeys = nullptr;
+    game.build([&](Scene& s) {
+        SceneObject& host = s.createObject("Navigation");
+        selector = &host.addComponent<Selector>();
+        pageKeys = &host.addComponent<ActionBinding>();
+        pageKeys->action = InputAction::PageLeft;
+        pageKeys->onAction.push_back(call(host, "Back"));
+    });
+    Input& input = game.engine.input();
+    input.actionDown(InputAction::PageLeft);
+    input.actionUp(InputAction::PageLeft);
+    input.actionDown(InputAction::PageRight);  // answered by nobody
+    game.frames(1);
+    EXPECT_EQ(selector->calls, (std::vector<std::string>{"Back"}));
+
+    pageKeys->interactable = false;
+    input.actionDown(InputAction::PageLeft);
+    game.frames(1);
+    EXPECT_EQ(selector->calls.size(), 1u);
 }
 
 TEST(Operations, EngineComponentTypesAreRegistered) {

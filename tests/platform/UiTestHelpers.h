@@ -28,7 +28,9 @@ inline SceneObject& element(platform::Scene& scene, std::string name, Vec2 cente
 }
 
 /// Screen pixels of a canvas point (y up) on the 1920 x 1080 test screen.
-inline Vec2 screenAt(Vec2 canvas) { return Vec2(canvas.x, 1080.0f - canvas.y); }
+inline Vec2 screenAt(Vec2 canvas) {
+    return Vec2(canvas.x, 1080.0f - canvas.y);
+}
 
 /// Presses pointer `id` on the centre of `target`, then runs a frame.
 inline void press(testing_support::TestGame& game, int id, const SceneObject& target) {
