@@ -26,8 +26,12 @@ void StartAnimationManager::LoadData() {
     SaveData();
 }
 
-void StartAnimationManager::SaveData() { SerializationManager::Save(kKey, true); }
+void StartAnimationManager::SaveData() {
+    SerializationManager::Save(kKey, true);
+}
 
-void registerStartAnimationManager(platform::ComponentTypes& types) { types.add<StartAnimationManager>(); }
+void registerStartAnimationManager(platform::ComponentTypes& types) {
+    types.add<StartAnimationManager>();
+}
 
 }  // namespace game

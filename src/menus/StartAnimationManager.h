@@ -8,7 +8,7 @@
 namespace game {
 
 class StartAnimationManager : public platform::Component {
-public:
+  public:
     QUORVANE_COMPONENT(StartAnimationManager)
 
     void onCreate() override;
@@ -21,7 +21,7 @@ public:
     /// Whether the intro had been shown on an earlier launch, as found by the last LoadData.
     bool hasPlayedOnce() const { return hasPlayedOnce_; }
 
-private:
+  private:
     bool hasPlayedOnce_ = false;
 };
 

@@ -49,9 +49,13 @@ void CoinManager::change(long long delta) {
     SaveData();
 }
 
-void CoinManager::AddAmount(int amount) { change(amount); }
+void CoinManager::AddAmount(int amount) {
+    change(amount);
+}
 
-void CoinManager::DeductAmount(int amount) { change(-static_cast<long long>(amount)); }
+void CoinManager::DeductAmount(int amount) {
+    change(-static_cast<long long>(amount));
+}
 
 int CoinManager::GetAmount() {
     ensureLoaded();

@@ -6,7 +6,7 @@
 namespace game {
 
 class CoinManager {
-public:
+  public:
     /// Reads "coins"; without a usable file the balance keeps its value (0 at first) and nothing is written.
     static void LoadData();
     /// Writes the balance to "coins".
@@ -18,7 +18,7 @@ public:
     /// The balance.
     static int GetAmount();
 
-private:
+  private:
     static void ensureLoaded();
     static void reset();
     static void change(long long delta);

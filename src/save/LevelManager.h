@@ -8,7 +8,7 @@
 namespace game {
 
 class LevelManager {
-public:
+  public:
     /// Reads "levels_unlocked"; without a usable file, writes the current flags. A shorter array
     /// is padded with the default flags, so that every level index stays valid.
     static void LoadData();
@@ -19,7 +19,7 @@ public:
     /// One flag per level, index 0 the first level; at least 5 entries. Callers may read and change it.
     static std::vector<bool>& levelsUnlocked();
 
-private:
+  private:
     static void initialise(bool load);
     static void reset();
 

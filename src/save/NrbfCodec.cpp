@@ -24,7 +24,7 @@ constexpr std::string_view kBooleanClass = "System.Boolean";
 constexpr std::string_view kMemberName = "m_value";
 
 class Writer {
-public:
+  public:
     explicit Writer(std::size_t size) { bytes_.reserve(size); }
 
     void byte(std::uint8_t b) { bytes_.push_back(b); }
@@ -39,7 +39,7 @@ public:
     }
     std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
-private:
+  private:
     std::vector<std::uint8_t> bytes_;
 };
 
@@ -71,7 +71,7 @@ void writeArrayRecord(Writer& w, std::size_t count, std::uint8_t primitiveType) 
 // A bounds-checked cursor: every read fails instead of passing the end, and the first failure
 // keeps its reason.
 class Reader {
-public:
+  public:
     Reader(std::span<const std::uint8_t> bytes, std::string* problem) : bytes_(bytes), problem_(problem) {}
 
     std::size_t remaining() const { return bytes_.size() - pos_; }
@@ -131,7 +131,7 @@ public:
         return false;
     }
 
-private:
+  private:
     std::span<const std::uint8_t> bytes_;
     std::size_t pos_ = 0;
     std::string* problem_;

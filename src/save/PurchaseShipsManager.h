@@ -9,7 +9,7 @@
 namespace game {
 
 class PurchaseShipsManager {
-public:
+  public:
     /// Reads both ship files (both are read before either is tested). False, changing nothing,
     /// when either is missing, undecodable or of the wrong shape; true when both were taken.
     static bool LoadData();
@@ -24,7 +24,7 @@ public:
     /// The id of the equipped ship.
     static int& equippedShipId();
 
-private:
+  private:
     static void ensureInitialised();
     static void fitToAuthoredShips(int shipCount);
     static void reset();

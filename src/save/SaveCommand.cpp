@@ -23,22 +23,19 @@ constexpr std::string_view kUsage =
 /// What a key holds, as the game writes it.
 struct KeyRule {
     std::string_view key;
-    std::size_t shape;        // index of the SaveValue alternative
-    std::size_t minLength;    // arrays: fewest elements
-    std::size_t maxLength;    // arrays: most elements
-    bool nonNegative;         // integers: refuse values below 0
+    std::size_t shape;      // index of the SaveValue alternative
+    std::size_t minLength;  // arrays: fewest elements
+    std::size_t maxLength;  // arrays: most elements
+    bool nonNegative;       // integers: refuse values below 0
 };
 
 constexpr std::size_t kInt = 0, kBool = 1, kBoolArray = 2, kIntArray = 3;
 constexpr std::size_t kAnyLength = static_cast<std::size_t>(-1);
 
 constexpr KeyRule kKeys[] = {
-    {"coins", kInt, 0, 0, false},
-    {"levels_unlocked", kBoolArray, 5, 5, false},
-    {"high_scores", kIntArray, 5, 5, true},
-    {"purchased_ships", kBoolArray, 1, kAnyLength, false},
-    {"equipped_ship_id", kInt, 0, 0, true},
-    {"start_animation", kBool, 0, 0, false},
+    {"coins", kInt, 0, 0, false},           {"levels_unlocked", kBoolArray, 5, 5, false},
+    {"high_scores", kIntArray, 5, 5, true}, {"purchased_ships", kBoolArray, 1, kAnyLength, false},
+    {"equipped_ship_id", kInt, 0, 0, true}, {"start_animation", kBool, 0, 0, false},
     {"settings", kBoolArray, 3, 3, false},
 };
 
@@ -49,7 +46,8 @@ const KeyRule* findKey(std::string_view key) {
 }
 
 std::string shapeOf(std::size_t shape) {
-    static const SaveValue examples[] = {std::int32_t{0}, false, std::vector<bool>{}, std::vector<std::int32_t>{}};
+    static const SaveValue examples[] = {std::int32_t{0}, false, std::vector<bool>{},
+                                         std::vector<std::int32_t>{}};
     return shapeName(examples[shape]);
 }
 
@@ -107,8 +105,9 @@ std::optional<SaveValue> parseValue(const KeyRule& rule, std::string_view text, 
     const bool isInt = rule.shape == kInt || rule.shape == kIntArray;
     const std::vector<std::string_view> items = isArray ? splitList(text) : std::vector{text};
     if (isArray && (items.size() < rule.minLength || items.size() > rule.maxLength)) {
-        why = rule.minLength == rule.maxLength ? "needs exactly " + std::to_string(rule.minLength) + " entries"
-                                               : "needs at least " + std::to_string(rule.minLength) + " entry";
+        why = rule.minLength == rule.maxLength
+                  ? "needs exactly " + std::to_string(rule.minLength) + " entries"
+                  : "needs at least " + std::to_string(rule.minLength) + " entry";
         return std::nullopt;
     }
     std::vector<bool> flags;
@@ -132,25 +131,34 @@ std::optional<SaveValue> parseValue(const KeyRule& rule, std::string_view text, 
         }
     }
     switch (rule.shape) {
-        case kInt: return SaveValue(numbers[0]);
-        case kBool: return SaveValue(static_cast<bool>(flags[0]));
-        case kBoolArray: return SaveValue(std::move(flags));
-        default: return SaveValue(std::move(numbers));
+        case kInt:
+            return SaveValue(numbers[0]);
+        case kBool:
+            return SaveValue(static_cast<bool>(flags[0]));
+        case kBoolArray:
+            return SaveValue(std::move(flags));
+        default:
+            return SaveValue(std::move(numbers));
     }
 }
 
 std::string describe(const KeyRule& rule, const SerializationManager::StoredFile& file) {
     using State = SerializationManager::FileState;
     switch (file.state) {
-        case State::Missing: return "no file";
-        case State::Unreadable: return "cannot be read (" + file.problem + ")";
-        case State::Undecodable: return "cannot be decoded (" + file.problem + ")";
-        case State::Decoded: break;
+        case State::Missing:
+            return "no file";
+        case State::Unreadable:
+            return "cannot be read (" + file.problem + ")";
+        case State::Undecodable:
+            return "cannot be decoded (" + file.problem + ")";
+        case State::Decoded:
+            break;
     }
     std::string text = formatSaveValue(*file.value);
     if (text.empty()) text = "(empty " + shapeName(*file.value) + ")";
     if (file.value->index() != rule.shape)
-        text += " (wrong shape: " + shapeName(*file.value) + ", the game expects " + shapeOf(rule.shape) + ")";
+        text +=
+            " (wrong shape: " + shapeName(*file.value) + ", the game expects " + shapeOf(rule.shape) + ")";
     return text;
 }
 

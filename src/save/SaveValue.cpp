@@ -4,10 +4,14 @@ namespace game {
 
 std::string shapeName(const SaveValue& value) {
     switch (value.index()) {
-        case 0: return "integer";
-        case 1: return "boolean";
-        case 2: return "boolean array";
-        default: return "integer array";
+        case 0:
+            return "integer";
+        case 1:
+            return "boolean";
+        case 2:
+            return "boolean array";
+        default:
+            return "integer array";
     }
 }
 

@@ -8,7 +8,7 @@
 namespace game {
 
 class ScoreManager {
-public:
+  public:
     /// Reads "high_scores"; without a usable file, writes the current scores. A shorter array is
     /// padded with zeros, so that every level index stays valid.
     static void LoadData();
@@ -17,7 +17,7 @@ public:
     /// The best score per level, index 0 the first level; at least 5 entries.
     static std::vector<int>& highScores();
 
-private:
+  private:
     static void initialise(bool load);
     static void reset();
 

@@ -32,7 +32,9 @@ std::set<std::string>& damagedKeys() {
 }
 const bool registered = (platform::StaticState::addReset([] { damagedKeys().clear(); }), true);
 
-std::string systemError(std::string_view step) { return std::string(step) + ": " + std::strerror(errno); }
+std::string systemError(std::string_view step) {
+    return std::string(step) + ": " + std::strerror(errno);
+}
 
 bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
@@ -122,7 +124,9 @@ bool readAll(int fd, std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
-std::string SerializationManager::folder() { return platform::AppInfo::persistentDataPath() + "/saves"; }
+std::string SerializationManager::folder() {
+    return platform::AppInfo::persistentDataPath() + "/saves";
+}
 
 std::string SerializationManager::pathFor(std::string_view key) {
     return folder() + "/" + save_prefix + std::string(key) + ".save";
@@ -164,10 +168,15 @@ SerializationManager::StoredFile SerializationManager::inspect(const std::string
 std::optional<SaveValue> SerializationManager::Load(const std::string& p) {
     StoredFile file = inspect(p);
     switch (file.state) {
-        case FileState::Missing: damagedKeys().erase(p); return std::nullopt;
-        case FileState::Decoded: damagedKeys().erase(p); return std::move(file.value);
+        case FileState::Missing:
+            damagedKeys().erase(p);
+            return std::nullopt;
+        case FileState::Decoded:
+            damagedKeys().erase(p);
+            return std::move(file.value);
         case FileState::Unreadable:
-        case FileState::Undecodable: break;
+        case FileState::Undecodable:
+            break;
     }
     rejectLoaded(p);
     return std::nullopt;

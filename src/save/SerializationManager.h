@@ -14,7 +14,7 @@
 namespace game {
 
 class SerializationManager {
-public:
+  public:
     /// What reading a key's file found.
     enum class FileState { Missing, Unreadable, Undecodable, Decoded };
 
@@ -50,7 +50,7 @@ public:
     /// The folder Save creates: persistent data folder + "/saves".
     static std::string folder();
 
-private:
+  private:
     static const std::string save_prefix;
 };
 

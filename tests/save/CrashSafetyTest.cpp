@@ -20,7 +20,9 @@ namespace {
 constexpr std::int32_t kValuesPerRun = 1'000'000;
 
 // Five consecutive numbers from `first`: a file mixing two saves cannot pass for one.
-std::vector<std::int32_t> scoresFrom(std::int32_t first) { return {first, first + 1, first + 2, first + 3, first + 4}; }
+std::vector<std::int32_t> scoresFrom(std::int32_t first) {
+    return {first, first + 1, first + 2, first + 3, first + 4};
+}
 
 [[noreturn]] void saveUntilKilled(std::int32_t base) {
     const auto giveUp = Clock::now() + std::chrono::seconds(10);  // never outlive a lost parent
@@ -63,7 +65,8 @@ TEST(SaveCrashSafety, EveryFileDecodesToAWrittenValueAfterAKillAtARandomMoment) 
 
         auto storedCoins = SerializationManager::Load("coins");
         auto storedScores = SerializationManager::Load("high_scores");
-        ASSERT_TRUE(storedCoins && std::holds_alternative<std::int32_t>(*storedCoins)) << "after kill " << kills;
+        ASSERT_TRUE(storedCoins && std::holds_alternative<std::int32_t>(*storedCoins))
+            << "after kill " << kills;
         ASSERT_TRUE(storedScores && std::holds_alternative<std::vector<std::int32_t>>(*storedScores))
             << "after kill " << kills;
         const auto& scores = std::get<std::vector<std::int32_t>>(*storedScores);

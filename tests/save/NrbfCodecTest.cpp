@@ -61,10 +61,14 @@ TEST(NrbfCodec, SizesFollowTheLayouts) {
 }
 
 TEST(NrbfCodec, RoundTripsExtremeAndEmptyValues) {
-    const SaveValue values[] = {std::int32_t{INT_MIN},         std::int32_t{INT_MAX},
-                                std::int32_t{-7},              false,
-                                std::vector<bool>{},           std::vector<std::int32_t>{},
-                                std::vector<bool>{false, true}, std::vector<std::int32_t>{INT_MIN, 0, INT_MAX}};
+    const SaveValue values[] = {std::int32_t{INT_MIN},
+                                std::int32_t{INT_MAX},
+                                std::int32_t{-7},
+                                false,
+                                std::vector<bool>{},
+                                std::vector<std::int32_t>{},
+                                std::vector<bool>{false, true},
+                                std::vector<std::int32_t>{INT_MIN, 0, INT_MAX}};
     for (const SaveValue& value : values) {
         auto decoded = decodeNrbf(encodeNrbf(value));
         ASSERT_TRUE(decoded.has_value()) << game::formatSaveValue(value);

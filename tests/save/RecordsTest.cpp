@@ -27,11 +27,13 @@ namespace {
 const std::string kLoadError = "Can't load file on path";
 
 class RecordsTest : public ::testing::Test {
-protected:
+  protected:
     testing_support::TestGame game;
 
     static std::string file(const std::string& key) { return SerializationManager::pathFor(key); }
-    static void store(const std::string& key, const SaveValue& value) { writeBytes(file(key), encodeNrbf(value)); }
+    static void store(const std::string& key, const SaveValue& value) {
+        writeBytes(file(key), encodeNrbf(value));
+    }
     static std::optional<SaveValue> stored(const std::string& key) {
         auto bytes = readBytes(file(key));
         return bytes ? game::decodeNrbf(*bytes) : std::nullopt;
@@ -107,10 +109,8 @@ TEST_F(RecordsTest, UnlockLevelChangesAndWritesOnlyIndicesOfLevels) {
         std::vector<bool> after;
     };
     const Case cases[] = {
-        {4, true, {true, false, false, false, true}},
-        {0, true, {true, false, false, false, false}},
-        {5, false, {true, false, false, false, false}},
-        {-1, false, {true, false, false, false, false}},
+        {4, true, {true, false, false, false, true}},         {0, true, {true, false, false, false, false}},
+        {5, false, {true, false, false, false, false}},       {-1, false, {true, false, false, false, false}},
         {INT_MIN, false, {true, false, false, false, false}},
     };
     for (const Case& c : cases) {

@@ -19,7 +19,7 @@ using game::SerializationManager;
 namespace {
 
 class SaveCommandTest : public ::testing::Test {
-protected:
+  protected:
     struct Result {
         int status;
         std::string out;
@@ -54,7 +54,8 @@ TEST_F(SaveCommandTest, SetWritesOneKeyThroughTheStore) {
     const Case cases[] = {
         {"coins", "500", std::int32_t{500}},
         {"coins", "-20", std::int32_t{-20}},
-        {"levels_unlocked", "true,true,false,false,false", std::vector<bool>{true, true, false, false, false}},
+        {"levels_unlocked", "true,true,false,false,false",
+         std::vector<bool>{true, true, false, false, false}},
         {"high_scores", "0,120,0,0,2147483647", std::vector<std::int32_t>{0, 120, 0, 0, 2147483647}},
         {"purchased_ships", "true", std::vector<bool>{true}},
         {"equipped_ship_id", "2", std::int32_t{2}},
@@ -147,7 +148,8 @@ TEST_F(SaveCommandTest, SetReportsAFailedWrite) {
 }
 
 TEST_F(SaveCommandTest, TheExecutableDispatchesSaveCommands) {
-    const std::string command = std::string(QUORVANE_BINARY) + " save set coins 120 --data-dir '" + dir + "' 2>&1";
+    const std::string command =
+        std::string(QUORVANE_BINARY) + " save set coins 120 --data-dir '" + dir + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char buffer[512];

@@ -22,7 +22,7 @@ namespace {
 const std::string kLoadError = "Can't load file on path";
 
 class SerializationManagerTest : public ::testing::Test {
-protected:
+  protected:
     testing_support::TestGame game;
     std::string saves() const { return game.dataDir() + "/saves"; }
     std::string file(const std::string& key) const { return saves() + "/quorvane_game_" + key + ".save"; }

@@ -15,7 +15,7 @@ using game::StartAnimationManager;
 namespace {
 
 class StartAnimationManagerTest : public ::testing::Test {
-protected:
+  protected:
     StartAnimationManagerTest() {
         game.engine.scenes().add("Title", [](platform::Scene& scene) {
             scene.createObject("Intro check").addComponent<StartAnimationManager>();
