@@ -99,6 +99,13 @@ std::vector<std::string_view> splitList(std::string_view text) {
     }
 }
 
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    out.append(text);
+    out += '"';
+    return out;
+}
+
 /// The value `text` gives for `rule`, or the reason it is refused.
 std::optional<SaveValue> parseValue(const KeyRule& rule, std::string_view text, std::string& why) {
     const bool isArray = rule.shape == kBoolArray || rule.shape == kIntArray;
@@ -116,15 +123,15 @@ std::optional<SaveValue> parseValue(const KeyRule& rule, std::string_view text, 
         if (isInt) {
             auto number = parseInteger(item);
             if (!number || (rule.nonNegative && *number < 0)) {
-                why = "\"" + std::string(item) + "\" is not " + (rule.nonNegative ? "a non-negative" : "an") +
-                      " integer";
+                why = quoted(item) +
+                      (rule.nonNegative ? " is not a non-negative integer" : " is not an integer");
                 return std::nullopt;
             }
             numbers.push_back(*number);
         } else {
             auto flag = parseBoolean(item);
             if (!flag) {
-                why = "\"" + std::string(item) + "\" is not true or false";
+                why = quoted(item) + " is not true or false";
                 return std::nullopt;
             }
             flags.push_back(*flag);
