@@ -1,12 +1,17 @@
 // The quorvane executable: the game in a window, a headless runner, and support commands.
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include "platform/AppInfo.h"
 #include "platform/Engine.h"
+#include "save/SaveCommand.h"
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "save") == 0)
+        return game::runSaveCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     int frames = 60;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
