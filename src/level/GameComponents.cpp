@@ -1,5 +1,6 @@
 #include "level/GameComponents.h"
 
+#include "level/StatController.h"
 #include "menus/StartAnimationManager.h"
 #include "services/AudioManager.h"
 
@@ -7,6 +8,7 @@ namespace game {
 
 void registerGameComponents(platform::ComponentTypes& types) {
     types.add<AudioManager>();
+    types.add<StatController>();
     registerStartAnimationManager(types);
 }
 

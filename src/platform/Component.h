@@ -92,3 +92,6 @@ private:
 };
 
 }  // namespace platform
+
+// Components reach their object everywhere; the object's definition completes the field helpers too.
+#include "platform/SceneObject.h"
