@@ -1,5 +1,6 @@
 #include "level/GameComponents.h"
 
+#include "level/DialogueScreen.h"
 #include "level/StatController.h"
 #include "menus/StartAnimationManager.h"
 #include "services/AudioManager.h"
@@ -9,6 +10,7 @@ namespace game {
 void registerGameComponents(platform::ComponentTypes& types) {
     types.add<AudioManager>();
     types.add<StatController>();
+    types.add<DialogueScreen>();
     registerStartAnimationManager(types);
 }
 
