@@ -1,5 +1,6 @@
 #include "level/GameComponents.h"
 
+#include "blocks/StatusText.h"
 #include "level/DialogueScreen.h"
 #include "level/StatController.h"
 #include "menus/StartAnimationManager.h"
@@ -11,6 +12,7 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<AudioManager>();
     types.add<StatController>();
     types.add<DialogueScreen>();
+    types.add<StatusText>();
     registerStartAnimationManager(types);
 }
 
