@@ -26,6 +26,7 @@ class SceneObject;
 class Scene;
 class Engine;
 class Collider;
+class OperationVisitor;
 
 /// Declares a component's type name, used in scene files and messages.
 #define QUORVANE_COMPONENT(Name)                      \
@@ -40,6 +41,8 @@ public:
 
     /// The scene-data fields of this type; see Fields.h.
     virtual void fields(FieldVisitor&) {}
+    /// The operations that scene data may call by name (control bindings); see Operations.h.
+    virtual void operations(OperationVisitor&) {}
 
     SceneObject& object() const { return *object_; }
     Scene& scene() const;
@@ -89,3 +92,6 @@ private:
 };
 
 }  // namespace platform
+
+// Components reach their object everywhere; the object's definition completes the field helpers too.
+#include "platform/SceneObject.h"

@@ -1,5 +1,8 @@
 #include "platform/ComponentTypes.h"
 
+#include "platform/Audio.h"
+#include "platform/Ui.h"
+
 namespace platform {
 
 const ComponentTypes::Entry* ComponentTypes::find(std::string_view name) const {
@@ -13,8 +16,10 @@ ComponentTypes& ComponentTypes::global() {
     return types;
 }
 
-void registerEngineComponents(ComponentTypes&) {
+void registerEngineComponents(ComponentTypes& types) {
     // Each engine service adds its component types here as it lands.
+    registerUiComponents(types);
+    registerAudioComponents(types);
 }
 
 }  // namespace platform

@@ -1,7 +1,270 @@
 #include "platform/Ui.h"
 
+#include <algorithm>
+
+#include "platform/ComponentTypes.h"
+#include "platform/Engine.h"
+#include "platform/Joystick.h"
+#include "platform/PanelGroup.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/UiControls.h"
+
 namespace platform {
 
-void UiSystem::processInput(Input&) {}
+namespace {
+
+void collectElements(SceneObject& object, std::vector<SceneObject*>& out) {
+    if (!object.alive() || !object.activeInHierarchy()) return;
+    if (object.getComponent<UiRect>()) out.push_back(&object);
+    for (std::size_t i = 0; i < object.childCount(); ++i) collectElements(object.child(i), out);
+}
+
+bool isOn(const Component* c) {
+    return c && c->alive() && c->enabled();
+}
+
+// Whether a press on `object` stops there (before the rectangle and group tests).
+bool takesPresses(const SceneObject& object) {
+    for (std::size_t i = 0; i < object.componentCount(); ++i) {
+        const Component& c = object.component(i);
+        if (!isOn(&c)) continue;
+        if (dynamic_cast<const UiControl*>(&c) || dynamic_cast<const DragEndHandler*>(&c)) return true;
+        if (const auto* image = dynamic_cast<const Image*>(&c); image && image->catchesInput) return true;
+        if (const auto* group = dynamic_cast<const PanelGroup*>(&c); group && group->blocksInput) return true;
+    }
+    return false;
+}
+
+// The first switched-on component of type T on `object` or its ancestors.
+template <class T>
+T* findUp(SceneObject* object) {
+    for (SceneObject* o = object; o; o = o->parent())
+        for (std::size_t i = 0; i < o->componentCount(); ++i) {
+            Component& c = o->component(i);
+            if (!isOn(&c)) continue;
+            if (T* found = dynamic_cast<T*>(&c)) return found;
+        }
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- layout ----
+
+void UiSystem::setReferenceResolution(Vec2 size) {
+    if (size.x > 0.0f && size.y > 0.0f) referenceResolution_ = size;
+}
+
+float UiSystem::scale() const {
+    const Input& input = scene_.engine().input();
+    return std::min(static_cast<float>(input.screenWidth()) / referenceResolution_.x,
+                    static_cast<float>(input.screenHeight()) / referenceResolution_.y);
+}
+
+Rect UiSystem::canvasRect() const {
+    const Input& input = scene_.engine().input();
+    return {Vec2(0.0f), Vec2(input.screenWidth(), input.screenHeight()) / scale()};
+}
+
+int UiSystem::screenWidth() const {
+    return scene_.engine().input().screenWidth();
+}
+
+Vec2 UiSystem::screenToCanvas(Vec2 screenPixels) const {
+    const float height = static_cast<float>(scene_.engine().input().screenHeight());
+    return Vec2(screenPixels.x, height - screenPixels.y) / scale();
+}
+
+Vec2 UiSystem::canvasToScreen(Vec2 canvasUnits) const {
+    const float height = static_cast<float>(scene_.engine().input().screenHeight());
+    const Vec2 pixels = canvasUnits * scale();
+    return Vec2(pixels.x, height - pixels.y);
+}
+
+Rect UiSystem::screenRect(const UiRect& element) const {
+    const Rect r = element.rect();
+    const Vec2 topLeft = canvasToScreen(Vec2(r.min.x, r.max().y));
+    return {topLeft, r.size * scale()};
+}
+
+Vec2 UiSystem::screenCenter(const SceneObject& object) const {
+    const UiRect* element = object.getComponent<UiRect>();
+    return element ? canvasToScreen(element->rect().center()) : Vec2(0.0f);
+}
+
+// ---- hit tests ----
+
+void UiSystem::drawOrder(std::vector<SceneObject*>& out) const {
+    out.clear();
+    for (std::size_t i = 0; i < scene_.rootCount(); ++i) collectElements(scene_.root(i), out);
+}
+
+SceneObject* UiSystem::hitTest(Vec2 canvasPosition) const {
+    drawOrder(scratch_);
+    for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it) {
+        SceneObject& object = **it;
+        if (!takesPresses(object) || !groupsTakeInput(object)) continue;
+        if (object.getComponent<UiRect>()->rect().contains(canvasPosition)) return &object;
+    }
+    return nullptr;
+}
+
+UiControl* UiSystem::controlAt(Vec2 canvasPosition) const {
+    return findUp<UiControl>(hitTest(canvasPosition));
+}
+
+// ---- routing ----
+
+void UiSystem::processInput(Input& input) {
+    for (const PointerEvent& e : input.pointerEvents()) {
+        switch (e.kind) {
+            case PointerEvent::Kind::Down:
+                pointerDown(e.id, e.position);
+                break;
+            case PointerEvent::Kind::Move:
+                pointerMove(e.id, e.position);
+                break;
+            case PointerEvent::Kind::Up:
+                pointerUp(e.id, e.position);
+                break;
+        }
+    }
+    for (const ActionEvent& e : input.actionEvents()) {
+        if (e.down)
+            actionDown(e.action);
+        else
+            actionUp(e.action);
+    }
+    input.clearEvents();
+    const Vec2 sources = input.joystickSourceDirection();
+    for (std::size_t i = 0; i < joysticks_.size(); ++i) joysticks_[i]->readSources(sources);
+}
+
+UiSystem::PointerState* UiSystem::findPointer(int id) {
+    for (PointerState& p : pointers_)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+void UiSystem::pointerDown(int id, Vec2 screenPosition) {
+    if (findPointer(id)) pointerUp(id, screenPosition);  // a lost release: end the old press first
+    const Vec2 at = screenToCanvas(screenPosition);
+    SceneObject* target = hitTest(at);
+    PointerState state;
+    state.id = id;
+    state.pressPosition = screenPosition;
+    if (auto* handler = findUp<DragEndHandler>(target)) state.dragHandler = dynamic_cast<Component*>(handler);
+    if (UiControl* control = findUp<UiControl>(target)) {
+        bool taken = false;
+        Scene::guarded(control, "press", [&] { taken = control->pointerPressed(id, at); });
+        if (taken) state.control = control;
+    }
+    pointers_.push_back(state);
+}
+
+void UiSystem::pointerMove(int id, Vec2 screenPosition) {
+    PointerState* state = findPointer(id);
+    if (!state) return;
+    if (!state->dragging && glm::length(screenPosition - state->pressPosition) >= kDragThresholdPixels) {
+        state->dragging = true;
+        UiControl* control = state->control.get();
+        if (control && state->dragHandler && !control->followsDrag()) {
+            state->control.reset();
+            Scene::guarded(control, "press cancel", [&] { control->pointerCancelled(id); });
+        }
+    }
+    if (UiControl* control = state->control.get()) {
+        const Vec2 at = screenToCanvas(screenPosition);
+        Scene::guarded(control, "pointer move", [&] { control->pointerMoved(id, at); });
+    }
+}
+
+void UiSystem::pointerUp(int id, Vec2 screenPosition) {
+    pointerMove(id, screenPosition);
+    PointerState* found = findPointer(id);
+    if (!found) return;
+    const PointerState state = *found;
+    std::erase_if(pointers_, [id](const PointerState& p) { return p.id == id; });
+    if (UiControl* control = state.control.get()) {
+        const bool over = controlAt(screenToCanvas(screenPosition)) == control;
+        Scene::guarded(control, "release", [&] { control->pointerReleased(id, over); });
+    }
+    Component* handlerComponent = state.dragHandler.get();
+    if (state.dragging && handlerComponent) {
+        const DragEnd drag{state.pressPosition, screenPosition, id};
+        auto* handler = dynamic_cast<DragEndHandler*>(handlerComponent);
+        Scene::guarded(handlerComponent, "drag end", [&] { handler->onDragEnd(drag); });
+    }
+}
+
+UiControl* UiSystem::actionTarget(InputAction action) const {
+    // Every control that answers, in hierarchy order; the top-most reachable one wins.
+    std::vector<UiControl*> candidates;
+    std::vector<SceneObject*> stack;
+    for (std::size_t i = scene_.rootCount(); i-- > 0;) stack.push_back(&scene_.root(i));
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->alive() || !o->activeInHierarchy()) continue;
+        for (std::size_t i = 0; i < o->componentCount(); ++i) {
+            auto* control = dynamic_cast<UiControl*>(&o->component(i));
+            if (control && isOn(control) && control->action == action) candidates.push_back(control);
+        }
+        for (std::size_t i = o->childCount(); i-- > 0;) stack.push_back(&o->child(i));
+    }
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        UiControl* control = *it;
+        if (!control->isInteractable()) continue;
+        const UiRect* area = control->object().getComponent<UiRect>();
+        if (!area || controlAt(area->rect().center()) == control) return control;
+    }
+    return nullptr;
+}
+
+void UiSystem::actionDown(InputAction action) {
+    UiControl* control = actionTarget(action);
+    auto& target = actionTargets_[static_cast<std::size_t>(action)];
+    target = control;
+    if (control) Scene::guarded(control, "action", [&] { control->actionPressed(); });
+}
+
+void UiSystem::actionUp(InputAction action) {
+    auto& target = actionTargets_[static_cast<std::size_t>(action)];
+    UiControl* control = target.get();
+    target.reset();
+    if (control) Scene::guarded(control, "action release", [&] { control->actionReleased(); });
+}
+
+void UiSystem::addJoystick(Joystick& joystick) {
+    if (std::find(joysticks_.begin(), joysticks_.end(), &joystick) == joysticks_.end())
+        joysticks_.push_back(&joystick);
+}
+
+void UiSystem::removeJoystick(Joystick& joystick) {
+    std::erase(joysticks_, &joystick);
+}
+
+// ---- canvas and registration ----
+
+void UiCanvas::fields(FieldVisitor& f) {
+    f("referenceResolution", referenceResolution);
+}
+
+void UiCanvas::onCreate() {
+    scene().ui().setReferenceResolution(referenceResolution);
+}
+
+void registerUiComponents(ComponentTypes& types) {
+    types.add<UiCanvas>();
+    types.add<UiRect>();
+    types.add<PanelGroup>();
+    types.add<Image>();
+    types.add<Text>();
+    types.add<Button>();
+    types.add<Toggle>();
+    types.add<ActionBinding>();
+    types.add<Joystick>();
+}
 
 }  // namespace platform

@@ -1,19 +1,120 @@
 #pragma once
-// The scene's UI: routes the frame's input to panels, buttons, toggles and the joystick.
+// The scene's UI: lays the UI out against a reference resolution and routes the frame's input to
+// its controls.
+//
+// Layout: the canvas is the screen seen in UI units. scale = min(screen width / reference width,
+// screen height / reference height) screen pixels per UI unit, so the reference area always fits
+// on the screen whatever its aspect ratio, and the canvas is the reference area widened (or
+// heightened) to the screen's shape; anchored elements follow the canvas's edges.
+//
+// Routing, each frame, in the order the events came:
+//   - a press goes to the top-most element under the pointer that takes input: later in
+//     hierarchy order is on top (children above their parent, later siblings above earlier ones).
+//     Controls, drag-end handlers, images that catch input and panel groups that block input take
+//     it; a panel group that does not block input lets it through its whole subtree. The control
+//     that gets it is the first one on that element or its ancestors; a control that is not
+//     interactable ignores the press, which still stops there;
+//   - every pointer is followed on its own, so the joystick and the fire button can be held at
+//     once. Once a pointer has moved kDragThresholdPixels from where it was pressed it is
+//     dragging: the pressed button is let go without a click if a DragEndHandler on the element or
+//     above takes the drag, and that handler gets the press and release positions when it ends;
+//   - a release over the pressed control clicks it;
+//   - an action going down reaches the top-most control that answers to it and is interactable
+//     and not covered (a press at its centre would reach it); its going up releases that control;
+//   - finally every joystick not held by a pointer reads the keys and gamepad stick.
+#include <array>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Handle.h"
+#include "platform/Input.h"
+#include "platform/Math.h"
+#include "platform/UiRect.h"
 
 namespace platform {
 
 class Scene;
-class Input;
+class ComponentTypes;
+class UiControl;
+class Joystick;
 
 class UiSystem {
-public:
+  public:
+    /// Screen pixels a pointer must move from its press point before it counts as dragging.
+    static constexpr float kDragThresholdPixels = 10.0f;
+
     explicit UiSystem(Scene& scene) : scene_(scene) {}
-    /// Turns the input gathered since the last frame into UI events.
+
+    /// The layout size the UI was designed for, in UI units; 1920 x 1080 unless a UiCanvas says.
+    void setReferenceResolution(Vec2 size);
+    Vec2 referenceResolution() const { return referenceResolution_; }
+    /// Screen pixels per UI unit (see the rule above).
+    float scale() const;
+    /// The whole canvas in UI units: from (0, 0) to the screen's size divided by scale().
+    Rect canvasRect() const;
+    /// The screen's width in pixels.
+    int screenWidth() const;
+
+    /// Screen pixels (y down, origin top left) to canvas units (y up, origin bottom left).
+    Vec2 screenToCanvas(Vec2 screenPixels) const;
+    Vec2 canvasToScreen(Vec2 canvasUnits) const;
+    /// Where `element` lies on the screen, in pixels: `min` is its top-left corner.
+    Rect screenRect(const UiRect& element) const;
+    /// The centre of `object`'s UiRect in screen pixels (the point a test presses).
+    Vec2 screenCenter(const SceneObject& object) const;
+
+    /// Every active object with a UiRect, in drawing order (bottom first). `out` is cleared first.
+    void drawOrder(std::vector<SceneObject*>& out) const;
+    /// The top-most object that takes input at a canvas point, or nullptr.
+    SceneObject* hitTest(Vec2 canvasPosition) const;
+
+    /// Turns the input gathered since the last frame into UI events and clears it.
     void processInput(Input& input);
 
-private:
-    [[maybe_unused]] Scene& scene_;
+    // Joysticks announce themselves while they are switched on.
+    void addJoystick(Joystick& joystick);
+    void removeJoystick(Joystick& joystick);
+
+  private:
+    struct PointerState {
+        int id = 0;
+        Vec2 pressPosition{0.0f};   // screen pixels
+        Handle<UiControl> control;  // the control that took the press, if any
+        Handle<Component> dragHandler;
+        bool dragging = false;
+    };
+
+    void pointerDown(int id, Vec2 screenPosition);
+    void pointerMove(int id, Vec2 screenPosition);
+    void pointerUp(int id, Vec2 screenPosition);
+    void actionDown(InputAction action);
+    void actionUp(InputAction action);
+    PointerState* findPointer(int id);
+    /// The control a press at `canvasPosition` would reach, or nullptr.
+    UiControl* controlAt(Vec2 canvasPosition) const;
+    UiControl* actionTarget(InputAction action) const;
+
+    Scene& scene_;
+    Vec2 referenceResolution_{1920.0f, 1080.0f};
+    std::vector<PointerState> pointers_;
+    std::array<Handle<UiControl>, kInputActionCount> actionTargets_;
+    std::vector<Joystick*> joysticks_;
+    mutable std::vector<SceneObject*> scratch_;  // reused by hit tests
 };
+
+/// Sets the scene's reference resolution when it is created (one per scene, at the UI's root).
+class UiCanvas : public Component {
+  public:
+    QUORVANE_COMPONENT(UiCanvas)
+
+    Vec2 referenceResolution{1920.0f, 1080.0f};
+
+    void fields(FieldVisitor& f) override;
+    void onCreate() override;
+};
+
+/// Registers the UI component types: UiCanvas, UiRect, PanelGroup, Image, Text, Button, Toggle,
+/// ActionBinding, Joystick.
+void registerUiComponents(ComponentTypes& types);
 
 }  // namespace platform

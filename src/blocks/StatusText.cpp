@@ -1,0 +1,41 @@
+#include "blocks/StatusText.h"
+
+#include "platform/Scene.h"
+
+namespace game {
+
+using platform::Handle;
+
+void StatusText::fields(platform::FieldVisitor& f) {
+    f("fontMin", fontMin)("fontMax", fontMax)("tweenTimeIn", tweenTimeIn)("tweenTimeOut", tweenTimeOut);
+    f("animationTime", animationTime);
+}
+
+void StatusText::onSceneStart() {
+    text = object().getComponent<platform::Text>();
+    if (text) text->text.clear();
+}
+
+platform::Sequence StatusText::StartAnimation(std::string message) { return animate(Handle<StatusText>(this), std::move(message)); }
+
+// A static coroutine with its state by value: it runs on the caller's component and must not
+// outlive the label silently, so it reaches the label only through a handle.
+platform::Sequence StatusText::animate(Handle<StatusText> self, std::string message) {
+    platform::Tweens& tweens = self->scene().tweens();
+    tweens.cancel(self->tweenIn);
+    tweens.cancel(self->tweenOut);
+    self->text->text = message;
+    self->tweenIn = tweens.value(self->object(), float(self->fontMin), float(self->fontMax), self->tweenTimeIn,
+                                 [self](float v) { self->setFontSize(v); });
+    co_await platform::wait(self->animationTime);
+    self->tweenOut = tweens
+                         .value(self->object(), float(self->fontMax), float(self->fontMin), self->tweenTimeOut,
+                                [self](float v) { self->setFontSize(v); })
+                         .onComplete([self] { self->text->text.clear(); });
+}
+
+void StatusText::setFontSize(float size) {
+    if (text) text->fontSize = static_cast<int>(size);  // truncated towards zero: 17.9 gives 17
+}
+
+}  // namespace game

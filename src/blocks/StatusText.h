@@ -1,0 +1,38 @@
+#pragma once
+// The level's pop-up message ("HEALTH +", "FIREPOWER +", "EXTRA SPEED!"): on request the label
+// shows the message, grows its font, holds, shrinks back and clears itself.
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Tween.h"
+#include "platform/UiControls.h"
+
+namespace game {
+
+class StatusText : public platform::Component {
+  public:
+    QUORVANE_COMPONENT(StatusText)
+
+    int fontMin = 20;             ///< font size at the start of the grow and the end of the shrink
+    int fontMax = 60;             ///< font size at the end of the grow and the start of the shrink
+    float tweenTimeIn = 0.25f;    ///< seconds the grow takes
+    float tweenTimeOut = 0.25f;   ///< seconds the shrink takes
+    float animationTime = 1.5f;   ///< seconds from the start of the grow to the start of the shrink
+
+    void fields(platform::FieldVisitor& f) override;
+    void onSceneStart() override;
+
+    /// The message's sequence; the caller runs it on its own component, so it lives and dies with
+    /// the caller, not with the label.
+    platform::Sequence StartAnimation(std::string message);
+
+  private:
+    static platform::Sequence animate(platform::Handle<StatusText> self, std::string message);
+    void setFontSize(float size);
+
+    platform::Handle<platform::Text> text;
+    platform::TweenHandle tweenIn;
+    platform::TweenHandle tweenOut;
+};
+
+}  // namespace game

@@ -1,0 +1,69 @@
+#include "level/StatController.h"
+
+#include <string>
+
+#include "platform/Log.h"
+#include "platform/StaticState.h"
+#include "save/CoinManager.h"
+#include "save/ScoreManager.h"
+
+namespace game {
+
+using platform::Handle;
+using platform::Text;
+
+Handle<StatController> StatController::instance;
+
+namespace {
+const bool registered = (platform::StaticState::addReset([] { StatController::instance.reset(); }), true);
+
+void show(const Handle<Text>& label, const std::string& text) {
+    if (Text* t = label.get()) t->text = text;
+}
+}  // namespace
+
+void StatController::fields(platform::FieldVisitor& f) {
+    f("coinText", coinText)("healthText", healthText)("scoreText", scoreText)("winCoinText", winCoinText);
+    f("loseCoinText", loseCoinText)("winScoreText", winScoreText)("loseScoreText", loseScoreText);
+    f("setHighScoreOfIndex", setHighScoreOfIndex);
+}
+
+void StatController::onCreate() {
+    if (StatController* previous = instance.get(); previous && previous != this) previous->destroy();
+    instance = this;
+}
+
+void StatController::onSceneStart() {
+    sceneCoinAmount = CoinManager::GetAmount();
+    SetCoinText();
+    SetScoreText();
+}
+
+void StatController::SetCoinText() {
+    const int balance = CoinManager::GetAmount();
+    show(coinText, "COINS: " + std::to_string(balance));
+    const std::string collected = "COINS COLLECTED: " + std::to_string(balance - sceneCoinAmount);
+    show(loseCoinText, collected);
+    show(winCoinText, collected);
+}
+
+void StatController::SetHealthText(int hp) { show(healthText, "HP: " + std::to_string(hp)); }
+
+void StatController::SetScoreText() {
+    const std::string score = "SCORE: " + std::to_string(sceneScoreAmount);
+    show(loseScoreText, score);
+    show(winScoreText, score);
+    show(scoreText, score);
+    std::vector<int>& highScores = ScoreManager::highScores();
+    if (setHighScoreOfIndex < 0 || setHighScoreOfIndex >= static_cast<int>(highScores.size())) {
+        // A slot outside the table is a content error; keep the level running rather than crash.
+        platform::Log::error("StatController: no high-score slot " + std::to_string(setHighScoreOfIndex));
+        return;
+    }
+    if (highScores[setHighScoreOfIndex] < sceneScoreAmount) {
+        highScores[setHighScoreOfIndex] = sceneScoreAmount;
+        ScoreManager::SaveData();
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,40 @@
+#pragma once
+// The level's tallies and their read-outs: the HUD's coins, hit points and score, the coins
+// collected and the score on the win and lose panels, and the level's high score, raised and
+// saved as soon as the score beats it.
+#include "platform/Component.h"
+#include "platform/UiControls.h"
+
+namespace game {
+
+class StatController : public platform::Component {
+  public:
+    QUORVANE_COMPONENT(StatController)
+
+    /// The level's registered StatController; none once its scene is gone.
+    static platform::Handle<StatController> instance;
+
+    platform::Handle<platform::Text> coinText;
+    platform::Handle<platform::Text> healthText;
+    platform::Handle<platform::Text> scoreText;
+    platform::Handle<platform::Text> winCoinText;
+    platform::Handle<platform::Text> loseCoinText;
+    platform::Handle<platform::Text> winScoreText;
+    platform::Handle<platform::Text> loseScoreText;
+    int sceneCoinAmount = 0;   ///< the coin balance when the level started
+    int sceneScoreAmount = 0;  ///< the level's score; raised by its users
+    int setHighScoreOfIndex = 0;  ///< this level's slot in the high-score table
+
+    void fields(platform::FieldVisitor& f) override;
+    void onCreate() override;
+    void onSceneStart() override;
+
+    /// "COINS: " + balance on the HUD, "COINS COLLECTED: " + coins since the start on both panels.
+    void SetCoinText();
+    /// "HP: " + hp on the HUD.
+    void SetHealthText(int hp);
+    /// "SCORE: " + score on both panels and the HUD; stores and saves a strictly better high score.
+    void SetScoreText();
+};
+
+}  // namespace game

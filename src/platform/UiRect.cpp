@@ -1,0 +1,49 @@
+#include "platform/UiRect.h"
+
+#include "platform/Scene.h"
+#include "platform/Ui.h"
+
+namespace platform {
+
+void UiRect::fields(FieldVisitor& f) {
+    f("anchorMin", anchorMin)("anchorMax", anchorMax)("pivot", pivot);
+    f("anchoredPosition", anchoredPosition)("sizeDelta", sizeDelta);
+}
+
+const UiRect* UiRect::parentElement() const {
+    for (SceneObject* p = object().parent(); p; p = p->parent())
+        if (const UiRect* r = p->getComponent<UiRect>()) return r;
+    return nullptr;
+}
+
+Rect UiRect::parentRect() const {
+    if (const UiRect* parent = parentElement()) return parent->rect();
+    return scene().ui().canvasRect();
+}
+
+Vec2 UiRect::pivotPosition(const Rect& parent) const {
+    const Vec2 anchorLow = parent.min + anchorMin * parent.size;
+    const Vec2 anchorHigh = parent.min + anchorMax * parent.size;
+    return anchorLow + (anchorHigh - anchorLow) * pivot + anchoredPosition;
+}
+
+Rect UiRect::rect() const {
+    const Rect parent = parentRect();
+    const Vec2 size = (anchorMax - anchorMin) * parent.size + sizeDelta;
+    return {pivotPosition(parent) - pivot * size, size};
+}
+
+Vec3 UiRect::localPosition() const {
+    const UiRect* parent = parentElement();
+    const Rect parentArea = parent ? parent->rect() : scene().ui().canvasRect();
+    const Vec2 parentPivot = parent ? parentArea.min + parent->pivot * parentArea.size : parentArea.center();
+    return Vec3(pivotPosition(parentArea) - parentPivot, localZ_);
+}
+
+void UiRect::setLocalPosition(Vec3 local) {
+    const Vec3 now = localPosition();
+    anchoredPosition += Vec2(local) - Vec2(now);
+    localZ_ = local.z;
+}
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+// Which levels are unlocked, kept in the save key "levels_unlocked". Static: any component reads it.
+//
+// First use: the first call of any function here makes the default flags (only the first level
+// unlocked) and loads the file; with no usable file the defaults are written at once.
+#include <vector>
+
+namespace game {
+
+class LevelManager {
+  public:
+    /// Reads "levels_unlocked"; without a usable file, writes the current flags. A shorter array
+    /// is padded with the default flags, so that every level index stays valid.
+    static void LoadData();
+    /// Writes the flags to "levels_unlocked".
+    static void SaveData();
+    /// Unlocks level `levelIndex` (0 is the first level) and saves; an index outside 0..4 does nothing.
+    static void UnlockLevel(int levelIndex);
+    /// One flag per level, index 0 the first level; at least 5 entries. Callers may read and change it.
+    static std::vector<bool>& levelsUnlocked();
+
+  private:
+    static void initialise(bool load);
+    static void reset();
+
+    static constexpr int numLevels = 5;
+    static std::vector<bool> levelsUnlocked_;
+    static bool initialised;
+    static const bool registered;
+};
+
+}  // namespace game

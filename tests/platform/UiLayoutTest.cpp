@@ -1,0 +1,155 @@
+// Layout against the reference resolution, rectangles, local positions and panel groups.
+#include <gtest/gtest.h>
+
+#include "UiTestHelpers.h"
+#include "platform/PanelGroup.h"
+#include "platform/UiControls.h"
+
+namespace {
+
+using namespace platform;
+using testing_support::TestGame;
+
+struct ScreenCase {
+    int width, height;
+    float scale;
+    Vec2 canvas;
+};
+
+TEST(UiLayout, ScalesToFitAnyScreenAndKeepsCornerAnchorsOnTheCorners) {
+    const ScreenCase cases[] = {
+        {1920, 1080, 1.0f, {1920.0f, 1080.0f}},               // the reference itself
+        {960, 540, 0.5f, {1920.0f, 1080.0f}},                 // same shape, smaller
+        {2400, 1080, 1.0f, {2400.0f, 1080.0f}},               // wider: the canvas widens
+        {1080, 1920, 0.5625f, {1920.0f, 1920.0f / 0.5625f}},  // portrait: width fits, canvas taller
+    };
+    for (const ScreenCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        TestGame game;
+        game.engine.input().setScreenSize(c.width, c.height);
+        UiRect* corner = nullptr;
+        game.build([&](Scene& s) {
+            corner = &s.createObject("TopRight").addComponent<UiRect>();
+            corner->anchorMin = corner->anchorMax = corner->pivot = Vec2(1.0f);
+            corner->sizeDelta = Vec2(200.0f, 100.0f);
+        });
+        UiSystem& ui = game.scene().ui();
+        EXPECT_FLOAT_EQ(ui.scale(), c.scale);
+        EXPECT_NEAR(ui.canvasRect().width(), c.canvas.x, 0.01f);
+        EXPECT_NEAR(ui.canvasRect().height(), c.canvas.y, 0.01f);
+        const Rect onScreen = ui.screenRect(*corner);
+        EXPECT_NEAR(onScreen.max().x, static_cast<float>(c.width), 0.01f);
+        EXPECT_NEAR(onScreen.min.y, 0.0f, 0.01f);  // top edge of the screen
+        EXPECT_NEAR(onScreen.width(), 200.0f * c.scale, 0.01f);
+    }
+}
+
+TEST(UiLayout, ReferenceResolutionComesFromTheSceneCanvas) {
+    TestGame game;
+    game.engine.input().setScreenSize(1080, 1920);
+    game.build([](Scene& s) {
+        s.createObject("Canvas").addComponent<UiCanvas>().referenceResolution = {1080, 1920};
+    });
+    EXPECT_FLOAT_EQ(game.scene().ui().scale(), 1.0f);
+    EXPECT_EQ(game.scene().ui().screenWidth(), 1080);
+}
+
+TEST(UiLayout, RectanglesFollowAnchorsPivotAndParent) {
+    TestGame game;
+    UiRect* panel = nullptr;
+    UiRect* bar = nullptr;
+    game.build([&](Scene& s) {
+        // A panel stretched over the canvas with 100-unit margins.
+        SceneObject& p = s.createObject("Panel");
+        panel = &p.addComponent<UiRect>();
+        panel->anchorMin = Vec2(0.0f);
+        panel->anchorMax = Vec2(1.0f);
+        panel->sizeDelta = Vec2(-200.0f);
+        // A bar along the panel's top edge, hanging from it, 80 high.
+        bar = &s.createObject("Bar", &p).addComponent<UiRect>();
+        bar->anchorMin = Vec2(0.0f, 1.0f);
+        bar->anchorMax = Vec2(1.0f, 1.0f);
+        bar->pivot = Vec2(0.5f, 1.0f);
+        bar->sizeDelta = Vec2(0.0f, 80.0f);
+    });
+    const Rect p = panel->rect();
+    EXPECT_EQ(p.min, Vec2(100.0f, 100.0f));
+    EXPECT_EQ(p.size, Vec2(1720.0f, 880.0f));
+    const Rect b = bar->rect();
+    EXPECT_EQ(b.min, Vec2(100.0f, 900.0f));
+    EXPECT_FLOAT_EQ(b.width(), 1720.0f);
+    EXPECT_FLOAT_EQ(bar->height(), 80.0f);
+
+    // Moving the bar up by its own height, as the dialogue's cinematic bars do.
+    bar->anchoredPosition.y += bar->height();
+    EXPECT_FLOAT_EQ(bar->rect().min.y, 980.0f);
+}
+
+TEST(UiLayout, LocalPositionIsThePivotRelativeToTheParentPivotAndMovesTheElement) {
+    TestGame game;
+    UiRect* strip = nullptr;
+    game.build([&](Scene& s) {
+        SceneObject& pages = s.createObject("Pages");
+        pages.addComponent<UiRect>().sizeDelta = Vec2(1000.0f, 500.0f);  // centred on the canvas
+        strip = &s.createObject("Strip", &pages).addComponent<UiRect>();
+        strip->anchorMin = strip->anchorMax = Vec2(0.0f);  // bottom left of the parent
+        strip->pivot = Vec2(0.0f);
+        strip->anchoredPosition = Vec2(10.0f, 20.0f);
+    });
+    // The parent's pivot is its centre, 500 and 250 from its bottom left.
+    EXPECT_EQ(strip->localPosition(), Vec3(10.0f - 500.0f, 20.0f - 250.0f, 0.0f));
+    const Vec2 before = strip->rect().min;
+    strip->setLocalPosition(strip->localPosition() - Vec3(1000.0f, 0.0f, 0.0f));  // one page on
+    EXPECT_EQ(strip->rect().min, before - Vec2(1000.0f, 0.0f));
+    EXPECT_EQ(strip->anchoredPosition, Vec2(-990.0f, 20.0f));
+}
+
+TEST(PanelGroups, AlphaMultipliesAndInteractableCombinesDownTheTree) {
+    TestGame game;
+    PanelGroup* outer = nullptr;
+    PanelGroup* inner = nullptr;
+    Button* button = nullptr;
+    SceneObject* leaf = nullptr;
+    game.build([&](Scene& s) {
+        SceneObject& a = s.createObject("Outer");
+        outer = &a.addComponent<PanelGroup>();
+        SceneObject& b = s.createObject("Inner", &a);
+        inner = &b.addComponent<PanelGroup>();
+        leaf = &s.createObject("Leaf", &b);
+        button = &leaf->addComponent<Button>();
+    });
+    outer->alpha = 0.5f;
+    inner->alpha = 0.4f;
+    EXPECT_FLOAT_EQ(groupAlpha(*leaf), 0.2f);
+    EXPECT_FLOAT_EQ(inner->effectiveAlpha(), 0.2f);
+    EXPECT_FLOAT_EQ(outer->effectiveAlpha(), 0.5f);
+
+    inner->alpha = 1.5f;  // read clamped
+    EXPECT_FLOAT_EQ(groupAlpha(*leaf), 0.5f);
+
+    struct Case {
+        bool outer, inner, button, expected;
+    };
+    const Case cases[] = {
+        {true, true, true, true},
+        {false, true, true, false},  // an outer group switches off the whole subtree...
+        {true, false, true, false},
+        {true, true, false, false},  // ...as does the control's own flag
+    };
+    for (const Case& c : cases) {
+        outer->interactable = c.outer;
+        inner->interactable = c.inner;
+        button->interactable = c.button;
+        EXPECT_EQ(button->isInteractable(), c.expected) << c.outer << c.inner << c.button;
+    }
+
+    // A group that is switched off counts for nothing.
+    outer->interactable = false;
+    button->interactable = true;
+    inner->interactable = true;
+    outer->setEnabled(false);
+    EXPECT_TRUE(button->isInteractable());
+    EXPECT_FLOAT_EQ(groupAlpha(*leaf), 1.0f);  // the outer 0.5 no longer applies
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// Saves interrupted at random moments: a child process saves in a tight loop and is killed; after
+// every kill each file must still decode to a value that was written whole.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+
+#include "save/SerializationManager.h"
+#include "support/TestGame.h"
+
+using game::SaveValue;
+using game::SerializationManager;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::int32_t kValuesPerRun = 1'000'000;
+
+// Five consecutive numbers from `first`: a file mixing two saves cannot pass for one.
+std::vector<std::int32_t> scoresFrom(std::int32_t first) {
+    return {first, first + 1, first + 2, first + 3, first + 4};
+}
+
+[[noreturn]] void saveUntilKilled(std::int32_t base) {
+    const auto giveUp = Clock::now() + std::chrono::seconds(10);  // never outlive a lost parent
+    for (std::int32_t i = base + 1; Clock::now() < giveUp; ++i) {
+        SerializationManager::Save("coins", i);
+        SerializationManager::Save("high_scores", scoresFrom(i));
+    }
+    _exit(0);
+}
+
+/// The first number held by a file after a run: the one before the run, or one the run wrote.
+std::int32_t checkWritten(std::int32_t stored, std::int32_t before, std::int32_t base) {
+    EXPECT_TRUE(stored == before || (stored > base && stored < base + kValuesPerRun))
+        << stored << " was never written (before " << before << ", run from " << base << ")";
+    return stored;
+}
+
+}  // namespace
+
+TEST(SaveCrashSafety, EveryFileDecodesToAWrittenValueAfterAKillAtARandomMoment) {
+    testing_support::TestGame game;
+    ASSERT_TRUE(SerializationManager::Save("coins", std::int32_t{0}));
+    ASSERT_TRUE(SerializationManager::Save("high_scores", scoresFrom(0)));
+
+    std::mt19937 random(20240611u);
+    std::uniform_int_distribution<int> delayMicros(0, 4000);
+    std::int32_t coins = 0, firstScore = 0;
+    int kills = 0, runsThatWrote = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (kills < 300 && Clock::now() < deadline) {
+        const std::int32_t base = (kills + 1) * kValuesPerRun;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) saveUntilKilled(base);
+        usleep(static_cast<useconds_t>(delayMicros(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ++kills;
+
+        auto storedCoins = SerializationManager::Load("coins");
+        auto storedScores = SerializationManager::Load("high_scores");
+        ASSERT_TRUE(storedCoins && std::holds_alternative<std::int32_t>(*storedCoins))
+            << "after kill " << kills;
+        ASSERT_TRUE(storedScores && std::holds_alternative<std::vector<std::int32_t>>(*storedScores))
+            << "after kill " << kills;
+        const auto& scores = std::get<std::vector<std::int32_t>>(*storedScores);
+        ASSERT_EQ(scores.size(), 5u);
+        EXPECT_EQ(scores, scoresFrom(scores[0])) << "a file mixes two saves";
+
+        const std::int32_t before = coins;
+        coins = checkWritten(std::get<std::int32_t>(*storedCoins), coins, base);
+        firstScore = checkWritten(scores[0], firstScore, base);
+        if (coins != before) ++runsThatWrote;
+    }
+    EXPECT_TRUE(game.log.lines().empty());
+    EXPECT_GE(kills, 30);
+    EXPECT_GE(runsThatWrote, kills / 4) << "too few runs got as far as a save";
+    std::cout << kills << " kills, " << runsThatWrote << " of them after at least one save\n";
+}

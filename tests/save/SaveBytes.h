@@ -1,0 +1,61 @@
+#pragma once
+// Byte-level helpers for the save tests: the published file images and raw file access.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace save_tests {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline const Bytes kHeader = {0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
+                              0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+inline Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+/// A coin balance of 120.
+inline const Bytes kCoins120 =
+    concat({kHeader, {0x04, 0x01, 0x00, 0x00, 0x00, 0x0C, 0x53, 0x79, 0x73, 0x74, 0x65, 0x6D, 0x2E,
+                      0x49, 0x6E, 0x74, 0x33, 0x32, 0x01, 0x00, 0x00, 0x00, 0x07, 0x6D, 0x5F, 0x76,
+                      0x61, 0x6C, 0x75, 0x65, 0x00, 0x08, 0x78, 0x00, 0x00, 0x00, 0x0B}});
+/// "start_animation" true.
+inline const Bytes kStartAnimationTrue =
+    concat({kHeader, {0x04, 0x01, 0x00, 0x00, 0x00, 0x0E, 0x53, 0x79, 0x73, 0x74, 0x65, 0x6D,
+                      0x2E, 0x42, 0x6F, 0x6F, 0x6C, 0x65, 0x61, 0x6E, 0x01, 0x00, 0x00, 0x00,
+                      0x07, 0x6D, 0x5F, 0x76, 0x61, 0x6C, 0x75, 0x65, 0x00, 0x01, 0x01, 0x0B}});
+/// All three settings on.
+inline const Bytes kSettingsAllOn =
+    concat({kHeader, {0x0F, 0x01, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x01, 0x01, 0x01, 0x0B}});
+/// The first "levels_unlocked" file: only the first level unlocked.
+inline const Bytes kFirstLevelsUnlocked = concat(
+    {kHeader,
+     {0x0F, 0x01, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0B}});
+/// The first "high_scores" file: five zeros.
+inline const Bytes kFirstHighScores =
+    concat({kHeader, {0x0F, 0x01, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x08}, Bytes(20, 0x00), {0x0B}});
+
+inline std::optional<Bytes> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeBytes(const std::string& path, const Bytes& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline bool exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
+
+}  // namespace save_tests
