@@ -14,8 +14,13 @@
 #include "app/Canvas.h"
 #include "app/DemoScene.h"
 #include "app/Drawer.h"
+#include "app/InputMapper.h"
+#include "app/SoundPlayer.h"
+#include "app/SoundSynth.h"
 #include "app/TextCache.h"
+#include "level/GameComponents.h"
 #include "platform/AppInfo.h"
+#include "platform/Audio.h"
 #include "platform/ComponentTypes.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -60,6 +65,9 @@ std::uint32_t seedFor(const Options& options) {
 class SdlSession {
 public:
     bool start(bool headless, std::string& error) {
+        // A touch is a finger and a click is the mouse: neither may pose as the other.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         const Uint32 systems = headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
         if (SDL_Init(systems) != 0) {
             error = std::string("could not start SDL: ") + SDL_GetError();
@@ -90,6 +98,8 @@ private:
     bool setUpScenes();
     bool openCanvas();
     void openText();
+    void openSound();
+    void updateScreenSize();
     void loop();
     void handleEvents();
     void handleWindowEvent(const SDL_WindowEvent& event);
@@ -104,6 +114,8 @@ private:
     std::unique_ptr<Canvas> canvas_;
     std::unique_ptr<TextCache> text_;
     std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<SoundPlayer> sound_;
+    std::unique_ptr<InputMapper> input_;
     std::unique_ptr<Drawer> drawer_;
     bool running_ = true;
     bool suspended_ = false;
@@ -118,6 +130,8 @@ int Game::run() {
     platform::AppInfo::setPersistentDataPath(*folder);
     platform::Random::seed(seedFor(options_));
     platform::registerEngineComponents(platform::ComponentTypes::global());
+    game::registerGameComponents(platform::ComponentTypes::global());
+    addSynthesizedClips(engine_.audio());
 
     std::string error;
     if (!sdl_.start(options_.headless, error)) {
@@ -126,10 +140,9 @@ int Game::run() {
     }
     if (!openCanvas()) return 1;
     openText();
-    if (!options_.headless) {
-        audio_ = std::make_unique<AudioDevice>();
-        audio_->open();
-    }
+    if (!options_.headless) openSound();
+    input_ = std::make_unique<InputMapper>(engine_);
+    updateScreenSize();
     if (!setUpScenes()) return 1;
     drawer_ = std::make_unique<Drawer>(*canvas_, text_.get());
     loop();
@@ -183,6 +196,16 @@ void Game::openText() {
     }
 }
 
+void Game::openSound() {
+    audio_ = std::make_unique<AudioDevice>();
+    if (!audio_->open()) return;
+    sound_ = std::make_unique<SoundPlayer>(*audio_);
+    sound_->prepare(engine_.audio(), soundEffectNames());
+    sound_->prepare(engine_.audio(), musicNames());
+}
+
+void Game::updateScreenSize() { input_->setScreen(canvas_->width(), canvas_->height(), canvas_->pixelsPerWindowUnit()); }
+
 void Game::loop() {
     lastTick_ = SDL_GetPerformanceCounter();
     while (running_) {
@@ -195,8 +218,10 @@ void Game::loop() {
         const Uint64 now = SDL_GetPerformanceCounter();
         const double elapsed = static_cast<double>(now - lastTick_) / static_cast<double>(SDL_GetPerformanceFrequency());
         lastTick_ = now;
+        updateScreenSize();
         engine_.frame(options_.frames || options_.headless ? kFixedFrameSeconds : clampFrameSeconds(elapsed));
         ++framesRun_;
+        if (sound_) sound_->sync(engine_.audio());
         drawer_->draw(engine_);
         if (framesRun_ == lastFrameNumber()) writeScreenshot();
         canvas_->present();
@@ -237,8 +262,9 @@ void Game::handleEvents() {
                     (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT))) {
                     if (!event.key.repeat) canvas_->toggleFullscreen();
                 }
+                input_->handle(event);
                 break;
-            default: break;
+            default: input_->handle(event); break;
         }
     }
 }
@@ -250,10 +276,12 @@ void Game::handleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN: setSuspended(false); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (audio_) audio_->setSuspended(true);
+            // Keys and buttons held now would never see their release.
+            input_->releaseAll();
+            if (sound_) sound_->setSuspended(true);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (audio_ && !suspended_) audio_->setSuspended(false);
+            if (sound_ && !suspended_) sound_->setSuspended(false);
             break;
         default: break;
     }
@@ -262,7 +290,8 @@ void Game::handleWindowEvent(const SDL_WindowEvent& event) {
 void Game::setSuspended(bool suspended) {
     if (suspended == suspended_) return;
     suspended_ = suspended;
-    if (audio_) audio_->setSuspended(suspended);
+    if (suspended) input_->releaseAll();
+    if (sound_) sound_->setSuspended(suspended);
     // The time spent away never reaches the engine.
     lastTick_ = SDL_GetPerformanceCounter();
 }

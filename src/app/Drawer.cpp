@@ -1,9 +1,48 @@
 #include "app/Drawer.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "app/Shapes.h"
 #include "platform/Engine.h"
+#include "platform/Joystick.h"
+#include "platform/PanelGroup.h"
 #include "platform/Quality.h"
+#include "platform/Scene.h"
+#include "platform/Ui.h"
+#include "platform/UiControls.h"
+#include "platform/UiRect.h"
 
 namespace app {
+
+using platform::Rect;
+using platform::SceneObject;
+using platform::UiSystem;
+
+namespace {
+
+Color withAlpha(Color c, float alpha) {
+    c.a *= std::clamp(alpha, 0.0f, 1.0f);
+    return c;
+}
+
+Color scaled(Color c, float factor) { return {c.r * factor, c.g * factor, c.b * factor, c.a}; }
+
+/// How a control shows its state on its image: darker while held, faded while not interactable.
+Color controlTint(const SceneObject& object, Color c) {
+    if (auto* button = object.getComponent<platform::Button>()) {
+        if (!button->isInteractable()) return {c.r * 0.5f + 0.2f, c.g * 0.5f + 0.2f, c.b * 0.5f + 0.2f, c.a * 0.5f};
+        if (button->isPressed()) return scaled(c, 0.7f);
+    }
+    if (auto* toggle = object.getComponent<platform::Toggle>(); toggle && !toggle->isInteractable())
+        return withAlpha(c, 0.5f);
+    return c;
+}
+
+/// The unit box of a shape stretched over a screen rectangle (screen y runs down).
+Placement placeInRect(const Rect& r) { return {r.center(), Vec2(r.size.x, 0.0f), Vec2(0.0f, -r.size.y)}; }
+
+}  // namespace
 
 Drawer::Drawer(Canvas& canvas, TextCache* text) : canvas_(canvas), text_(text) {}
 
@@ -12,12 +51,85 @@ void Drawer::flush(Mesh& mesh, Blend blend) {
     mesh.clear();
 }
 
-void Drawer::draw(platform::Engine& /*engine*/) {
+void Drawer::draw(platform::Engine& engine) {
     canvas_.clear(kBackground);
-    const WorldView view(Vec2(0.0f), 5.0f, canvas_.width(), canvas_.height());
-    stars_.draw(solid_, view, 1.0f);
-    flush(solid_, Blend::Additive);
+    drawWorld(engine);
+    drawUi(engine);
     if (text_) text_->endFrame();
+}
+
+void Drawer::drawWorld(platform::Engine& engine) {
+    const platform::QualityPreset& quality = engine.quality().current();
+    const WorldView view(Vec2(0.0f), 5.0f, canvas_.width(), canvas_.height());
+    stars_.draw(solid_, view, quality.starDensity);
+    flush(solid_, Blend::Additive);
+}
+
+void Drawer::drawUi(platform::Engine& engine) {
+    const UiSystem& ui = engine.activeScene().ui();
+    ui.drawOrder(elements_);
+    for (SceneObject* object : elements_) drawElement(ui, *object);
+    flush(solid_, Blend::Alpha);
+}
+
+void Drawer::drawElement(const UiSystem& ui, SceneObject& object) {
+    const auto* area = object.getComponent<platform::UiRect>();
+    if (!area) return;
+    const float alpha = platform::groupAlpha(object);
+    if (alpha <= 0.0f) return;
+    const Rect box = ui.screenRect(*area);
+
+    if (const auto* image = object.getComponent<platform::Image>(); image && image->enabled()) {
+        const Color c = withAlpha(controlTint(object, image->color), alpha);
+        if (!image->picture.empty()) {
+            appendShape(solid_, findShape(image->picture) ? *findShape(image->picture) : fallbackShape(),
+                        placeInRect(box), c);
+        } else if (image->shape == platform::ImageShape::Circle) {
+            appendShape(solid_, *findShape("circle"), placeInRect(box), c);
+        } else {
+            solid_.addRect(box.min, box.max(), c);
+        }
+    } else if (const auto* toggle = object.getComponent<platform::Toggle>(); toggle && toggle->enabled()) {
+        // A toggle with no picture of its own is drawn as a switch.
+        const Color track = withAlpha(toggle->isOn() ? Color{0.2f, 0.75f, 0.4f, 1.0f} : Color{0.35f, 0.35f, 0.4f, 1.0f},
+                                      alpha * (toggle->isInteractable() ? 1.0f : 0.5f));
+        solid_.addRoundedRect(box.min, box.max(), box.size.y * 0.5f, track);
+        const float r = box.size.y * 0.4f;
+        const float x = toggle->isOn() ? box.max().x - box.size.y * 0.5f : box.min.x + box.size.y * 0.5f;
+        solid_.addCircle({x, box.center().y}, r, withAlpha(Color::white(), alpha));
+    }
+
+    if (const auto* stick = object.getComponent<platform::Joystick>(); stick && stick->enabled()) {
+        if (!stick->handle) {  // no knob object of its own: draw one at the direction
+            const float radius = 0.5f * std::min(box.size.x, box.size.y);
+            const Vec2 knob = box.center() + Vec2(stick->horizontal(), -stick->vertical()) * radius * 0.6f;
+            solid_.addCircle(knob, radius * 0.4f, withAlpha({1.0f, 1.0f, 1.0f, 0.8f}, alpha));
+        }
+    }
+
+    if (const auto* label = object.getComponent<platform::Text>(); label && label->enabled() && text_)
+        drawText(ui, object, box, alpha);
+}
+
+void Drawer::drawText(const UiSystem& ui, SceneObject& object, const Rect& box, float alpha) {
+    const auto& label = *object.getComponent<platform::Text>();
+    const Color c = withAlpha(label.color, alpha);
+    if (label.text.empty() || c.a <= 0.0f) return;
+    const int pixels = std::max(1, static_cast<int>(std::lround(static_cast<float>(label.fontSize) * ui.scale())));
+    const TextCache::Entry* entry = text_->get(label.text, pixels, std::max(1, static_cast<int>(box.size.x)));
+    if (!entry) return;
+    flush(solid_, Blend::Alpha);  // text goes over what came before it
+
+    const float w = static_cast<float>(entry->width), h = static_cast<float>(entry->height);
+    const int column = static_cast<int>(label.alignment) % 3;  // left, centre, right
+    const int row = static_cast<int>(label.alignment) / 3;     // top, middle, bottom
+    const float x = column == 0 ? box.min.x : column == 1 ? box.center().x - w * 0.5f : box.max().x - w;
+    const float y = row == 0 ? box.min.y : row == 1 ? box.center().y - h * 0.5f : box.max().y - h;
+    const MeshVertex tint = vertexAt(Vec2(0.0f), c);
+    SDL_SetTextureColorMod(entry->texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(entry->texture, tint.a);
+    const SDL_FRect target{std::round(x), std::round(y), w, h};
+    SDL_RenderCopyF(canvas_.renderer(), entry->texture, nullptr, &target);
 }
 
 }  // namespace app

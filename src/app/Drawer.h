@@ -1,10 +1,11 @@
 #pragma once
 // Draws one frame of the running scene: the star field, the world through the follow camera
 // (sprites as vector shapes, trails and particles with additive glow), then the UI in screen
-// space. The same code draws into a window and onto the headless surface.
+// space: images, panels at their alpha, buttons pressed or disabled, toggles, the joystick and
+// text. The same code draws into a window and onto the headless surface.
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "app/Canvas.h"
 #include "app/Mesh.h"
@@ -13,7 +14,10 @@
 
 namespace platform {
 class Engine;
-}
+class SceneObject;
+class UiSystem;
+struct Rect;
+}  // namespace platform
 
 namespace app {
 
@@ -29,6 +33,11 @@ public:
     void draw(platform::Engine& engine);
 
 private:
+    void drawWorld(platform::Engine& engine);
+    void drawUi(platform::Engine& engine);
+    void drawElement(const platform::UiSystem& ui, platform::SceneObject& object);
+    void drawText(const platform::UiSystem& ui, platform::SceneObject& object, const platform::Rect& box, float alpha);
+    /// Sends the mesh to the canvas and empties it.
     void flush(Mesh& mesh, Blend blend);
 
     Canvas& canvas_;
@@ -37,6 +46,7 @@ private:
     // Reused every frame: drawing makes no allocation once they have grown.
     Mesh solid_;
     Mesh glow_;
+    std::vector<platform::SceneObject*> elements_;
 };
 
 }  // namespace app

@@ -4,7 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
+
+#include "platform/Audio.h"
 
 namespace app {
 
@@ -315,6 +318,17 @@ std::vector<float> synthesize(std::string_view name) {
     for (const NamedRecipe& recipe : kRecipes)
         if (recipe.name == name) return recipe.make();
     return {};
+}
+
+void addSynthesizedClips(platform::AudioMixer& mixer) {
+    for (const NamedRecipe& recipe : kRecipes) {
+        auto clip = std::make_shared<platform::AudioClip>();
+        clip->name = std::string(recipe.name);
+        clip->sampleRate = kSynthSampleRate;
+        clip->channels = 1;
+        clip->samples = recipe.make();
+        mixer.addClip(std::move(clip));
+    }
 }
 
 }  // namespace app

@@ -6,6 +6,10 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class AudioMixer;
+}
+
 namespace app {
 
 /// Sample rate of everything the synthesiser makes, in frames per second.
@@ -25,5 +29,9 @@ std::span<const std::string_view> musicNames();
 /// case-sensitive), or an empty vector when there is no recipe of that name. A music loop ends
 /// where it begins, so it repeats without a click.
 std::vector<float> synthesize(std::string_view name);
+
+/// Synthesises every sound and music loop and adds each to `mixer`'s clip library under its name
+/// (mono, kSynthSampleRate), so that audio sources in scene data can name them.
+void addSynthesizedClips(platform::AudioMixer& mixer);
 
 }  // namespace app

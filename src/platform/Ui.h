@@ -68,6 +68,10 @@ class UiSystem {
     /// The top-most object that takes input at a canvas point, or nullptr.
     SceneObject* hitTest(Vec2 canvasPosition) const;
 
+    /// True when `action` going down now would reach a control (the routing rule above). The front
+    /// end asks it to send Escape as "pause" where something pauses and as "back" elsewhere.
+    bool wouldTakeAction(InputAction action) const { return actionTarget(action) != nullptr; }
+
     /// Turns the input gathered since the last frame into UI events and clears it.
     void processInput(Input& input);
 

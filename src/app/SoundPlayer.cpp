@@ -1,0 +1,104 @@
+#include "app/SoundPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+SoundPlayer::SoundPlayer(AudioDevice& device) : device_(device), channelOwner_(AudioDevice::kChannels, 0) {}
+
+SoundPlayer::~SoundPlayer() {
+    if (device_.isOpen()) Mix_HaltChannel(-1);
+    for (CachedChunk& c : chunks_) Mix_FreeChunk(c.chunk);
+}
+
+void SoundPlayer::prepare(const platform::AudioMixer& mixer, std::span<const std::string_view> names) {
+    for (std::string_view name : names)
+        if (platform::ClipRef clip = mixer.findClip(name)) chunkFor(clip.get(), mixer);
+}
+
+Mix_Chunk* SoundPlayer::chunkFor(const platform::AudioClip* clip, const platform::AudioMixer& mixer) {
+    if (!clip) return nullptr;
+    for (const CachedChunk& c : chunks_)
+        if (c.clip == clip) return c.chunk;
+    Mix_Chunk* chunk = device_.makeChunk(clip->samples, clip->sampleRate, clip->channels);
+    if (!chunk) return nullptr;
+    platform::ClipRef keep = mixer.findClip(clip->name);
+    if (keep.get() != clip) keep.reset();
+    chunks_.push_back({std::move(keep), clip, chunk});
+    return chunk;
+}
+
+SoundPlayer::Tracked& SoundPlayer::track(platform::AudioSource& source) {
+    for (Tracked& t : tracked_)
+        if (t.source.get() == &source) return t;
+    tracked_.push_back({});
+    tracked_.back().source = platform::Handle<platform::AudioSource>(&source);
+    return tracked_.back();
+}
+
+bool SoundPlayer::ownsChannel(const Tracked& t) const {
+    return t.channel >= 0 && channelOwner_[static_cast<std::size_t>(t.channel)] == t.serial;
+}
+
+void SoundPlayer::halt(Tracked& t) {
+    if (ownsChannel(t)) Mix_HaltChannel(t.channel);
+    t.channel = -1;
+    t.paused = false;
+}
+
+void SoundPlayer::sync(const platform::AudioMixer& mixer) {
+    if (!device_.isOpen() || suspended_) return;
+    for (Tracked& t : tracked_) t.seen = false;
+    for (platform::AudioSource* source : mixer.sources()) {
+        if (!source || !source->alive()) continue;
+        Tracked& t = track(*source);
+        t.seen = true;
+        const platform::AudioClip* clip = source->clip();
+        const bool sounding = source->isPlaying() || source->isPaused();
+        if (!sounding) {
+            halt(t);
+            t.playCount = source->playCount();
+            continue;
+        }
+        // A new play request (or a new clip) starts over; a clip that simply ran out is not replayed.
+        if (source->playCount() != t.playCount || clip != t.clip) {
+            halt(t);
+            t.playCount = source->playCount();
+            t.clip = clip;
+            if (Mix_Chunk* chunk = chunkFor(clip, mixer)) {
+                t.serial = nextSerial_++;
+                t.channel = Mix_PlayChannel(-1, chunk, source->loop ? -1 : 0);
+                if (t.channel >= 0 && t.channel < AudioDevice::kChannels)
+                    channelOwner_[static_cast<std::size_t>(t.channel)] = t.serial;
+                else
+                    t.channel = -1;  // every channel busy: this sound is dropped
+            }
+        }
+        if (!ownsChannel(t)) continue;
+        if (source->isPaused() != t.paused) {
+            t.paused = source->isPaused();
+            if (t.paused)
+                Mix_Pause(t.channel);
+            else
+                Mix_Resume(t.channel);
+        }
+        Mix_Volume(t.channel, static_cast<int>(std::lround(source->audibleVolume() * MIX_MAX_VOLUME)));
+    }
+    // Sources that went away (destroyed, or their scene unloaded) fall silent.
+    for (Tracked& t : tracked_)
+        if (!t.seen) halt(t);
+    std::erase_if(tracked_, [](const Tracked& t) { return !t.seen; });
+}
+
+void SoundPlayer::setSuspended(bool suspended) {
+    if (suspended == suspended_) return;
+    suspended_ = suspended;
+    device_.setSuspended(suspended);
+    if (suspended) return;
+    // Resuming the device resumed every channel; those whose source is paused stay paused.
+    for (const Tracked& t : tracked_)
+        if (t.paused && ownsChannel(t)) Mix_Pause(t.channel);
+}
+
+}  // namespace app

@@ -1,0 +1,64 @@
+#pragma once
+// Plays the engine's audio model through the sound device: every live audio source of the running
+// scene gets a mixer channel while it plays, at its audible volume (its volume, mute and the master
+// volume), looping or not, paused and resumed with it, restarted on each new play request.
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "app/AudioDevice.h"
+#include "platform/Audio.h"
+#include "platform/AudioSource.h"
+#include "platform/Handle.h"
+
+namespace app {
+
+class SoundPlayer {
+public:
+    /// Plays through `device`, which must outlive the player. With the device closed it does nothing.
+    explicit SoundPlayer(AudioDevice& device);
+    ~SoundPlayer();
+    SoundPlayer(const SoundPlayer&) = delete;
+    SoundPlayer& operator=(const SoundPlayer&) = delete;
+
+    /// Converts every clip of `mixer`'s library named in `names` now, so that no clip is converted
+    /// during play.
+    void prepare(const platform::AudioMixer& mixer, std::span<const std::string_view> names);
+
+    /// Brings the device's channels in line with `mixer`'s sources (once per frame, after it).
+    void sync(const platform::AudioMixer& mixer);
+
+    /// Pauses all sound (the game went to the background) or brings it back as the sources stand.
+    void setSuspended(bool suspended);
+
+private:
+    struct Tracked {
+        platform::Handle<platform::AudioSource> source;
+        std::uint64_t serial = 0;     // this play on its channel, to tell it from a later owner's
+        std::uint64_t playCount = 0;  // the source's play request that the channel plays
+        const platform::AudioClip* clip = nullptr;
+        int channel = -1;
+        bool paused = false;
+        bool seen = false;
+    };
+    struct CachedChunk {
+        platform::ClipRef keep;  // holds the clip so that its address is not reused
+        const platform::AudioClip* clip;
+        Mix_Chunk* chunk;
+    };
+
+    Tracked& track(platform::AudioSource& source);
+    bool ownsChannel(const Tracked& t) const;
+    void halt(Tracked& t);
+    Mix_Chunk* chunkFor(const platform::AudioClip* clip, const platform::AudioMixer& mixer);
+
+    AudioDevice& device_;
+    std::vector<Tracked> tracked_;
+    std::vector<CachedChunk> chunks_;
+    std::vector<std::uint64_t> channelOwner_;  // serial of the play each channel was given last
+    std::uint64_t nextSerial_ = 1;
+    bool suspended_ = false;
+};
+
+}  // namespace app

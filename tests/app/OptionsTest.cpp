@@ -1,0 +1,95 @@
+// The command line: every option, the defaults, and a clear message for each kind of mistake.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/Options.h"
+
+namespace {
+
+using app::parseOptions;
+
+TEST(Options, ReadsEveryOption) {
+    const std::vector<std::string> args{"--headless", "--scene",  "Level2", "--frames",   "120",     "--seed",
+                                        "42",         "--screenshot", "out/shot.PNG", "--data-dir", "/tmp/q d"};
+    const auto parsed = parseOptions(args);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const app::Options& o = *parsed.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_FALSE(o.help);
+    EXPECT_EQ(o.scene, "Level2");
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.screenshot, "out/shot.PNG");
+    EXPECT_EQ(o.dataDir, "/tmp/q d");
+}
+
+TEST(Options, NothingGivenLeavesTheDefaults) {
+    const auto parsed = parseOptions(std::vector<std::string>{});
+    ASSERT_TRUE(parsed.options);
+    EXPECT_FALSE(parsed.options->headless);
+    EXPECT_FALSE(parsed.options->frames);
+    EXPECT_FALSE(parsed.options->seed);
+    EXPECT_FALSE(parsed.options->scene);
+}
+
+TEST(Options, LaterRepeatsWinAndHelpIsRecognised) {
+    const auto parsed = parseOptions(std::vector<std::string>{"--frames", "5", "--frames", "7", "-h"});
+    ASSERT_TRUE(parsed.options);
+    EXPECT_EQ(parsed.options->frames, 7);
+    EXPECT_TRUE(parsed.options->help);
+}
+
+TEST(Options, SeedCoversTheWholeUnsignedRange) {
+    for (const char* seed : {"0", "4294967295"}) {
+        const auto parsed = parseOptions(std::vector<std::string>{"--seed", seed});
+        ASSERT_TRUE(parsed.options) << seed;
+        EXPECT_EQ(*parsed.options->seed, std::stoul(seed));
+    }
+}
+
+TEST(Options, MistakesAreRefusedWithAMessageNamingTheProblem) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string fragment;
+    };
+    const std::vector<Case> cases{
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "0"}, "at least 1"},
+        {{"--frames", "-3"}, "at least 1"},
+        {{"--frames", "12x"}, "\"12x\""},
+        {{"--frames", "+5"}, "\"+5\""},
+        {{"--frames", "99999999999"}, "at least 1"},
+        {{"--seed", "-1"}, "0 to 4294967295"},
+        {{"--seed", "4294967296"}, "0 to 4294967295"},
+        {{"--seed", ""}, "0 to 4294967295"},
+        {{"--screenshot", "shot.jpg"}, "ending in .png"},
+        {{"--screenshot", ".png"}, "ending in .png"},
+        {{"--scene", ""}, "scene name"},
+        {{"--data-dir", ""}, "folder"},
+        {{"--headles"}, "unknown option \"--headles\""},
+        {{"Level1"}, "unexpected argument \"Level1\""},
+        {{"--headless", "--scene"}, "--scene needs a value"},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parseOptions(c.args);
+        EXPECT_FALSE(parsed.options) << c.args.front();
+        EXPECT_NE(parsed.error.find(c.fragment), std::string::npos) << "got: " << parsed.error;
+    }
+}
+
+TEST(Options, HelpListsEveryOption) {
+    const std::string help = app::usageText();
+    for (const char* option : {"--headless", "--scene", "--frames", "--seed", "--screenshot", "--data-dir", "--help"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+TEST(Options, FrameTimeIsClampedAfterAStall) {
+    EXPECT_DOUBLE_EQ(app::clampFrameSeconds(1.0 / 60.0), 1.0 / 60.0);
+    EXPECT_DOUBLE_EQ(app::clampFrameSeconds(30.0), app::kMaxFrameSeconds);  // back from the background
+    EXPECT_DOUBLE_EQ(app::clampFrameSeconds(-0.5), 0.0);                   // a clock that stepped back
+}
+
+}  // namespace
