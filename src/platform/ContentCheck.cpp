@@ -27,7 +27,8 @@ std::vector<std::string> contentNamesUnder(const std::filesystem::path& dir) {
 }
 
 void addOnce(std::vector<std::string>& errors, std::string message) {
-    if (std::find(errors.begin(), errors.end(), message) == errors.end()) errors.push_back(std::move(message));
+    if (std::find(errors.begin(), errors.end(), message) == errors.end())
+        errors.push_back(std::move(message));
 }
 
 template <class F>

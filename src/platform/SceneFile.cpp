@@ -81,7 +81,9 @@ std::string expected(std::string_view what, const Json& got) {
     return "expected " + std::string(what) + ", got " + shown(got);
 }
 
-std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string inQuotes(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 std::string joinPath(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + "/" + name;
@@ -105,7 +107,9 @@ Json readJsonFile(const std::filesystem::path& path, const std::string& shownNam
 
 std::optional<float> number(const Json& j) {
     if (!j.is_number()) return std::nullopt;
-    return j.get<float>();
+    const float value = j.get<float>();
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 std::optional<long long> wholeNumber(const Json& j) {
@@ -183,8 +187,9 @@ class TemplateTable;
 
 /// A template read from a file; building it fills a fresh root object from the checked tree.
 class FileTemplate final : public Template {
-public:
-    FileTemplate(std::string fileName, ObjectSpec root, int scopeCount, std::weak_ptr<const TemplateTable> table)
+  public:
+    FileTemplate(std::string fileName, ObjectSpec root, int scopeCount,
+                 std::weak_ptr<const TemplateTable> table)
         : Template(root.name),
           fileName_(std::move(fileName)),
           root_(std::move(root)),
@@ -196,7 +201,7 @@ public:
     const ObjectSpec& spec() const { return root_; }
     int scopeCount() const { return scopeCount_; }
 
-private:
+  private:
     std::string fileName_;
     ObjectSpec root_;
     int scopeCount_;
@@ -206,7 +211,7 @@ private:
 /// Every template one read has loaded. It owns them; a TemplateRef handed out shares ownership
 /// of the whole table, so templates may name each other (even themselves) without a cycle of owners.
 class TemplateTable : public std::enable_shared_from_this<TemplateTable> {
-public:
+  public:
     explicit TemplateTable(ContentFolder folder) : folder_(std::move(folder)) {}
 
     const ContentFolder& folder() const { return folder_; }
@@ -218,7 +223,7 @@ public:
     /// A reference to a loaded template, sharing ownership of this table.
     TemplateRef refTo(const std::string& name) const;
 
-private:
+  private:
     const FileTemplate& load(const std::string& name, const Origin& at);
 
     ContentFolder folder_;
@@ -230,7 +235,7 @@ private:
 // Parsing a file into a spec tree.
 
 class FileParser {
-public:
+  public:
     FileParser(TemplateTable& table, std::string shownName, int fileScope, int nextScope)
         : table_(table),
           file_(std::make_shared<const std::string>(std::move(shownName))),
@@ -248,9 +253,7 @@ public:
         if (!j.is_object()) fail(at, expected("an object", j));
         if (j.contains("template")) return parsePlacement(j, parentPath, out);
         if (auto name = j.find("name"); name != j.end()) {
-            if (!name->is_string() || name->get_ref<const std::string&>().empty())
-                fail(at, "name", expected("a non-empty string", *name));
-            out.name = name->get<std::string>();
+            applyProperty("name", *name, parentPath, out);
         } else if (!defaultName.empty()) {
             out.name = defaultName;
         } else {
@@ -269,13 +272,15 @@ public:
         }
     }
 
-private:
+  private:
     /// Sets one of an object's own properties; false when `key` is not one.
     bool applyProperty(const std::string& key, const Json& value, const std::string& path, ObjectSpec& out) {
         Origin at{file_, path};
         if (key == "name") {
-            if (!value.is_string() || value.get_ref<const std::string&>().empty())
-                fail(at, key, expected("a non-empty string", value));
+            // Paths join names with '/', so a name cannot hold one.
+            if (!value.is_string() || value.get_ref<const std::string&>().empty() ||
+                value.get_ref<const std::string&>().find('/') != std::string::npos)
+                fail(at, key, expected("a non-empty name without '/'", value));
             out.name = value.get<std::string>();
         } else if (key == "tag") {
             if (!value.is_string()) fail(at, key, expected("a string", value));
@@ -369,7 +374,8 @@ private:
         if (auto n = j.find("name"); n != j.end()) applyProperty("name", *n, parentPath, out);
         const std::string path = joinPath(parentPath, out.name);
         for (const auto& [key, value] : j.items()) {
-            if (key == "template" || key == "name" || key == "overrides" || applyProperty(key, value, path, out))
+            if (key == "template" || key == "name" || key == "overrides" ||
+                applyProperty(key, value, path, out))
                 continue;
             if (key == "components") {
                 appendComponents(value, path, out);
@@ -474,7 +480,7 @@ struct Walk {
     const TemplateTable& table;
     TemplateTable* loader = nullptr;  ///< loads the templates that fields name; check mode only
     const std::vector<ObjectSpec>* sceneRoots = nullptr;  ///< the top level, when a scene is walked
-    std::vector<const ObjectSpec*> chain;                ///< the current object and its ancestors
+    std::vector<const ObjectSpec*> chain;                 ///< the current object and its ancestors
     std::unordered_map<const ObjectSpec*, std::vector<std::unique_ptr<Component>>> detached;
     std::unordered_map<const ObjectSpec*, SceneObject*> built;
 
@@ -512,7 +518,7 @@ struct Walk {
 };
 
 class FieldReader : public FieldVisitor {
-public:
+  public:
     explicit FieldReader(Walk& walk) : walk_(walk) {}
 
     void visit(std::string_view name, bool& v) override { read(name, v); }
@@ -533,7 +539,7 @@ public:
     void visit(std::string_view name, RecordField& v) override { read(name, v); }
     void visit(std::string_view name, EnumField& v) override { read(name, v); }
 
-protected:
+  protected:
     /// The value written for field `name`, with where it was written and its label for messages.
     virtual const Json* find(std::string_view name, const FieldValue*& source, std::string& label) = 0;
 
@@ -541,7 +547,7 @@ protected:
     std::vector<std::string> known_;
     Walk& walk_;
 
-private:
+  private:
     template <class T>
     void read(std::string_view name, T& value) {
         if (walk_.mode == Mode::Check) known_.emplace_back(name);
@@ -609,7 +615,8 @@ private:
             return;
         }
         const Json list = j.is_string() ? Json::array({j}) : j;
-        if (!list.is_array()) fail(src.origin, label, expected("a list of layer names or numbers, or a mask", j));
+        if (!list.is_array())
+            fail(src.origin, label, expected("a list of layer names or numbers, or a mask", j));
         LayerMask mask;
         for (const Json& layer : list) {
             std::string problem;
@@ -621,14 +628,17 @@ private:
     }
     void readValue(const Json& j, const FieldValue& src, const std::string& label, Gradient& v) {
         if (!plainPass()) return;
-        if (!j.is_object()) fail(src.origin, label, expected("{\"colorKeys\": [...], \"alphaKeys\": [...]}", j));
+        if (!j.is_object())
+            fail(src.origin, label, expected("{\"colorKeys\": [...], \"alphaKeys\": [...]}", j));
         Gradient g;
         for (const auto& [key, keys] : j.items()) {
             const std::string keyLabel = label + "." + key;
-            if (key != "colorKeys" && key != "alphaKeys") fail(src.origin, label, "unknown key " + inQuotes(key));
+            if (key != "colorKeys" && key != "alphaKeys")
+                fail(src.origin, label, "unknown key " + inQuotes(key));
             if (!keys.is_array()) fail(src.origin, keyLabel, expected("a list", keys));
             for (std::size_t i = 0; i < keys.size(); ++i)
-                readGradientKey(keys[i], src, keyLabel + "[" + std::to_string(i) + "]", key == "colorKeys", g);
+                readGradientKey(keys[i], src, keyLabel + "[" + std::to_string(i) + "]", key == "colorKeys",
+                                g);
         }
         v = std::move(g);
     }
@@ -636,7 +646,8 @@ private:
                          Gradient& g) {
         const char* valueName = isColor ? "color" : "alpha";
         if (!key.is_object() || !key.contains("time") || !key.contains(valueName) || key.size() != 2)
-            fail(src.origin, label, expected(isColor ? "{\"color\": ..., \"time\": t}" : "{\"alpha\": a, \"time\": t}", key));
+            fail(src.origin, label,
+                 expected(isColor ? "{\"color\": ..., \"time\": t}" : "{\"alpha\": a, \"time\": t}", key));
         auto time = number(key["time"]);
         if (!time) fail(src.origin, label + ".time", expected("a number", key["time"]));
         if (isColor) {
@@ -703,9 +714,11 @@ private:
                                      [&](const std::unique_ptr<Component>& c) { return v.accepts(*c); });
             if (!found)
                 fail(src.origin, label,
-                     inQuotes(j["object"].get<std::string>()) + " has no " + std::string(v.typeName()) + " component");
+                     inQuotes(j["object"].get<std::string>()) + " has no " + std::string(v.typeName()) +
+                         " component");
         } else if (!v.assignFrom(*walk_.built.at(target))) {
-            fail(src.origin, label, inQuotes(j["object"].get<std::string>()) + " has no " + std::string(v.typeName()));
+            fail(src.origin, label,
+                 inQuotes(j["object"].get<std::string>()) + " has no " + std::string(v.typeName()));
         }
     }
     void readValue(const Json& j, const FieldValue& src, const std::string& label, ArrayField& v);
@@ -726,7 +739,7 @@ private:
 
 /// The fields of one component, as written (template values with their overrides laid over).
 class ComponentReader final : public FieldReader {
-public:
+  public:
     ComponentReader(Walk& walk, const ComponentSpec& spec) : FieldReader(walk), spec_(spec) {}
 
     /// Fails on a value that names no field of the component.
@@ -736,7 +749,7 @@ public:
                 fail(f.origin, std::string(spec_.type->name) + "." + f.name, "no such field" + knownList());
     }
 
-protected:
+  protected:
     const Json* find(std::string_view name, const FieldValue*& source, std::string& label) override {
         for (const FieldValue& f : spec_.fields)
             if (f.name == name) {
@@ -747,7 +760,7 @@ protected:
         return nullptr;
     }
 
-private:
+  private:
     std::string knownList() const {
         std::string list;
         for (const std::string& k : known_) list += (list.empty() ? "" : ", ") + k;
@@ -759,7 +772,7 @@ private:
 
 /// The fields of a record value: a JSON object.
 class RecordReader final : public FieldReader {
-public:
+  public:
     RecordReader(Walk& walk, const Json& object, const FieldValue& source, std::string label)
         : FieldReader(walk), object_(object), source_(source), label_(std::move(label)) {}
 
@@ -772,7 +785,7 @@ public:
             }
     }
 
-protected:
+  protected:
     const Json* find(std::string_view name, const FieldValue*& source, std::string& label) override {
         auto it = object_.find(name);
         if (it == object_.end()) return nullptr;
@@ -781,7 +794,7 @@ protected:
         return &*it;
     }
 
-private:
+  private:
     const Json& object_;
     const FieldValue& source_;
     std::string label_;
@@ -789,18 +802,18 @@ private:
 
 /// One element of a list value, visited under its index.
 class ElementReader final : public FieldReader {
-public:
+  public:
     ElementReader(Walk& walk, const Json& element, const FieldValue& source, std::string label)
         : FieldReader(walk), element_(element), source_(source), label_(std::move(label)) {}
 
-protected:
+  protected:
     const Json* find(std::string_view, const FieldValue*& source, std::string& label) override {
         source = &source_;
         label = label_;
         return &element_;
     }
 
-private:
+  private:
     const Json& element_;
     const FieldValue& source_;
     std::string label_;
@@ -838,7 +851,8 @@ void makeDetached(const ObjectSpec& spec, Walk& walk) {
 
 /// Reads every value of a tree into detached components, so that every fault shows before any
 /// object is built. `roots` is the scene's top level, or the one root of a template.
-void checkTree(TemplateTable& table, const std::vector<ObjectSpec>* sceneRoots, const ObjectSpec* templateRoot) {
+void checkTree(TemplateTable& table, const std::vector<ObjectSpec>* sceneRoots,
+               const ObjectSpec* templateRoot) {
     Walk walk{Mode::Check, table, &table, sceneRoots};
     auto check = [&](const ObjectSpec& spec) {
         const auto& instances = walk.detached.at(&spec);
@@ -861,7 +875,7 @@ void checkTree(TemplateTable& table, const std::vector<ObjectSpec>* sceneRoots, 
 // Building objects from a checked tree.
 
 class TreeBuilder {
-public:
+  public:
     TreeBuilder(const TemplateTable& table, const std::vector<ObjectSpec>* sceneRoots)
         : walk_{Mode::Values, table, nullptr, sceneRoots} {}
 
@@ -888,17 +902,18 @@ public:
     void applyFields(const std::vector<const ObjectSpec*>& roots) {
         for (Mode mode : {Mode::Values, Mode::Refs}) {
             walk_.mode = mode;
-            for (const ObjectSpec* root : roots) forEachObject(*root, walk_, [&](const ObjectSpec& spec) {
-                const auto& made = components_.at(&spec);
-                for (std::size_t i = 0; i < spec.components.size(); ++i) {
-                    ComponentReader reader(walk_, spec.components[i]);
-                    made[i]->fields(reader);
-                }
-            });
+            for (const ObjectSpec* root : roots)
+                forEachObject(*root, walk_, [&](const ObjectSpec& spec) {
+                    const auto& made = components_.at(&spec);
+                    for (std::size_t i = 0; i < spec.components.size(); ++i) {
+                        ComponentReader reader(walk_, spec.components[i]);
+                        made[i]->fields(reader);
+                    }
+                });
         }
     }
 
-private:
+  private:
     Walk walk_;
     std::unordered_map<const ObjectSpec*, std::vector<Component*>> components_;
 };
@@ -912,7 +927,8 @@ void FileTemplate::build(SceneObject& root) const {
 }
 
 const FileTemplate& TemplateTable::forPlacement(const std::string& name, const Origin& at) {
-    if (parsing_.contains(name)) fail(at, "template " + inQuotes(name) + " places itself, directly or through others");
+    if (parsing_.contains(name))
+        fail(at, "template " + inQuotes(name) + " places itself, directly or through others");
     return load(name, at);
 }
 
@@ -949,7 +965,7 @@ TemplateRef TemplateTable::refTo(const std::string& name) const {
 // Scene files.
 
 class FileSceneBlueprint final : public SceneBlueprint {
-public:
+  public:
     FileSceneBlueprint(std::shared_ptr<TemplateTable> table, std::vector<ObjectSpec> roots)
         : table_(std::move(table)), roots_(std::move(roots)) {}
 
@@ -963,14 +979,14 @@ public:
         builder.applyFields(tops);
     }
 
-private:
+  private:
     std::shared_ptr<TemplateTable> table_;
     std::vector<ObjectSpec> roots_;
 };
 
 bool isNamePart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == ' ';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == ' ';
 }
 
 }  // namespace
@@ -990,7 +1006,8 @@ bool isContentName(std::string_view name) {
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t slash = name.find('/', start);
-        std::string_view part = name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
+        std::string_view part =
+            name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
         if (part.empty() || part == "." || part == "..") return false;
         if (!std::all_of(part.begin(), part.end(), isNamePart)) return false;
         if (slash == std::string_view::npos) break;
@@ -1046,7 +1063,9 @@ SceneListFile readSceneListFile(const ContentFolder& folder) {
                 if (!n || *n < 1 || *n >= kLayerCount)
                     fail(top, "layers." + name, expected("a layer number 1..31 (0 is \"Default\")", number));
                 for (const auto& [taken, takenName] : list.layers)
-                    if (taken == *n) fail(top, "layers." + name, "layer " + std::to_string(*n) + " is already " + inQuotes(takenName));
+                    if (taken == *n)
+                        fail(top, "layers." + name,
+                             "layer " + std::to_string(*n) + " is already " + inQuotes(takenName));
                 list.layers.emplace_back(static_cast<int>(*n), name);
             }
         } else if (key == "scenes") {
@@ -1055,7 +1074,8 @@ SceneListFile readSceneListFile(const ContentFolder& folder) {
                 if (!name.is_string() || !isContentName(name.get_ref<const std::string&>()) ||
                     name.get_ref<const std::string&>().find('/') != std::string::npos)
                     fail(top, key, expected("a scene name", name));
-                if (std::find(list.scenes.begin(), list.scenes.end(), name.get<std::string>()) != list.scenes.end())
+                if (std::find(list.scenes.begin(), list.scenes.end(), name.get<std::string>()) !=
+                    list.scenes.end())
                     fail(top, key, "scene " + shown(name) + " is listed twice");
                 list.scenes.push_back(name.get<std::string>());
             }
@@ -1067,13 +1087,14 @@ SceneListFile readSceneListFile(const ContentFolder& folder) {
     for (std::size_t i = 0; i < list.scenes.size(); ++i) {
         const std::string& name = list.scenes[i];
         if (name.size() <= 5 || name.compare(0, 5, "Level") != 0) continue;
-        if (name.size() > 14 || !std::all_of(name.begin() + 5, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (name.size() > 14 ||
+            !std::all_of(name.begin() + 5, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         const long long level = std::stoll(name.substr(5));
         if (static_cast<long long>(i) != level + 1)
             fail(top, "scenes",
-                 inQuotes(name) + " stands at build index " + std::to_string(i) + "; level " + std::to_string(level) +
-                     " must stand at " + std::to_string(level + 1));
+                 inQuotes(name) + " stands at build index " + std::to_string(i) + "; level " +
+                     std::to_string(level) + " must stand at " + std::to_string(level + 1));
     }
     return list;
 }
@@ -1081,7 +1102,8 @@ SceneListFile readSceneListFile(const ContentFolder& folder) {
 void loadSceneList(const ContentFolder& folder, SceneList& list) {
     SceneListFile file = readSceneListFile(folder);
     for (const auto& [layer, name] : file.layers) Layers::setName(layer, name);
-    for (const std::string& scene : file.scenes) list.add(scene, std::make_shared<FileSceneSource>(folder, scene));
+    for (const std::string& scene : file.scenes)
+        list.add(scene, std::make_shared<FileSceneSource>(folder, scene));
 }
 
 }  // namespace platform

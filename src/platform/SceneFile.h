@@ -48,12 +48,12 @@ TemplateRef loadTemplate(const ContentFolder& folder, std::string_view name);
 
 /// A scene read from root/scenes/<name>.json. prepare() reads and checks it and may run on any thread.
 class FileSceneSource final : public SceneSource {
-public:
+  public:
     FileSceneSource(ContentFolder folder, std::string sceneName);
     /// Throws ContentError when the file or a template it uses is missing or bad.
     std::shared_ptr<const SceneBlueprint> prepare() const override;
 
-private:
+  private:
     ContentFolder folder_;
     std::string sceneName_;
 };

@@ -18,10 +18,12 @@ namespace {
 
 const std::string kBroken = fixtures() + "/broken";
 
-std::string sceneFile(const std::string& name) { return kBroken + "/scenes/" + name + ".json"; }
+std::string sceneFile(const std::string& name) {
+    return kBroken + "/scenes/" + name + ".json";
+}
 
 class ContentErrorTest : public ::testing::Test {
-protected:
+  protected:
     ContentErrorTest() {
         registerTestComponents(types);
         platform::Layers::setName(2, "Enemy");
@@ -54,7 +56,8 @@ TEST_F(ContentErrorTest, EachFaultStopsTheLoadWithOneMessageNamingFileObjectAndF
         {"WrongType", "Ship/Gun: Gun.fireRate: expected a number, got \"fast\""},
         {"WrongNestedType", "Waves: Everything.waves[1].count: expected a whole number, got 2.5"},
         {"UnknownRecordField",
-         "Waves: Everything.boss.cuont: no such field (the record has count, delay, names, enemy, spawnPoint)"},
+         "Waves: Everything.boss.cuont: no such field (the record has count, delay, names, enemy, "
+         "spawnPoint)"},
         {"DanglingRef", "Ship/Gun: Gun.owner: no object at \"Ship/Nobody\""},
         {"RefWithoutComponent", "Ship/Gun: Gun.owner: \"Ship\" has no Health component"},
         {"MissingTemplate",
@@ -67,6 +70,7 @@ TEST_F(ContentErrorTest, EachFaultStopsTheLoadWithOneMessageNamingFileObjectAndF
         {"BadOverrideComponent", "Red: overrides: no Gun component to override"},
         {"BadLayer", "Ship: layer: no layer named \"Enmy\" (layers are named in scenes.json)"},
         {"UnknownObjectKey", "Ship: unknown key \"postion\""},
+        {"SlashInName", "Ship: name: expected a non-empty name without '/', got \"Left/Gun\""},
         {"BadEnum", "E: Everything.mood: expected one of \"Calm\", \"Angry\", got \"Sleepy\""},
     };
     for (const ErrorCase& c : cases)
@@ -89,10 +93,11 @@ TEST_F(ContentErrorTest, BadJsonNamesTheFileAndWhere) {
 
 TEST_F(ContentErrorTest, BadSceneLoadedAtOnceKeepsTheRunningScene) {
     game.build([](platform::Scene& s) { s.createObject("Keeper"); }, "Before");
-    game.engine.scenes().add("WrongType", std::make_shared<platform::FileSceneSource>(ContentFolder{kBroken, &types},
-                                                                                      "WrongType"));
+    game.engine.scenes().add("WrongType", std::make_shared<platform::FileSceneSource>(
+                                              ContentFolder{kBroken, &types}, "WrongType"));
     EXPECT_FALSE(game.engine.loadSceneNow("WrongType"));
-    const std::string expected = sceneFile("WrongType") + ": Ship/Gun: Gun.fireRate: expected a number, got \"fast\"";
+    const std::string expected =
+        sceneFile("WrongType") + ": Ship/Gun: Gun.fireRate: expected a number, got \"fast\"";
     EXPECT_EQ(game.engine.lastLoadError(), expected);
     EXPECT_EQ(game.log.countContaining(platform::LogLevel::Error, expected), 1);
     EXPECT_EQ(game.engine.activeSceneName(), "Before");
@@ -111,7 +116,8 @@ TEST_F(ContentErrorTest, BadSceneLoadedInBackgroundIsLoggedAndTheSceneStays) {
     }
     EXPECT_TRUE(load->failed());
     EXPECT_FALSE(load->isDone());
-    EXPECT_EQ(game.log.countContaining(platform::LogLevel::Error, "Gun.owner: no object at \"Ship/Nobody\""), 1);
+    EXPECT_EQ(game.log.countContaining(platform::LogLevel::Error, "Gun.owner: no object at \"Ship/Nobody\""),
+              1);
     EXPECT_EQ(game.engine.activeSceneName(), "Before");
     EXPECT_NE(game.scene().find("Keeper"), nullptr);
 }
@@ -135,7 +141,8 @@ TEST_F(ContentErrorTest, SceneListFaults) {
     EXPECT_EQ(errorFor(R"({"scenes": ["Menu", "Level2"]})"),
               file + "scenes: \"Level2\" stands at build index 1; level 2 must stand at 3");
     EXPECT_EQ(errorFor(R"({"scenes": ["Menu", "Menu"]})"), file + "scenes: scene \"Menu\" is listed twice");
-    EXPECT_EQ(errorFor(R"({"scenes": ["../Menu"]})"), file + "scenes: expected a scene name, got \"../Menu\"");
+    EXPECT_EQ(errorFor(R"({"scenes": ["../Menu"]})"),
+              file + "scenes: expected a scene name, got \"../Menu\"");
     EXPECT_EQ(errorFor(R"({"layers": {"A": 3, "B": 3}})"), file + "layers.B: layer 3 is already \"A\"");
     EXPECT_EQ(errorFor(R"({"layers": {"A": 32}})"),
               file + "layers.A: expected a layer number 1..31 (0 is \"Default\"), got 32");
@@ -146,10 +153,11 @@ TEST_F(ContentErrorTest, ContentCheckReportsEveryBadFile) {
     platform::ContentReport report = platform::checkContent(ContentFolder{kBroken, &types});
     // Every scene file is bad. Two broken templates are also used by scenes: their fault is
     // reported once, naming the template file.
-    EXPECT_EQ(report.scenes, 18);
+    EXPECT_EQ(report.scenes, 19);
     EXPECT_EQ(report.templates, 3);
-    EXPECT_EQ(report.errors.size(), 18u) << ::testing::PrintToString(report.errors);
-    const std::string brokenTemplate = kBroken + "/templates/ships/Broken.json: Broken/Gun: Gun.fireRate: expected a number, got [1]";
+    EXPECT_EQ(report.errors.size(), 19u) << ::testing::PrintToString(report.errors);
+    const std::string brokenTemplate =
+        kBroken + "/templates/ships/Broken.json: Broken/Gun: Gun.fireRate: expected a number, got [1]";
     EXPECT_EQ(std::count(report.errors.begin(), report.errors.end(), brokenTemplate), 1);
     for (const std::string& error : report.errors) EXPECT_EQ(error.rfind(kBroken + "/", 0), 0u) << error;
 }

@@ -17,7 +17,7 @@ using platform::SceneObject;
 namespace {
 
 class SceneFileTest : public ::testing::Test {
-protected:
+  protected:
     SceneFileTest() {
         registerTestComponents(types);
         folder = ContentFolder{fixtures() + "/good", &types};
@@ -150,7 +150,8 @@ TEST_F(SceneFileTest, ButtonBindingCallsAnOperationWithItsIntArgument) {
 TEST_F(SceneFileTest, FileTemplateCopiesResolveTheirOwnReferences) {
     platform::TemplateRef fighter = platform::loadTemplate(folder, "ships/Fighter");
     game.build([](platform::Scene&) {});
-    SceneObject& a = game.scene().instantiate(*fighter, platform::Vec3(1, 0, 0), platform::identityRotation());
+    SceneObject& a =
+        game.scene().instantiate(*fighter, platform::Vec3(1, 0, 0), platform::identityRotation());
     SceneObject& b = game.scene().instantiate(*fighter);
     EXPECT_EQ(a.name, "Fighter");
     EXPECT_EQ(a.position(), platform::Vec3(1, 0, 0));

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ComponentTypes.h"
 #include "platform/Component.h"
+#include "platform/ComponentTypes.h"
 #include "platform/SceneObject.h"
 
 namespace content_test {
@@ -21,19 +21,21 @@ inline std::span<const std::string_view> enumNames(Mood) {
 }
 
 class Health : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(Health)
     int hp = 100;
     void fields(FieldVisitor& f) override { f("hp", hp); }
 };
 
 class Gun : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(Gun)
     float fireRate = 1.0f;
     Handle<Health> owner;
     TemplateRef projectile;
-    void fields(FieldVisitor& f) override { f("fireRate", fireRate)("owner", owner)("projectile", projectile); }
+    void fields(FieldVisitor& f) override {
+        f("fireRate", fireRate)("owner", owner)("projectile", projectile);
+    }
 };
 
 /// A wave record: plain values, a nested list and a template.
@@ -43,12 +45,14 @@ struct Wave {
     std::vector<std::string> names;
     TemplateRef enemy;
     ObjectRef spawnPoint;
-    void fields(FieldVisitor& f) { f("count", count)("delay", delay)("names", names)("enemy", enemy)("spawnPoint", spawnPoint); }
+    void fields(FieldVisitor& f) {
+        f("count", count)("delay", delay)("names", names)("enemy", enemy)("spawnPoint", spawnPoint);
+    }
 };
 
 /// Every field kind a component can declare.
 class Everything : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(Everything)
     bool flag = false;
     int count = 0;
@@ -78,7 +82,7 @@ public:
 
 /// Something a control can call by name, with an optional int argument.
 class Operable {
-public:
+  public:
     virtual ~Operable() = default;
     virtual void call(std::string_view operation, int argument) = 0;
 };
@@ -89,12 +93,14 @@ struct ClickBinding {
     std::string component;
     std::string operation;
     int intArgument = 0;
-    void fields(FieldVisitor& f) { f("target", target)("component", component)("operation", operation)("intArgument", intArgument); }
+    void fields(FieldVisitor& f) {
+        f("target", target)("component", component)("operation", operation)("intArgument", intArgument);
+    }
 };
 
 /// A minimal button: its click calls every binding in order.
 class TestButton : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(TestButton)
     std::vector<ClickBinding> onClick;
     void fields(FieldVisitor& f) override { f("onClick", onClick); }
@@ -105,13 +111,14 @@ public:
             if (!target) continue;
             for (std::size_t i = 0; i < target->componentCount(); ++i)
                 if (target->component(i).typeName() == b.component)
-                    if (auto* op = dynamic_cast<Operable*>(&target->component(i))) op->call(b.operation, b.intArgument);
+                    if (auto* op = dynamic_cast<Operable*>(&target->component(i)))
+                        op->call(b.operation, b.intArgument);
         }
     }
 };
 
 class LevelLoader : public Component, public Operable {
-public:
+  public:
     QUORVANE_COMPONENT(LevelLoader)
     std::vector<int> levelsPlayed;
     void call(std::string_view operation, int argument) override {
@@ -121,7 +128,7 @@ public:
 
 /// Notes whether its reference was already set when its creation hook ran.
 class RefProbe : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(RefProbe)
     ObjectRef target;
     bool targetSetAtCreate = false;
@@ -138,6 +145,8 @@ inline void registerTestComponents(ComponentTypes& types) {
     types.add<LevelLoader>();
 }
 
-inline std::string fixtures() { return QUORVANE_SOURCE_DIR "/tests/content/fixtures"; }
+inline std::string fixtures() {
+    return QUORVANE_SOURCE_DIR "/tests/content/fixtures";
+}
 
 }  // namespace content_test
