@@ -82,7 +82,10 @@ std::string expected(std::string_view what, const Json& got) {
 }
 
 std::string inQuotes(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.append(1, '"').append(text).append(1, '"');
+    return quoted;
 }
 
 std::string joinPath(const std::string& parent, const std::string& name) {
