@@ -1,10 +1,29 @@
 // The quorvane executable: the game in a window, a headless runner, and support commands.
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/App.h"
+#include "level/GameComponents.h"
+#include "platform/ComponentTypes.h"
+#include "platform/ContentCheck.h"
 #include "save/SaveCommand.h"
+
+namespace {
+// `quorvane check-content [DIR]`: every content error of DIR (default "content"), exit 1 if any.
+int checkContentCommand(const std::vector<std::string>& args) {
+    platform::registerEngineComponents(platform::ComponentTypes::global());
+    game::registerGameComponents(platform::ComponentTypes::global());
+    platform::ContentFolder folder;
+    if (!args.empty()) folder.root = args[0];
+    const platform::ContentReport report = platform::checkContent(folder);
+    for (const std::string& error : report.errors) std::fprintf(stderr, "%s\n", error.c_str());
+    std::printf("content check of %s: %d scenes, %d templates, %zu errors\n", folder.root.string().c_str(),
+                report.scenes, report.templates, report.errors.size());
+    return report.errors.empty() ? 0 : 1;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -12,6 +31,7 @@ int main(int argc, char** argv) {
     const std::string command = args.empty() ? std::string() : args.front();
     const std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
     if (command == "save") return game::runSaveCommand(rest, std::cout, std::cerr);
+    if (command == "check-content") return checkContentCommand(rest);
 
     return app::runFromCommandLine(args);
 }

@@ -37,6 +37,8 @@ public:
     virtual std::string_view typeName() const = 0;
     /// Points the field at the first component of its type on `object`; false when there is none.
     virtual bool assignFrom(SceneObject& object) = 0;
+    /// True when `component` is of the field's type (lets a loader check a reference before objects exist).
+    virtual bool accepts(const Component& component) const = 0;
     virtual Component* get() const = 0;
 };
 
@@ -116,6 +118,7 @@ public:
     explicit ComponentRefOf(Handle<T>& handle) : handle_(handle) {}
     std::string_view typeName() const override { return T::kTypeName; }
     bool assignFrom(SceneObject& object) override;  // defined in SceneObject.h
+    bool accepts(const Component& component) const override;  // defined in SceneObject.h
     Component* get() const override { return handle_.get(); }
 
 private:

@@ -157,4 +157,9 @@ bool detail::ComponentRefOf<T>::assignFrom(SceneObject& object) {
     return true;
 }
 
+template <class T>
+bool detail::ComponentRefOf<T>::accepts(const Component& component) const {
+    return dynamic_cast<const T*>(&component) != nullptr;
+}
+
 }  // namespace platform

@@ -1,0 +1,24 @@
+#include "blocks/DestroyBlock.h"
+
+#include "platform/Collider.h"
+#include "platform/Rendering.h"
+#include "services/AudioManager.h"
+
+namespace game {
+
+using platform::Handle;
+using platform::SceneObject;
+
+void DestroyBlock::DieInGame() { startSequence(breakBlock(Handle<SceneObject>(object()), "break block")); }
+
+platform::Sequence breakBlock(Handle<SceneObject> block, std::string sound) {
+    if (auto* sprite = block->getComponent<platform::SpriteRenderer>()) sprite->setEnabled(false);
+    if (auto* box = block->getComponent<platform::BoxCollider>()) box->setEnabled(false);
+    auto* effect = block->getComponentInChildren<platform::ParticleSystem>();
+    if (effect) effect->play();
+    playSound(sound);
+    co_await platform::wait(effect ? effect->duration : 0.0f);
+    if (block) block->destroy();
+}
+
+}  // namespace game

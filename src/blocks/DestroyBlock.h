@@ -1,0 +1,23 @@
+#pragma once
+// The death handler of a plain block: it stops colliding and vanishes at once, plays its break
+// effect and "break block", and its object goes when the effect has run its main duration.
+#include <string>
+
+#include "platform/Component.h"
+#include "ship/Damage.h"
+
+namespace game {
+
+class DestroyBlock : public platform::Component, public IDie {
+  public:
+    QUORVANE_COMPONENT(DestroyBlock)
+
+    void DieInGame() override;
+};
+
+/// The breaking of a block, shared by plain and explosive blocks: hides the sprite, disables the
+/// box collider, plays the first particle effect on the block or its children, plays `sound`,
+/// waits that effect's main duration and destroys the block. Run it on a component of the block.
+platform::Sequence breakBlock(platform::Handle<platform::SceneObject> block, std::string sound);
+
+}  // namespace game

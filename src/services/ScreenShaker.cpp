@@ -1,0 +1,39 @@
+#include "services/ScreenShaker.h"
+
+#include "platform/SceneObject.h"
+#include "platform/StaticState.h"
+
+namespace game {
+
+using platform::FollowCamera;
+using platform::Handle;
+
+Handle<ScreenShaker> ScreenShaker::Instance;
+
+namespace {
+const bool registered = (platform::StaticState::addReset([] { ScreenShaker::Instance.reset(); }), true);
+}
+
+void ScreenShaker::onCreate() {
+    if (ScreenShaker* previous = Instance.get(); previous && previous != this) previous->destroy();
+    Instance = this;
+}
+
+void ScreenShaker::onSceneStart() { vCamPerlinNoiseConfig = object().getComponent<FollowCamera>(); }
+
+platform::Sequence ScreenShaker::ShakeOnce(float amplitude, float time) {
+    return shake(vCamPerlinNoiseConfig, amplitude, time);
+}
+
+// Static, with the camera by handle: the sequence runs on the caller and may outlive this shaker.
+platform::Sequence ScreenShaker::shake(Handle<FollowCamera> camera, float amplitude, float time) {
+    if (camera) camera->noise.amplitudeGain = amplitude;
+    co_await platform::wait(time);
+    if (camera) camera->noise.amplitudeGain = 0.0f;
+}
+
+void shakeCamera(platform::Component& owner, float amplitude, float time) {
+    if (ScreenShaker* shaker = ScreenShaker::Instance.get()) owner.startSequence(shaker->ShakeOnce(amplitude, time));
+}
+
+}  // namespace game

@@ -1,0 +1,52 @@
+#pragma once
+// One gun. While its trigger is held it fires pooled projectiles at its fire rate on physics
+// steps; on each frame it returns finished projectiles to the pool. The player's guns and the
+// enemies' guns share the pool and the list of shots in flight.
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace game {
+
+/// A projectile in flight: the gun's heading when it was fired, and the pooled object.
+struct Projectile {
+    platform::Vec2 dir{0.0f};
+    platform::ObjectRef obj;
+    Projectile(platform::Vec2 dir, platform::ObjectRef obj) : dir(dir), obj(std::move(obj)) {}
+};
+
+class Shoot : public platform::Component {
+  public:
+    QUORVANE_COMPONENT(Shoot)
+
+    /// Every projectile fired by any gun and not yet returned to the pool.
+    static std::vector<Projectile> activeProjectiles;
+
+    int fireRate = 10;  ///< shots per second while held (before the physics-step rounding)
+
+    void fields(platform::FieldVisitor& f) override;
+    void onSceneStart() override;
+    void onPhysicsStep(float dt) override;
+    void onFrame(float dt) override;
+
+    /// Holds the trigger.
+    void FireDown() { hasPressedFire_ = true; }
+    /// Releases the trigger and rearms the gun, so that its next press fires on the next step.
+    void FireUp() {
+        timeCount_ = 1.0f;
+        hasPressedFire_ = false;
+    }
+    /// Returns every finished projectile to the pool.
+    void ReplaceProjectiles();
+
+    bool hasPressedFire() const { return hasPressedFire_; }
+    float timeCount() const { return timeCount_; }
+
+  private:
+    platform::ObjectRef shooter;
+    float timeCount_ = 1.0f;
+    bool hasPressedFire_ = false;
+};
+
+}  // namespace game

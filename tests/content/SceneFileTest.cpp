@@ -1,0 +1,201 @@
+// Scene and template files: placements with overrides, references, every field kind, bindings.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "content/TestComponents.h"
+#include "platform/ContentError.h"
+#include "platform/Layers.h"
+#include "platform/SceneFile.h"
+#include "support/TestGame.h"
+
+using namespace content_test;
+using platform::ContentFolder;
+using platform::SceneObject;
+
+namespace {
+
+class SceneFileTest : public ::testing::Test {
+  protected:
+    SceneFileTest() {
+        registerTestComponents(types);
+        folder = ContentFolder{fixtures() + "/good", &types};
+        platform::loadSceneList(folder, game.engine.scenes());
+    }
+
+    SceneObject& find(std::string_view path) {
+        SceneObject* object = game.scene().find(path);
+        if (!object) throw std::runtime_error("no object " + std::string(path));
+        return *object;
+    }
+
+    template <class T>
+    T& component(std::string_view path) {
+        T* c = find(path).getComponent<T>();
+        if (!c) throw std::runtime_error("no component on " + std::string(path));
+        return *c;
+    }
+
+    platform::ComponentTypes types;
+    testing_support::TestGame game;
+    ContentFolder folder;
+};
+
+TEST_F(SceneFileTest, SceneListGivesBuildOrderAndLayerNames) {
+    EXPECT_EQ(game.engine.scenes().size(), 7);
+    EXPECT_EQ(game.engine.scenes().indexOf("Level1"), 2);
+    EXPECT_EQ(game.engine.scenes().indexOf("Buttons"), 6);
+    EXPECT_EQ(platform::Layers::find("Enemy"), 2);
+    ASSERT_TRUE(game.engine.loadSceneNow("Level2"));
+    EXPECT_EQ(game.engine.activeSceneBuildIndex(), 3);
+}
+
+TEST_F(SceneFileTest, TemplatePlacedTwiceKeepsEachCopysOverrides) {
+    ASSERT_TRUE(game.engine.loadSceneNow("Fleet")) << *game.engine.lastLoadError();
+
+    SceneObject& red = find("Red");
+    SceneObject& blue = find("Blue");
+    EXPECT_EQ(red.position(), platform::Vec3(-2, 0, 0));
+    EXPECT_EQ(red.layer(), 1);   // the template's own layer
+    EXPECT_EQ(blue.layer(), 2);  // replaced by the placement
+    EXPECT_NEAR(platform::toEulerDegrees(blue.rotation()).z, 90.0f, 1e-3f);
+
+    EXPECT_EQ(component<Health>("Red").hp, 50);
+    EXPECT_EQ(component<Health>("Blue").hp, 80);  // not overridden: the template's value
+    EXPECT_FLOAT_EQ(component<Gun>("Red/Gun").fireRate, 3.0f);
+    EXPECT_FLOAT_EQ(component<Gun>("Blue/Gun").fireRate, 1.5f);
+    EXPECT_EQ(find("Red/Gun").localPosition, platform::Vec3(0, 0.5f, 0));
+    EXPECT_TRUE(find("Red/Gun").activeSelf());
+    EXPECT_FALSE(find("Blue/Gun").activeSelf());
+
+    // Inside the template "." is the root of each copy; the scene's override names a scene
+    // object that stands later in the file.
+    EXPECT_EQ(component<Gun>("Red/Gun").owner.get(), &component<Health>("Red"));
+    EXPECT_EQ(component<Gun>("Blue/Gun").owner.get(), &component<Health>("Base"));
+}
+
+TEST_F(SceneFileTest, EveryFieldKindReadsFromTheFile) {
+    ASSERT_TRUE(game.engine.loadSceneNow("Everything")) << *game.engine.lastLoadError();
+    auto& e = component<Everything>("Holder");
+    EXPECT_TRUE(e.flag);
+    EXPECT_EQ(e.count, -7);
+    EXPECT_EQ(e.small, 200);
+    EXPECT_FLOAT_EQ(e.speed, 2.5f);
+    EXPECT_EQ(e.label, "hello");
+    EXPECT_EQ(e.direction, platform::Vec2(0, 1));
+    EXPECT_EQ(e.offset, platform::Vec3(1, 2, 0));
+    EXPECT_FLOAT_EQ(e.tint.g, 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(e.tint.a, 128.0f / 255.0f);
+    EXPECT_EQ(e.mask.bits, (1u << 2) | (1u << 3) | (1u << 5));
+    ASSERT_EQ(e.ramp.colorKeys.size(), 2u);
+    EXPECT_EQ(e.ramp.colorKeys[1].color, (platform::Color{0, 0, 1, 1}));
+    EXPECT_FLOAT_EQ(e.ramp.evaluate(1.0f).a, 0.0f);
+    EXPECT_FLOAT_EQ(e.curve.evaluate(0.5f), 0.8f);
+    EXPECT_EQ(e.mood, Mood::Angry);
+    EXPECT_EQ(e.switches, (std::vector<bool>{true, false, true}));
+
+    ASSERT_EQ(e.waves.size(), 2u);
+    EXPECT_EQ(e.waves[0].names, (std::vector<std::string>{"a", "b"}));
+    EXPECT_FLOAT_EQ(e.waves[0].delay, 0.5f);
+    EXPECT_EQ(e.waves[0].spawnPoint.get(), &find("Later/Child"));
+    ASSERT_TRUE(e.waves[1].enemy);
+    EXPECT_EQ(e.waves[1].enemy->name(), "Heavy");
+    EXPECT_EQ(e.boss.count, 1);
+    EXPECT_EQ(e.boss.enemy, nullptr);
+
+    // Forward references, to an object and to a component found by the field's type.
+    EXPECT_EQ(e.target.get(), &find("Later/Child"));
+    EXPECT_EQ(e.health.get(), &component<Health>("Later"));
+    ASSERT_TRUE(e.spawn);
+    EXPECT_EQ(e.spawn->name(), "Fighter");
+
+    SceneObject& holder = find("Holder");
+    EXPECT_EQ(holder.localScale, platform::Vec3(2, 2, 1));
+    EXPECT_FALSE(holder.getComponent<Health>()->enabled());
+}
+
+TEST_F(SceneFileTest, ReferencesAreSetBeforeAnyCreationHook) {
+    ASSERT_TRUE(game.engine.loadSceneNow("Everything"));
+    // The probe points back at an object earlier in the file, and its target points forwards at it.
+    auto& probe = component<RefProbe>("Later/Child");
+    EXPECT_EQ(probe.target.get(), &find("Holder"));
+    EXPECT_TRUE(probe.targetSetAtCreate);
+}
+
+TEST_F(SceneFileTest, LevelsShareOneLayoutAndDifferInTheirOverrides) {
+    ASSERT_TRUE(game.engine.loadSceneNow("Level1")) << *game.engine.lastLoadError();
+    auto* waves = &component<Everything>("Level/Waves");
+    EXPECT_EQ(waves->label, "level one");
+    ASSERT_EQ(waves->waves.size(), 2u);
+    EXPECT_EQ(waves->waves[1].count, 5);
+    // The level's own waves name spawn points by scene paths; the layout's default names them
+    // from the layout's root.
+    EXPECT_EQ(waves->waves[1].spawnPoint.get(), &find("Level/SpawnB"));
+
+    ASSERT_TRUE(game.engine.loadSceneNow("Level2")) << *game.engine.lastLoadError();
+    waves = &component<Everything>("Level/Waves");
+    EXPECT_EQ(waves->label, "default");
+    ASSERT_EQ(waves->waves.size(), 1u);
+    EXPECT_EQ(waves->waves[0].spawnPoint.get(), &find("Level/SpawnA"));
+    EXPECT_EQ(waves->target.get(), &find("Marker"));  // a path from the level scene's top
+}
+
+TEST_F(SceneFileTest, ButtonBindingCallsAnOperationWithItsIntArgument) {
+    ASSERT_TRUE(game.engine.loadSceneNow("Buttons")) << *game.engine.lastLoadError();
+    component<TestButton>("Canvas/Level3Button").click();
+    EXPECT_EQ(component<LevelLoader>("Loader").levelsPlayed, (std::vector<int>{3}));
+}
+
+TEST_F(SceneFileTest, FileTemplateCopiesResolveTheirOwnReferences) {
+    platform::TemplateRef fighter = platform::loadTemplate(folder, "ships/Fighter");
+    game.build([](platform::Scene&) {});
+    SceneObject& a =
+        game.scene().instantiate(*fighter, platform::Vec3(1, 0, 0), platform::identityRotation());
+    SceneObject& b = game.scene().instantiate(*fighter);
+    EXPECT_EQ(a.name, "Fighter");
+    EXPECT_EQ(a.position(), platform::Vec3(1, 0, 0));
+    Gun* gunA = a.findChild("Gun")->getComponent<Gun>();
+    Gun* gunB = b.findChild("Gun")->getComponent<Gun>();
+    EXPECT_EQ(gunA->owner.get(), a.getComponent<Health>());
+    EXPECT_EQ(gunB->owner.get(), b.getComponent<Health>());
+
+    // A bolt names its own template; the reference keeps every template of the read alive.
+    platform::TemplateRef bolt = gunA->projectile;
+    fighter.reset();
+    SceneObject& shot = game.scene().instantiate(*bolt);
+    EXPECT_EQ(shot.getComponent<Gun>()->projectile.get(), bolt.get());
+}
+
+TEST_F(SceneFileTest, TemplateVariantOverridesTheTemplateItPlaces) {
+    platform::TemplateRef heavy = platform::loadTemplate(folder, "ships/Heavy");
+    game.build([](platform::Scene&) {});
+    SceneObject& ship = game.scene().instantiate(*heavy);
+    EXPECT_EQ(ship.name, "Heavy");
+    EXPECT_EQ(ship.getComponent<Health>()->hp, 200);
+    Gun* gun = ship.findChild("Gun")->getComponent<Gun>();
+    EXPECT_FLOAT_EQ(gun->fireRate, 0.5f);
+    EXPECT_EQ(gun->owner.get(), ship.getComponent<Health>());
+}
+
+TEST_F(SceneFileTest, BackgroundLoadWaitsForActivationThenBuilds) {
+    ASSERT_TRUE(game.engine.loadSceneNow("Title"));
+    auto load = game.engine.loadSceneInBackground("Fleet");
+    for (int i = 0; i < 500 && load->progress() < 0.9f; ++i) {
+        EXPECT_LT(load->progress(), 0.9f);
+        game.frames(1);
+        if (load->progress() < 0.9f) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FLOAT_EQ(load->progress(), 0.9f);
+    game.frames(3);
+    EXPECT_EQ(game.engine.activeSceneName(), "Title");
+    EXPECT_FALSE(load->isDone());
+
+    load->allowSceneActivation = true;
+    game.frames(1);
+    EXPECT_TRUE(load->isDone());
+    EXPECT_EQ(game.engine.activeSceneName(), "Fleet");
+    EXPECT_EQ(component<Gun>("Blue/Gun").owner.get(), &component<Health>("Base"));
+}
+
+}  // namespace
