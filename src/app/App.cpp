@@ -22,6 +22,8 @@
 #include "platform/AppInfo.h"
 #include "platform/Audio.h"
 #include "platform/ComponentTypes.h"
+#include "platform/ContentError.h"
+#include "platform/SceneFile.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -53,6 +55,18 @@ std::optional<std::string> prepareDataFolder(const Options& options) {
         return std::nullopt;
     }
     return folder;
+}
+
+/// The content folder: "content" where the game is started, else the one of the source tree it
+/// was built from (a build run from elsewhere).
+std::filesystem::path contentRoot() {
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file("content/scenes.json", ignored)) return "content";
+#ifdef QUORVANE_SOURCE_DIR
+    const std::filesystem::path built = std::filesystem::path(QUORVANE_SOURCE_DIR) / "content";
+    if (std::filesystem::is_regular_file(built / "scenes.json", ignored)) return built;
+#endif
+    return "content";
 }
 
 std::uint32_t seedFor(const Options& options) {
@@ -152,6 +166,14 @@ int Game::run() {
 
 bool Game::setUpScenes() {
     auto& scenes = engine_.scenes();
+    platform::ContentFolder folder;
+    folder.root = contentRoot();
+    try {
+        platform::loadSceneList(folder, scenes);
+    } catch (const std::exception& e) {
+        printError(std::string("cannot read the scene list: ") + e.what());
+        return false;
+    }
     addDemoScene(scenes);
     if (scenes.size() == 0) {
         printError("there are no scenes to run");
