@@ -1,5 +1,8 @@
 #include "platform/ComponentTypes.h"
 
+#include "platform/Physics.h"
+#include "platform/Rendering.h"
+
 namespace platform {
 
 const ComponentTypes::Entry* ComponentTypes::find(std::string_view name) const {
@@ -13,8 +16,10 @@ ComponentTypes& ComponentTypes::global() {
     return types;
 }
 
-void registerEngineComponents(ComponentTypes&) {
+void registerEngineComponents(ComponentTypes& types) {
     // Each engine service adds its component types here as it lands.
+    registerPhysicsComponents(types);
+    registerRenderingComponents(types);
 }
 
 }  // namespace platform
