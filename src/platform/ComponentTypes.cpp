@@ -2,6 +2,8 @@
 
 #include "platform/Audio.h"
 #include "platform/Ui.h"
+#include "platform/Physics.h"
+#include "platform/Rendering.h"
 
 namespace platform {
 
@@ -20,6 +22,8 @@ void registerEngineComponents(ComponentTypes& types) {
     // Each engine service adds its component types here as it lands.
     registerUiComponents(types);
     registerAudioComponents(types);
+    registerPhysicsComponents(types);
+    registerRenderingComponents(types);
 }
 
 }  // namespace platform

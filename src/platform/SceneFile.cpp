@@ -149,7 +149,6 @@ int hexDigit(char c) {
 
 /// A colour from "#RRGGBB", "#RRGGBBAA", [r, g, b] or [r, g, b, a] (components 0..1).
 std::optional<Color> readColor(const Json& j) {
-    Color c;
     if (j.is_string()) {
         const std::string& s = j.get_ref<const std::string&>();
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
@@ -356,7 +355,7 @@ class FileParser {
             }
             FieldValue field{key, value, fileScope_, at};
             auto same = std::find_if(spec.fields.begin(), spec.fields.end(),
-                                     [&](const FieldValue& f) { return f.name == key; });
+                                     [&field](const FieldValue& f) { return f.name == field.name; });
             if (same != spec.fields.end())
                 *same = std::move(field);
             else

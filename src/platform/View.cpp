@@ -1,7 +1,127 @@
 #include "platform/View.h"
 
+#include <algorithm>
+
+#include "platform/Engine.h"
+#include "platform/FollowCamera.h"
+#include "platform/Rendering.h"
+#include "platform/Scene.h"
+#include "platform/StaticState.h"
+
 namespace platform {
 
-void ViewSystem::update() {}
+// ---- screen ----
+
+namespace {
+constexpr int kDefaultWidth = 1920;
+constexpr int kDefaultHeight = 1080;
+int screenWidth = kDefaultWidth;
+int screenHeight = kDefaultHeight;
+const bool screenReset = (StaticState::addReset([] {
+                              screenWidth = kDefaultWidth;
+                              screenHeight = kDefaultHeight;
+                          }),
+                          true);
+}  // namespace
+
+int ScreenSize::width() { return screenWidth; }
+int ScreenSize::height() { return screenHeight; }
+
+float ScreenSize::aspect() {
+    if (screenWidth <= 0 || screenHeight <= 0) return 1.0f;
+    return static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
+}
+
+void ScreenSize::set(int width, int height) {
+    screenWidth = width;
+    screenHeight = height;
+}
+
+// ---- registration ----
+
+std::uint32_t ViewSystem::addRenderer(Renderer& renderer) {
+    renderers_.push_back(&renderer);
+    return created_++;
+}
+
+void ViewSystem::removeRenderer(Renderer& renderer) {
+    auto found = std::find(renderers_.begin(), renderers_.end(), &renderer);
+    if (found == renderers_.end()) return;
+    if (updating_)
+        *found = nullptr;  // the walk in progress must not shift under its index
+    else
+        renderers_.erase(found);
+}
+
+void ViewSystem::addCamera(FollowCamera& camera) { cameras_.push_back(&camera); }
+
+void ViewSystem::removeCamera(FollowCamera& camera) {
+    auto found = std::find(cameras_.begin(), cameras_.end(), &camera);
+    if (found == cameras_.end()) return;
+    if (updating_)
+        *found = nullptr;
+    else
+        cameras_.erase(found);
+}
+
+void ViewSystem::compact() {
+    std::erase(renderers_, nullptr);
+    std::erase(cameras_, nullptr);
+}
+
+FollowCamera* ViewSystem::mainCamera() const {
+    for (FollowCamera* camera : cameras_)
+        if (camera && camera->isActiveAndEnabled()) return camera;
+    return nullptr;
+}
+
+// ---- the frame's update ----
+
+bool ViewSystem::seenByAnyCamera(const Renderer& renderer) const {
+    if (!renderer.isActiveAndEnabled()) return false;
+    std::optional<WorldRect> covered = renderer.bounds();
+    if (!covered) return false;
+    for (FollowCamera* camera : cameras_)
+        if (camera && camera->isActiveAndEnabled() && camera->viewRect().overlaps(*covered)) return true;
+    return false;
+}
+
+namespace {
+void notifyObject(SceneObject& object, bool visible) {
+    const std::size_t n = object.componentCount();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component& component = object.component(i);
+        if (!component.isActiveAndEnabled()) continue;
+        if (visible)
+            Scene::guarded(&component, "onBecameVisible", [&] { component.onBecameVisible(); });
+        else
+            Scene::guarded(&component, "onBecameInvisible", [&] { component.onBecameInvisible(); });
+    }
+}
+}  // namespace
+
+void ViewSystem::update() {
+    const float dt = scene_.engine().time().deltaTime;
+    updating_ = true;
+    for (std::size_t i = 0; i < cameras_.size(); ++i)
+        if (FollowCamera* camera = cameras_[i]; camera && camera->isActiveAndEnabled())
+            Scene::guarded(camera, "camera", [&] { camera->advance(dt); });
+    for (std::size_t i = 0; i < renderers_.size(); ++i)
+        if (Renderer* r = renderers_[i]; r && r->isActiveAndEnabled())
+            Scene::guarded(r, "renderer", [&] { r->advance(dt); });
+
+    // Hooks may create or destroy renderers; those made during the walk are judged next frame.
+    const std::size_t n = renderers_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Renderer* r = renderers_[i];
+        if (!r) continue;
+        const bool seen = seenByAnyCamera(*r);
+        if (seen == r->visible_) continue;
+        r->visible_ = seen;
+        notifyObject(r->object(), seen);
+    }
+    updating_ = false;
+    compact();
+}
 
 }  // namespace platform

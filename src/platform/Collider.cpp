@@ -1,0 +1,26 @@
+#include "platform/Collider.h"
+
+#include "platform/Physics.h"
+#include "platform/Scene.h"
+
+namespace platform {
+
+Rigidbody* Collider::attachedRigidbody() const { return fixture_ ? attached_ : nullptr; }
+
+void Collider::onEnable() { scene().physics().addCollider(*this); }
+
+void Collider::onDisable() { scene().physics().removeCollider(*this); }
+
+void Collider::collisionFields(FieldVisitor& f) { f("isTrigger", isTrigger)("offset", offset); }
+
+void BoxCollider::fields(FieldVisitor& f) {
+    collisionFields(f);
+    f("size", size);
+}
+
+void CircleCollider::fields(FieldVisitor& f) {
+    collisionFields(f);
+    f("radius", radius);
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+// 2D colliders: a box or a circle that follows its object's transform. A collider sits on the body
+// of the nearest rigid body on its object or above it; without one it follows its own object as a
+// body placed by the transform. Only enabled colliders on active objects are in the world.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+class b2Body;
+class b2Fixture;
+
+namespace platform {
+
+class Rigidbody;
+
+class Collider : public Component {
+public:
+    /// Name used when a scene field asks for any collider.
+    static constexpr std::string_view kTypeName = "Collider";
+
+    /// A trigger reports contacts and never pushes anything.
+    bool isTrigger = false;
+    /// Centre of the shape relative to the object, in the object's own (scaled) frame.
+    Vec2 offset{0.0f};
+
+    /// The rigid body this collider moves with, or nullptr when it follows its own object.
+    Rigidbody* attachedRigidbody() const;
+
+    void onEnable() override;
+    void onDisable() override;
+
+protected:
+    enum class Shape { Box, Circle };
+    explicit Collider(Shape shape) : shape_(shape) {}
+    void collisionFields(FieldVisitor& f);
+
+private:
+    friend class PhysicsWorld;
+
+    // Everything the world needs to tell whether the fixture must be rebuilt.
+    struct ShapeKey {
+        float a = 0, b = 0, x = 0, y = 0, angle = 0;
+        friend bool operator==(const ShapeKey&, const ShapeKey&) = default;
+    };
+
+    Shape shape_;
+    std::uint32_t id_ = 0;        // unique per collider, in the order they entered the world
+    int slot_ = -1;               // index in the world's collider list while registered
+    b2Fixture* fixture_ = nullptr;
+    b2Body* ownBody_ = nullptr;   // when no rigid body carries it
+    Rigidbody* attached_ = nullptr;
+    ShapeKey key_;
+    Vec2 syncedPosition_{0.0f};
+    float syncedAngle_ = 0.0f;
+};
+
+class BoxCollider final : public Collider {
+public:
+    QUORVANE_COMPONENT(BoxCollider)
+    BoxCollider() : Collider(Shape::Box) {}
+
+    /// Full width and height, before the object's scale.
+    Vec2 size{1.0f, 1.0f};
+
+    void fields(FieldVisitor& f) override;
+};
+
+class CircleCollider final : public Collider {
+public:
+    QUORVANE_COMPONENT(CircleCollider)
+    CircleCollider() : Collider(Shape::Circle) {}
+
+    /// Radius before the object's scale (the larger of its x and y scale applies).
+    float radius = 0.5f;
+
+    void fields(FieldVisitor& f) override;
+};
+
+}  // namespace platform

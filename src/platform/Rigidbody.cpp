@@ -1,0 +1,44 @@
+#include "platform/Rigidbody.h"
+
+#include <box2d/box2d.h>
+
+#include "platform/Physics.h"
+#include "platform/Scene.h"
+
+namespace platform {
+
+std::span<const std::string_view> enumNames(BodyType) {
+    static constexpr std::array<std::string_view, 2> names{"Dynamic", "Kinematic"};
+    return names;
+}
+
+void Rigidbody::fields(FieldVisitor& f) {
+    f("bodyType", bodyType)("gravityScale", gravityScale)("drag", drag)("angularDrag", angularDrag);
+    f("mass", mass)("fixedRotation", fixedRotation);
+}
+
+Vec2 Rigidbody::velocity() const {
+    if (!body_) return velocity_;
+    const b2Vec2& v = body_->GetLinearVelocity();
+    return {v.x, v.y};
+}
+
+void Rigidbody::setVelocity(Vec2 velocity) {
+    velocity_ = velocity;
+    if (body_) body_->SetLinearVelocity(b2Vec2(velocity.x, velocity.y));
+}
+
+float Rigidbody::angularVelocity() const {
+    return body_ ? glm::degrees(body_->GetAngularVelocity()) : angularVelocity_;
+}
+
+void Rigidbody::setAngularVelocity(float degreesPerSecond) {
+    angularVelocity_ = degreesPerSecond;
+    if (body_) body_->SetAngularVelocity(glm::radians(degreesPerSecond));
+}
+
+void Rigidbody::onEnable() { scene().physics().addBody(*this); }
+
+void Rigidbody::onDisable() { scene().physics().removeBody(*this); }
+
+}  // namespace platform

@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/Collider.h"
+#include "platform/Physics.h"
+#include "platform/Rigidbody.h"
+#include "support/TestGame.h"
+
+using namespace platform;
+using testing_support::TestGame;
+using testing_support::allocationCount;
+
+namespace {
+
+// Records every trigger contact its object hears.
+struct ContactLog final : Component {
+    QUORVANE_COMPONENT(ContactLog)
+    std::vector<Collider*> others;
+    int nulls = 0;
+    void onTriggerContact(Collider* other) override {
+        others.push_back(other);
+        if (!other) ++nulls;
+    }
+};
+
+// Moves its object by the transform on each physics step, the way projectiles and enemies fly.
+struct TransformMover final : Component {
+    QUORVANE_COMPONENT(TransformMover)
+    Vec2 velocity{0.0f};
+    void onPhysicsStep(float dt) override { object().localPosition += Vec3(velocity * dt, 0.0f); }
+};
+
+// Destroys the object named `victim` when its object touches it.
+struct Destroyer final : Component {
+    QUORVANE_COMPONENT(Destroyer)
+    void onTriggerContact(Collider* other) override {
+        if (other && other->object().name == "victim") other->object().destroy();
+    }
+};
+
+SceneObject& boxAt(Scene& s, const char* name, Vec2 at, bool trigger, Vec2 size = {1, 1}) {
+    SceneObject& o = s.createObject(name);
+    o.localPosition = Vec3(at, 0.0f);
+    auto& box = o.addComponent<BoxCollider>();
+    box.size = size;
+    box.isTrigger = trigger;
+    o.addComponent<ContactLog>();
+    return o;
+}
+
+SceneObject& circleAt(Scene& s, const char* name, Vec2 at, bool trigger, float radius = 0.25f) {
+    SceneObject& o = s.createObject(name);
+    o.localPosition = Vec3(at, 0.0f);
+    auto& circle = o.addComponent<CircleCollider>();
+    circle.radius = radius;
+    circle.isTrigger = trigger;
+    o.addComponent<ContactLog>();
+    return o;
+}
+
+int contactsOf(const SceneObject& o) { return static_cast<int>(o.getComponent<ContactLog>()->others.size()); }
+
+}  // namespace
+
+// ---- contacts between objects of every kind of motion ----
+
+enum class Motion { Transform, DynamicVelocity, KinematicVelocity };
+
+struct PairCase {
+    const char* name;
+    Motion moverMotion;
+    bool moverIsCircle;
+    bool moverTrigger;
+    bool targetTrigger;
+};
+
+class TriggerPairs : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(TriggerPairs, MeetOnceWhenTheyBeginToOverlapAndOnceMoreAfterLeavingAndComingBack) {
+    const PairCase& c = GetParam();
+    TestGame game;
+    SceneObject* mover = nullptr;
+    SceneObject* target = nullptr;
+    game.build([&](Scene& s) {
+        mover = c.moverIsCircle ? &circleAt(s, "mover", {-3, 0}, c.moverTrigger) : &boxAt(s, "mover", {-3, 0}, c.moverTrigger);
+        target = &boxAt(s, "target", {0, 0}, c.targetTrigger);
+        if (c.moverMotion == Motion::Transform) {
+            mover->addComponent<TransformMover>().velocity = {5, 0};
+        } else {
+            auto& rb = mover->addComponent<Rigidbody>();
+            rb.bodyType = c.moverMotion == Motion::DynamicVelocity ? BodyType::Dynamic : BodyType::Kinematic;
+            rb.setVelocity({5, 0});
+        }
+    });
+
+    game.physicsSteps(10);  // 1 unit short of touching
+    EXPECT_EQ(contactsOf(*mover), 0);
+    game.physicsSteps(35);  // through the target and out: one contact for the whole overlap
+    EXPECT_EQ(contactsOf(*mover), 1);
+    ASSERT_EQ(contactsOf(*target), 1);
+    EXPECT_EQ(target->getComponent<ContactLog>()->others[0], mover->getComponent<Collider>());
+    EXPECT_EQ(mover->getComponent<ContactLog>()->others[0], target->getComponent<Collider>());
+
+    mover->setPosition({-3, 0, 0});  // placed back by the game, it comes through again
+    game.physicsSteps(45);
+    EXPECT_EQ(contactsOf(*mover), 2);
+    EXPECT_EQ(contactsOf(*target), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TriggerPairs,
+    ::testing::Values(PairCase{"ProjectileAgainstEnemyShip", Motion::Transform, true, true, false},
+                      PairCase{"EnemyShipAgainstBlock", Motion::Transform, false, false, true},
+                      PairCase{"ShipAgainstBlock", Motion::DynamicVelocity, false, false, true},
+                      PairCase{"TriggerShipAgainstSolidBlock", Motion::DynamicVelocity, false, true, false},
+                      PairCase{"KinematicBodyAgainstBlock", Motion::KinematicVelocity, false, false, true},
+                      PairCase{"TwoTriggers", Motion::Transform, true, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PhysicsContacts, TwoSolidCollidersMakeNoTriggerContact) {
+    TestGame game;
+    SceneObject* a = nullptr;
+    game.build([&](Scene& s) {
+        a = &boxAt(s, "a", {0, 0}, false);
+        boxAt(s, "b", {0.5f, 0}, false);
+    });
+    game.physicsSteps(3);
+    EXPECT_EQ(contactsOf(*a), 0);
+}
+
+TEST(PhysicsContacts, DisabledCollidersInactiveObjectsAndRemovedComponentsMakeNoContacts) {
+    struct Case {
+        const char* name;
+        void (*switchOff)(SceneObject&);
+    };
+    const Case cases[] = {
+        {"disabled collider", [](SceneObject& o) { o.getComponent<Collider>()->setEnabled(false); }},
+        {"inactive object", [](SceneObject& o) { o.setActive(false); }},
+        {"removed collider", [](SceneObject& o) { o.getComponent<Collider>()->destroy(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestGame game;
+        SceneObject* off = nullptr;
+        SceneObject* witness = nullptr;
+        game.build([&](Scene& s) {
+            off = &circleAt(s, "off", {0, 0}, true);
+            witness = &boxAt(s, "witness", {3, 0}, false);
+        });
+        game.physicsSteps(1);
+        c.switchOff(*off);
+        witness->setPosition({0, 0, 0});
+        game.physicsSteps(5);
+        EXPECT_EQ(contactsOf(*witness), 0);
+        std::vector<Handle<Collider>> left;
+        EXPECT_EQ(game.scene().physics().overlapCircleAll({0, 0}, 1.0f, left), 1) << "only the witness is in the world";
+    }
+}
+
+TEST(PhysicsContacts, SwitchedBackOnWhileOverlappingBeginsAnewContact) {
+    TestGame game;
+    SceneObject* bullet = nullptr;
+    SceneObject* ship = nullptr;
+    game.build([&](Scene& s) {
+        bullet = &circleAt(s, "bullet", {0, 0}, true);
+        ship = &boxAt(s, "ship", {0, 0}, false);
+    });
+    game.physicsSteps(2);
+    EXPECT_EQ(contactsOf(*ship), 1);
+    bullet->setActive(false);  // back to the pool and out again before any step ran
+    bullet->setActive(true);
+    game.physicsSteps(2);
+    EXPECT_EQ(contactsOf(*ship), 2);
+}
+
+TEST(PhysicsContacts, ColliderDestroyedEarlierInTheSameStepReachesLaterHooksAsNone) {
+    TestGame game;
+    SceneObject* bomb = nullptr;
+    SceneObject* bystander = nullptr;
+    game.build([&](Scene& s) {
+        bomb = &circleAt(s, "bomb", {0, 0}, true);  // first collider: its pair is delivered first
+        bomb->addComponent<Destroyer>();
+        boxAt(s, "victim", {0, 0}, false);
+        bystander = &circleAt(s, "bystander", {0, 0}, true);
+    });
+    game.physicsSteps(1);
+    // The bomb's own log ran before its Destroyer and still saw the victim.
+    ASSERT_EQ(contactsOf(*bomb), 2);  // the victim and the bystander
+    EXPECT_EQ(bomb->getComponent<ContactLog>()->nulls, 0);
+    const ContactLog& seen = *bystander->getComponent<ContactLog>();
+    ASSERT_EQ(seen.others.size(), 2u);  // the bomb, and the victim that no longer exists
+    EXPECT_EQ(seen.nulls, 1);
+}
+
+TEST(PhysicsContacts, ColliderOnAChildAlsoReachesTheRigidBodysObject) {
+    TestGame game;
+    SceneObject* ship = nullptr;
+    SceneObject* wing = nullptr;
+    SceneObject* coin = nullptr;
+    game.build([&](Scene& s) {
+        ship = &s.createObject("ship");
+        ship->addComponent<Rigidbody>();
+        ship->addComponent<ContactLog>();
+        wing = &s.createObject("wing", ship);
+        wing->localPosition = {2, 0, 0};
+        wing->addComponent<BoxCollider>();
+        wing->addComponent<ContactLog>();
+        coin = &circleAt(s, "coin", {2, 0}, true);
+    });
+    game.physicsSteps(1);
+    EXPECT_EQ(contactsOf(*ship), 1);
+    EXPECT_EQ(contactsOf(*wing), 1);
+    EXPECT_EQ(contactsOf(*coin), 1);
+    EXPECT_EQ(wing->getComponent<Collider>()->attachedRigidbody(), ship->getComponent<Rigidbody>());
+}
+
+// ---- bodies ----
+
+TEST(PhysicsBodies, DynamicBodyWritesItsMotionBackAndFollowsTheGamesPlacement) {
+    TestGame game;
+    SceneObject* ship = nullptr;
+    game.build([&](Scene& s) {
+        ship = &s.createObject("ship");
+        ship->addComponent<BoxCollider>();
+        ship->addComponent<Rigidbody>();
+    });
+    auto& rb = *ship->getComponent<Rigidbody>();
+    rb.angularDrag = 0.0f;
+    game.physicsSteps(10);
+    EXPECT_EQ(ship->position(), Vec3(0.0f)) << "no gravity in a top-down world";
+
+    rb.setVelocity({2, 0});
+    rb.setAngularVelocity(90);
+    game.physicsSteps(50);
+    EXPECT_NEAR(ship->position().x, 2.0f, 1e-3f);
+    EXPECT_NEAR(ship->position().y, 0.0f, 1e-4f);
+    EXPECT_NEAR(signedAngle({0, 1}, Vec2(ship->up())), 90.0f, 0.1f);
+
+    ship->setPosition({10, 10, 0});
+    rb.setVelocity({0, 0});
+    rb.setAngularVelocity(0);
+    game.physicsSteps(3);
+    EXPECT_NEAR(ship->position().x, 10.0f, 1e-4f);
+    EXPECT_NEAR(ship->position().y, 10.0f, 1e-4f);
+    EXPECT_EQ(rb.velocity(), Vec2(0.0f));
+}
+
+// ---- queries ----
+
+TEST(PhysicsQueries, RayReportsEveryColliderAlongItNearestFirstAndKeepsToItsMask) {
+    TestGame game;
+    SceneObject *near = nullptr, *far = nullptr, *masked = nullptr, *self = nullptr;
+    game.build([&](Scene& s) {
+        far = &boxAt(s, "far", {6, 0}, false);
+        near = &boxAt(s, "near", {2, 0}, true);
+        masked = &boxAt(s, "masked", {4, 0}, false);
+        masked->setLayer(5);
+        self = &circleAt(s, "self", {0, 0}, false, 0.5f);
+        boxAt(s, "beyond", {20, 0}, false);
+        boxAt(s, "aside", {3, 5}, false);
+    });
+    game.physicsSteps(1);
+    PhysicsWorld& physics = game.scene().physics();
+    LayerMask mask{~(1u << 5)};
+    std::vector<RaycastHit> hits;
+    ASSERT_EQ(physics.raycastAll({0, 0}, {2, 0}, 10.0f, mask, hits), 3);
+
+    EXPECT_EQ(hits[0].collider.get(), self->getComponent<Collider>()) << "the ray starts in it";
+    EXPECT_EQ(hits[0].distance, 0.0f);
+    EXPECT_EQ(hits[1].collider.get(), near->getComponent<Collider>());
+    EXPECT_NEAR(hits[1].distance, 1.5f, 1e-4f);
+    EXPECT_NEAR(hits[1].fraction, 0.15f, 1e-5f);
+    EXPECT_NEAR(hits[1].point.x, 1.5f, 1e-4f);
+    EXPECT_NEAR(hits[1].normal.x, -1.0f, 1e-4f);
+    EXPECT_EQ(hits[2].collider.get(), far->getComponent<Collider>());
+    EXPECT_NEAR(hits[2].distance, 5.5f, 1e-4f);
+
+    EXPECT_EQ(physics.raycastAll({0, 0}, {1, 0}, 10.0f, LayerMask::all(), hits), 4) << "with the masked one";
+    EXPECT_EQ(hits[2].collider.get(), masked->getComponent<Collider>());
+    EXPECT_EQ(physics.raycastAll({0, 0}, {1, 0}, 1.0f, LayerMask::all(), hits), 1) << "too short to reach";
+    EXPECT_EQ(physics.raycastAll({0, 0}, {0, 0}, 10.0f, LayerMask::all(), hits), 1) << "no direction";
+    EXPECT_EQ(physics.raycastAll({0, 0}, {1, 0}, -3.0f, LayerMask::all(), hits), 1) << "negative length";
+    EXPECT_EQ(physics.raycastAll({0, 0}, {1, 0}, 10.0f, LayerMask{}, hits), 0);
+}
+
+TEST(PhysicsQueries, CircleOverlapFillsTheCallersBufferUpToItsSizeNearestFirstThroughItsFilter) {
+    TestGame game;
+    std::vector<SceneObject*> ring;
+    SceneObject *trigger = nullptr, *hidden = nullptr;
+    game.build([&](Scene& s) {
+        for (int i = 4; i >= 1; --i) ring.insert(ring.begin(), &circleAt(s, "solid", {i * 0.5f, 0}, false, 0.2f));
+        trigger = &circleAt(s, "trigger", {0, 0.2f}, true, 0.2f);
+        hidden = &circleAt(s, "hidden", {0, -0.3f}, false, 0.2f);
+        hidden->setLayer(kIgnoreRaycastLayer);
+        circleAt(s, "outside", {5, 0}, false, 0.2f);
+    });
+    game.physicsSteps(1);
+    PhysicsWorld& physics = game.scene().physics();
+
+    std::vector<Handle<Collider>> slots(3);
+    ContactFilter everything;
+    EXPECT_EQ(physics.overlapCircle({0, 0}, 2.0f, everything, slots), 3);
+    EXPECT_EQ(slots[0].get(), trigger->getComponent<Collider>());
+    EXPECT_EQ(slots[1].get(), hidden->getComponent<Collider>());
+    EXPECT_EQ(slots[2].get(), ring[0]->getComponent<Collider>());
+
+    ContactFilter solidsOnLayer0;
+    solidsOnLayer0.useTriggers = false;
+    solidsOnLayer0.useLayerMask = true;
+    solidsOnLayer0.layerMask = LayerMask::of(0);
+    std::vector<Handle<Collider>> big(10);
+    ASSERT_EQ(physics.overlapCircle({0, 0}, 2.0f, solidsOnLayer0, big), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(big[i].get(), ring[i]->getComponent<Collider>());
+    EXPECT_EQ(big[4].get(), nullptr) << "slots past the count are left alone";
+
+    std::vector<Handle<Collider>> all;
+    EXPECT_EQ(physics.overlapCircleAll({0, 0}, 2.0f, all), 5) << "default layers leave out layer 2, keep triggers";
+    EXPECT_EQ(physics.overlapCircle({0, 0}, 2.0f, everything, std::span<Handle<Collider>>()), 0);
+}
+
+TEST(PhysicsQueries, SeeCollidersSwitchedOnSinceTheLastStepAndNotThoseSwitchedOff) {
+    TestGame game;
+    game.build([](Scene&) {});
+    SceneObject& late = boxAt(game.scene(), "late", {1, 1}, false);
+    std::vector<Handle<Collider>> found;
+    EXPECT_EQ(game.scene().physics().overlapCircleAll({1, 1}, 0.1f, found), 1);
+    late.setActive(false);
+    EXPECT_EQ(game.scene().physics().overlapCircleAll({1, 1}, 0.1f, found), 0);
+}
+
+TEST(PhysicsQueries, AllocateNothingWithReusedBuffersAndNeitherDoSteadySteps) {
+    TestGame game;
+    game.build([](Scene& s) {
+        for (int i = 0; i < 50; ++i) {
+            SceneObject& o = circleAt(s, "c", {i * 0.3f, (i % 5) * 0.3f}, i % 2 == 0);
+            o.addComponent<TransformMover>().velocity = {0.1f, 0};
+        }
+    });
+    game.physicsSteps(5);
+    PhysicsWorld& physics = game.scene().physics();
+    std::vector<RaycastHit> hits;
+    std::vector<Handle<Collider>> slots(8);
+    std::vector<Handle<Collider>> all;
+    physics.raycastAll({-1, 0.3f}, {1, 0}, 100.0f, LayerMask::all(), hits);
+    physics.overlapCircleAll({5, 0.5f}, 3.0f, all);
+
+    const long long before = allocationCount();
+    for (int i = 0; i < 20; ++i) {
+        physics.raycastAll({-1, 0.3f}, {1, 0}, 100.0f, LayerMask::all(), hits);
+        physics.overlapCircle({5, 0.5f}, 3.0f, ContactFilter{}, slots);
+        physics.overlapCircleAll({5, 0.5f}, 3.0f, all);
+    }
+    EXPECT_EQ(allocationCount() - before, 0);
+    EXPECT_EQ(hits.size(), 10u) << "the row of circles the ray runs along";
+
+    const long long beforeSteps = allocationCount();
+    game.physicsSteps(20);
+    EXPECT_EQ(allocationCount() - beforeSteps, 0);
+}

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "platform/FollowCamera.h"
+#include "platform/Rendering.h"
+#include "support/TestGame.h"
+
+using namespace platform;
+using testing_support::TestGame;
+
+namespace {
+
+// Counts the visibility hooks of its object.
+struct VisibilityLog final : Component {
+    QUORVANE_COMPONENT(VisibilityLog)
+    int visible = 0, invisible = 0;
+    void onBecameVisible() override { ++visible; }
+    void onBecameInvisible() override { ++invisible; }
+};
+
+// A camera at the origin seeing x in -8..8 and y in -4.5..4.5, and one sprite.
+struct ViewScene {
+    TestGame game;
+    SceneObject* sprite = nullptr;
+    VisibilityLog* log = nullptr;
+
+    explicit ViewScene(Vec2 spriteAt) {
+        ScreenSize::set(1600, 900);
+        game.build([&](Scene& s) {
+            s.createObject("vCam").addComponent<FollowCamera>().orthographicSize = 4.5f;
+            sprite = &s.createObject("bullet");
+            sprite->localPosition = Vec3(spriteAt, 0.0f);
+            sprite->addComponent<SpriteRenderer>().size = {1, 1};
+            log = &sprite->addComponent<VisibilityLog>();
+        });
+    }
+};
+
+}  // namespace
+
+TEST(Visibility, HooksRunOncePerChangeAsARendererEntersAndLeavesTheView) {
+    ViewScene s({20, 0});
+    s.game.frames(3);
+    EXPECT_EQ(s.log->visible + s.log->invisible, 0) << "never seen: no hook";
+
+    s.sprite->localPosition = {8.4f, 0, 0};  // its left edge pokes into the view
+    s.game.frames(3);
+    EXPECT_EQ(s.log->visible, 1);
+    EXPECT_TRUE(s.sprite->getComponent<Renderer>()->isVisible());
+
+    s.sprite->localPosition = {8.6f, 0, 0};
+    s.game.frames(3);
+    EXPECT_EQ(s.log->invisible, 1);
+    s.sprite->localPosition = {0, 0, 0};
+    s.game.frames(1);
+    EXPECT_EQ(s.log->visible, 2);
+}
+
+TEST(Visibility, SwitchingTheRendererOffCountsAsLeavingTheView) {
+    ViewScene s({0, 0});
+    s.game.frames(1);
+    ASSERT_EQ(s.log->visible, 1);
+    s.sprite->getComponent<SpriteRenderer>()->setEnabled(false);
+    s.game.frames(2);
+    EXPECT_EQ(s.log->invisible, 1);
+    s.sprite->getComponent<SpriteRenderer>()->setEnabled(true);
+    s.game.frames(1);
+    EXPECT_EQ(s.log->visible, 2);
+}
+
+TEST(Visibility, AnInactiveObjectHearsNothingAndIsSeenAnewWhenItComesBackInView) {
+    ViewScene s({0, 0});
+    s.game.frames(1);
+    s.sprite->setActive(false);  // a projectile back in its pool
+    s.game.frames(2);
+    EXPECT_EQ(s.log->invisible, 0);
+    s.sprite->setActive(true);
+    s.game.frames(1);
+    EXPECT_EQ(s.log->visible, 2);
+}
+
+TEST(ParticleSystem, EmitsForItsMainDurationAndPlaysUntilItsLastParticleDies) {
+    TestGame game;
+    ParticleSystem* smoke = nullptr;
+    game.build([&](Scene& s) {
+        smoke = &s.createObject("smoke").addComponent<ParticleSystem>();
+        smoke->playOnAwake = false;
+        smoke->duration = 0.5f;
+        smoke->emissionRate = 20.0f;
+        smoke->bursts = {{0.0f, 5}};
+        smoke->startLifetime = 0.25f;
+        smoke->startSpeed = 2.0f;
+    });
+    game.frames(5);
+    EXPECT_FALSE(smoke->isPlaying());
+    EXPECT_TRUE(smoke->particles().empty());
+
+    smoke->play();
+    game.seconds(0.25);
+    EXPECT_TRUE(smoke->isEmitting());
+    EXPECT_GE(smoke->particles().size(), 5u);
+    for (const Particle& p : smoke->particles()) EXPECT_NEAR(glm::length(p.velocity), 2.0f, 1e-4f);
+    game.seconds(0.3);  // the cycle is over: no more emission, the last particles live on
+    EXPECT_FALSE(smoke->isEmitting());
+    EXPECT_TRUE(smoke->isPlaying());
+    EXPECT_FALSE(smoke->particles().empty());
+    game.seconds(0.25);
+    EXPECT_FALSE(smoke->isPlaying());
+    EXPECT_TRUE(smoke->particles().empty());
+}
+
+TEST(ParticleSystem, LoopsUntilStoppedAndGivesTheSameParticlesOnEveryRun) {
+    auto run = [] {
+        TestGame game;
+        ParticleSystem* lines = nullptr;
+        game.build([&](Scene& s) {
+            lines = &s.createObject("speedLines").addComponent<ParticleSystem>();
+            lines->loop = true;
+            lines->duration = 0.2f;
+            lines->startLifetime = 5.0f;
+        });
+        game.seconds(1.0);
+        EXPECT_TRUE(lines->isEmitting());
+        std::vector<Vec2> where;
+        for (const Particle& p : lines->particles()) where.push_back(p.position);
+        lines->stop(true);
+        EXPECT_FALSE(lines->isPlaying());
+        return where;
+    };
+    std::vector<Vec2> first = run();
+    EXPECT_EQ(first.size(), 10u) << "10 per second for one second";
+    EXPECT_EQ(run(), first);
+}
+
+TEST(ParticleSystem, ColourOverLifetimeTintsParticlesByAgeOnlyWhileItsModuleIsEnabled) {
+    TestGame game;
+    ParticleSystem* smoke = nullptr;
+    game.build([&](Scene& s) {
+        smoke = &s.createObject("smoke").addComponent<ParticleSystem>();
+        smoke->emissionRate = 0.0f;
+        smoke->bursts = {{0.0f, 1}};
+        smoke->startLifetime = 1.0f;
+        smoke->startColor = {1, 1, 1, 0.5f};
+        smoke->colorOverLifetime.color.colorKeys = {{Color::red(), 0.0f}, {{0, 0, 1, 1}, 1.0f}};
+        smoke->colorOverLifetime.color.alphaKeys = {{1.0f, 0.0f}, {0.0f, 1.0f}};
+    });
+    game.seconds(0.5);
+    ASSERT_EQ(smoke->particles().size(), 1u);
+    const Particle& p = smoke->particles()[0];
+    EXPECT_EQ(smoke->colorOf(p), (Color{1, 1, 1, 0.5f})) << "module off: the start colour";
+
+    smoke->colorOverLifetime.enabled = true;
+    const float t = p.age / p.lifetime;
+    Color c = smoke->colorOf(p);
+    EXPECT_NEAR(c.r, 1 - t, 1e-5f);
+    EXPECT_NEAR(c.b, t, 1e-5f);
+    EXPECT_NEAR(c.a, 0.5f * (1 - t), 1e-5f);
+}
+
+TEST(TrailRenderer, StartAndEndColoursAreTheEndsOfItsGradient) {
+    TestGame game;
+    TrailRenderer* trail = nullptr;
+    game.build([&](Scene& s) { trail = &s.createObject("lightTrail").addComponent<TrailRenderer>(); });
+    trail->colorGradient.colorKeys = {{Color::red(), 0.0f}, {Color::green(), 0.5f}, {{0, 0, 1, 1}, 1.0f}};
+    trail->setStartColor({0.2f, 0.3f, 0.4f, 0.5f});
+    trail->setEndColor({0.6f, 0.7f, 0.8f, 0.9f});
+    EXPECT_EQ(trail->startColor(), (Color{0.2f, 0.3f, 0.4f, 0.5f}));
+    EXPECT_EQ(trail->endColor(), (Color{0.6f, 0.7f, 0.8f, 0.9f}));
+    EXPECT_EQ(trail->colorGradient.colorKeys[1].color, Color::green()) << "inner keys stay";
+    EXPECT_EQ(trail->colorGradient.evaluate(0.0f), (Color{0.2f, 0.3f, 0.4f, 0.5f}));
+
+    Gradient saved = trail->colorGradient;  // a boost keeps a copy and puts it back later
+    trail->setStartColor(Color::white());
+    trail->colorGradient = saved;
+    EXPECT_EQ(trail->startColor(), (Color{0.2f, 0.3f, 0.4f, 0.5f}));
+}
+
+TEST(TrailRenderer, KeepsTheRecentPositionsOfItsObjectForItsTime) {
+    TestGame game;
+    SceneObject* ship = nullptr;
+    TrailRenderer* trail = nullptr;
+    game.build([&](Scene& s) {
+        ship = &s.createObject("ship");
+        trail = &ship->addComponent<TrailRenderer>();
+        trail->time = 0.1f;
+        trail->minVertexDistance = 0.05f;
+    });
+    for (int i = 0; i < 30; ++i) {
+        ship->localPosition.x = i * 0.1f;
+        game.frames(1);
+    }
+    ASSERT_FALSE(trail->points().empty());
+    EXPECT_LE(trail->points().size(), 7u) << "0.1 s of points at 60 frames a second";
+    EXPECT_NEAR(trail->points().back().position.x, 2.9f, 1e-5f);
+    EXPECT_GT(trail->points().front().position.x, 2.2f);
+    ship->setActive(false);
+    EXPECT_TRUE(trail->points().empty()) << "a hidden trail does not streak from where it was";
+}
