@@ -27,6 +27,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/View.h"
 
 namespace app {
 
@@ -145,6 +146,7 @@ int Game::run() {
     platform::Random::seed(seedFor(options_));
     platform::registerEngineComponents(platform::ComponentTypes::global());
     game::registerGameComponents(platform::ComponentTypes::global());
+    registerDemoComponents(platform::ComponentTypes::global());
     addSynthesizedClips(engine_.audio());
 
     std::string error;
@@ -174,7 +176,7 @@ bool Game::setUpScenes() {
         printError(std::string("cannot read the scene list: ") + e.what());
         return false;
     }
-    addDemoScene(scenes);
+    addDemoScene(scenes, folder.root);
     if (scenes.size() == 0) {
         printError("there are no scenes to run");
         return false;
@@ -226,7 +228,10 @@ void Game::openSound() {
     sound_->prepare(engine_.audio(), musicNames());
 }
 
-void Game::updateScreenSize() { input_->setScreen(canvas_->width(), canvas_->height(), canvas_->pixelsPerWindowUnit()); }
+void Game::updateScreenSize() {
+    input_->setScreen(canvas_->width(), canvas_->height(), canvas_->pixelsPerWindowUnit());
+    platform::ScreenSize::set(canvas_->width(), canvas_->height());
+}
 
 void Game::loop() {
     lastTick_ = SDL_GetPerformanceCounter();

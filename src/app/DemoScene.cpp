@@ -1,13 +1,41 @@
 #include "app/DemoScene.h"
 
-#include "platform/Scene.h"
+#include <cmath>
+#include <memory>
+
+#include "platform/ComponentTypes.h"
+#include "platform/SceneFile.h"
+#include "platform/SceneObject.h"
 
 namespace app {
 
-namespace {
-void buildDemo(platform::Scene& scene) { scene.createObject("Demo"); }
-}  // namespace
+void Orbit::fields(platform::FieldVisitor& f) {
+    f("center", center)("radius", radius)("degreesPerSecond", degreesPerSecond);
+}
 
-void addDemoScene(platform::SceneList& scenes) { scenes.add(kDemoSceneName, buildDemo); }
+void Orbit::onSceneStart() { place(); }
+
+void Orbit::onFrame(float dt) {
+    angle_ = std::fmod(angle_ + degreesPerSecond * dt, 360.0f);
+    place();
+}
+
+void Orbit::place() {
+    const float radians = glm::radians(angle_);
+    const platform::Vec2 offset = radius * platform::Vec2(std::cos(radians), std::sin(radians));
+    object().setPosition(platform::Vec3(center + offset, object().position().z));
+    // The nose (the object's up) points along the way round.
+    const float heading = angle_ + (degreesPerSecond >= 0.0f ? 0.0f : 180.0f);
+    object().setRotation(platform::angleAxis(heading, platform::Vec3(0.0f, 0.0f, 1.0f)));
+}
+
+void registerDemoComponents(platform::ComponentTypes& types) { types.add<Orbit>(); }
+
+void addDemoScene(platform::SceneList& scenes, const std::filesystem::path& contentRoot) {
+    if (scenes.indexOf(kDemoSceneName)) return;
+    platform::ContentFolder folder;
+    folder.root = contentRoot / "demo";
+    scenes.add(kDemoSceneName, std::make_shared<platform::FileSceneSource>(folder, kDemoSceneName));
+}
 
 }  // namespace app

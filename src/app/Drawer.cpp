@@ -5,9 +5,11 @@
 
 #include "app/Shapes.h"
 #include "platform/Engine.h"
+#include "platform/FollowCamera.h"
 #include "platform/Joystick.h"
 #include "platform/PanelGroup.h"
 #include "platform/Quality.h"
+#include "platform/Rendering.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
 #include "platform/UiControls.h"
@@ -39,6 +41,14 @@ Color controlTint(const SceneObject& object, Color c) {
     return c;
 }
 
+/// Degrees of turn about z of a rotation (the game turns only about z).
+float turnDegrees(const platform::Quat& q) { return glm::degrees(2.0f * std::atan2(q.z, q.w)); }
+
+const Shape& shapeNamed(const std::string& name) {
+    const Shape* shape = findShape(name);
+    return shape ? *shape : fallbackShape();
+}
+
 /// The unit box of a shape stretched over a screen rectangle (screen y runs down).
 Placement placeInRect(const Rect& r) { return {r.center(), Vec2(r.size.x, 0.0f), Vec2(0.0f, -r.size.y)}; }
 
@@ -60,9 +70,94 @@ void Drawer::draw(platform::Engine& engine) {
 
 void Drawer::drawWorld(platform::Engine& engine) {
     const platform::QualityPreset& quality = engine.quality().current();
-    const WorldView view(Vec2(0.0f), 5.0f, canvas_.width(), canvas_.height());
-    stars_.draw(solid_, view, quality.starDensity);
-    flush(solid_, Blend::Additive);
+    platform::Scene& scene = engine.activeScene();
+    const platform::FollowCamera* camera = scene.view().mainCamera();
+    const WorldView view(camera ? camera->viewCenter() : Vec2(0.0f), camera ? camera->orthographicSize : 5.0f,
+                         canvas_.width(), canvas_.height());
+    stars_.draw(glow_, view, quality.starDensity);
+    flush(glow_, Blend::Additive);
+
+    const auto& renderers = scene.view().renderers();
+    order_.clear();
+    for (std::size_t i = 0; i < renderers.size(); ++i)
+        if (renderers[i] && renderers[i]->isActiveAndEnabled()) order_.push_back({renderers[i]->sortingOrder, i});
+    std::sort(order_.begin(), order_.end());  // by order, then creation: stable without allocating
+    for (const auto& [sortingOrder, index] : order_) {
+        const platform::Renderer* r = renderers[index];
+        if (const auto* sprite = dynamic_cast<const platform::SpriteRenderer*>(r)) {
+            drawSprite(*sprite, view);
+        } else if (const auto* particles = dynamic_cast<const platform::ParticleSystem*>(r)) {
+            drawParticles(*particles, view, quality);
+        } else if (const auto* trail = dynamic_cast<const platform::TrailRenderer*>(r)) {
+            drawTrail(*trail, view, quality);
+        }
+    }
+    flushWorld();
+}
+
+void Drawer::flushWorld() {
+    flush(solid_, Blend::Alpha);
+    flush(glow_, Blend::Additive);
+}
+
+void Drawer::drawSprite(const platform::SpriteRenderer& sprite, const WorldView& view) {
+    const SceneObject& object = sprite.object();
+    const Vec2 position(object.position());
+    const Vec2 size = sprite.size * Vec2(object.lossyScale());
+    if (!view.mayBeVisible(position, 0.75f * std::max(std::abs(size.x), std::abs(size.y)))) return;
+    // Glow drawn before this sprite must stay under it.
+    if (!glow_.empty()) flushWorld();
+    appendShape(solid_, shapeNamed(sprite.shape), view.place(position, turnDegrees(object.rotation()), size),
+                sprite.color);
+}
+
+void Drawer::drawParticles(const platform::ParticleSystem& system, const WorldView& view,
+                           const platform::QualityPreset& quality) {
+    const auto particles = system.particles();
+    if (particles.empty()) return;
+    if (!glow_.empty()) flushWorld();
+    const Shape& shape = shapeNamed(system.shape);
+    // Lower presets draw an even share of the particles, spread over the whole system.
+    const float share = std::clamp(quality.particleScale, 0.0f, 1.0f);
+    float due = 0.0f;
+    for (const platform::Particle& p : particles) {
+        due += share;
+        if (due < 1.0f) continue;
+        due -= 1.0f;
+        if (!view.mayBeVisible(p.position, p.size)) continue;
+        const Color c = system.colorOf(p);
+        appendShape(solid_, shape, view.place(p.position, 0.0f, Vec2(p.size)), c);
+        if (quality.glow)
+            glow_.addGlow(view.toScreen(p.position), p.size * 1.5f * view.pixelsPerUnit(), withAlpha(c, 0.45f), 12);
+    }
+}
+
+void Drawer::drawTrail(const platform::TrailRenderer& trail, const WorldView& view,
+                       const platform::QualityPreset& quality) {
+    if (!quality.trails) return;
+    const auto points = trail.points();
+    if (points.empty()) return;
+    if (!glow_.empty()) flushWorld();
+    trailPoints_.clear();
+    trailWidths_.clear();
+    trailColors_.clear();
+    // From the object (the head, colour at 0) back to the oldest point (colour at 1).
+    const Vec2 head(trail.object().position());
+    trailPoints_.push_back(view.toScreen(head));
+    for (std::size_t i = points.size(); i-- > 0;) trailPoints_.push_back(view.toScreen(points[i].position));
+    const float widthPixels = trail.width * view.pixelsPerUnit();
+    const std::size_t n = trailPoints_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
+        trailWidths_.push_back(widthPixels * (1.0f - 0.7f * t));  // tapers towards the tail
+        trailColors_.push_back(trail.colorGradient.evaluate(t));
+    }
+    solid_.addStrip(trailPoints_, trailWidths_, trailColors_);
+    if (quality.glow) {
+        for (float& w : trailWidths_) w *= 2.5f;
+        for (Color& c : trailColors_) c.a *= 0.35f;
+        glow_.addStrip(trailPoints_, trailWidths_, trailColors_);
+    }
 }
 
 void Drawer::drawUi(platform::Engine& engine) {

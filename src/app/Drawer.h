@@ -16,6 +16,11 @@ namespace platform {
 class Engine;
 class SceneObject;
 class UiSystem;
+class Renderer;
+class SpriteRenderer;
+class ParticleSystem;
+class TrailRenderer;
+struct QualityPreset;
 struct Rect;
 }  // namespace platform
 
@@ -34,6 +39,12 @@ public:
 
 private:
     void drawWorld(platform::Engine& engine);
+    void drawSprite(const platform::SpriteRenderer& sprite, const WorldView& view);
+    void drawParticles(const platform::ParticleSystem& system, const WorldView& view,
+                       const platform::QualityPreset& quality);
+    void drawTrail(const platform::TrailRenderer& trail, const WorldView& view, const platform::QualityPreset& quality);
+    /// Draws what has gathered: the solid shapes, then the glow over them.
+    void flushWorld();
     void drawUi(platform::Engine& engine);
     void drawElement(const platform::UiSystem& ui, platform::SceneObject& object);
     void drawText(const platform::UiSystem& ui, platform::SceneObject& object, const platform::Rect& box, float alpha);
@@ -47,6 +58,10 @@ private:
     Mesh solid_;
     Mesh glow_;
     std::vector<platform::SceneObject*> elements_;
+    std::vector<std::pair<int, std::size_t>> order_;  // (sorting order, index): the world's draw order
+    std::vector<Vec2> trailPoints_;
+    std::vector<float> trailWidths_;
+    std::vector<Color> trailColors_;
 };
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/DemoScene.h"
 #include "level/GameComponents.h"
 #include "platform/ComponentTypes.h"
 #include "platform/ContentCheck.h"
@@ -15,6 +16,7 @@ namespace {
 int checkContentCommand(const std::vector<std::string>& args) {
     platform::registerEngineComponents(platform::ComponentTypes::global());
     game::registerGameComponents(platform::ComponentTypes::global());
+    app::registerDemoComponents(platform::ComponentTypes::global());
     platform::ContentFolder folder;
     if (!args.empty()) folder.root = args[0];
     const platform::ContentReport report = platform::checkContent(folder);
