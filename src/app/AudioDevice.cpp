@@ -54,6 +54,7 @@ AudioDevice::~AudioDevice() {
 
 bool AudioDevice::open() {
     if (open_) return true;
+    if (failed_) return false;  // one attempt, one warning
     std::string reason;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         reason = SDL_GetError();
@@ -65,6 +66,7 @@ bool AudioDevice::open() {
         open_ = true;
         return true;
     }
+    failed_ = true;
     platform::Log::warning("No audio device: the game runs silent (" + reason + ")");
     return false;
 }

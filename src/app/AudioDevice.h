@@ -19,7 +19,8 @@ public:
     AudioDevice& operator=(const AudioDevice&) = delete;
 
     /// Opens the default output device. On failure logs one warning ("No audio device: the game
-    /// runs silent" and SDL's reason) and returns false; the game goes on without sound.
+    /// runs silent" and SDL's reason) and returns false, then and on every later call; the game goes
+    /// on without sound.
     bool open();
     bool isOpen() const { return open_; }
 
@@ -34,6 +35,7 @@ public:
 
 private:
     bool open_ = false;
+    bool failed_ = false;
     bool suspended_ = false;
 };
 

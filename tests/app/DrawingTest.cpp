@@ -1,0 +1,214 @@
+// The drawing path, headless: the demo scene drawn onto an offscreen surface by the same code as
+// the window, checked pixel by pixel where each kind of thing should show; quality presets; the
+// text cache; and the headless runner's screenshot.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Canvas.h"
+#include "app/DemoScene.h"
+#include "app/Drawer.h"
+#include "app/TextCache.h"
+#include "app/WorldView.h"
+#include "level/GameComponents.h"
+#include "platform/ComponentTypes.h"
+#include "platform/FollowCamera.h"
+#include "platform/Quality.h"
+#include "platform/Rendering.h"
+#include "platform/Scene.h"
+#include "platform/Ui.h"
+#include "platform/UiControls.h"
+#include "platform/UiRect.h"
+#include "platform/View.h"
+#include "support/TestGame.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+struct Rgb {
+    int r, g, b;
+    int brightness() const { return r + g + b; }
+};
+
+class DemoDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(TTF_Init(), 0);
+        registerEngineComponents(ComponentTypes::global());
+        game::registerGameComponents(ComponentTypes::global());
+        app::registerDemoComponents(ComponentTypes::global());
+        std::string error;
+        canvas = app::Canvas::openOffscreen(kWidth, kHeight, error);
+        ASSERT_TRUE(canvas) << error;
+        auto font = app::findFontFile();
+        ASSERT_TRUE(font) << "fonts-dejavu-core is installed by the set-up script";
+        text = std::make_unique<app::TextCache>(canvas->renderer(), *font);
+        drawer = std::make_unique<app::Drawer>(*canvas, text.get());
+        game.engine.input().setScreenSize(kWidth, kHeight);
+        ScreenSize::set(kWidth, kHeight);
+        app::addDemoScene(game.engine.scenes(), std::filesystem::path(QUORVANE_SOURCE_DIR) / "content");
+        ASSERT_TRUE(game.engine.loadSceneNow(app::kDemoSceneName)) << game.engine.lastLoadError().value_or("");
+    }
+    void TearDown() override {
+        drawer.reset();
+        text.reset();
+        canvas.reset();
+        ScreenSize::set(1920, 1080);
+        TTF_Quit();
+    }
+
+    /// Runs `frames` frames, drawing each, and reads back the last.
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            game.frames(1);
+            drawer->draw(game.engine);
+        }
+        pixels.assign(static_cast<std::size_t>(kWidth * kHeight), 0);
+        ASSERT_EQ(SDL_RenderReadPixels(canvas->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kWidth * 4), 0);
+    }
+
+    Rgb at(Vec2 p) const {
+        const int x = std::clamp(static_cast<int>(p.x), 0, kWidth - 1), y = std::clamp(static_cast<int>(p.y), 0, kHeight - 1);
+        const Uint32 v = pixels[static_cast<std::size_t>(y * kWidth + x)];
+        return {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
+    }
+
+    /// Pixels in the box around `center` that are clearly not the dark background.
+    int litPixels(Vec2 center, float half) const {
+        int lit = 0;
+        for (float y = center.y - half; y <= center.y + half; y += 1.0f)
+            for (float x = center.x - half; x <= center.x + half; x += 1.0f)
+                if (at({x, y}).brightness() > 120) ++lit;
+        return lit;
+    }
+
+    app::WorldView view() {
+        const FollowCamera* camera = game.scene().view().mainCamera();
+        return app::WorldView(camera->viewCenter(), camera->orthographicSize, kWidth, kHeight);
+    }
+    Vec2 worldObject(const char* path) { return view().toScreen(Vec2(game.scene().find(path)->position())); }
+    Rect uiBox(const char* path) {
+        return game.scene().ui().screenRect(*game.scene().find(path)->getComponent<UiRect>());
+    }
+
+    testing_support::TestGame game;
+    std::unique_ptr<app::Canvas> canvas;
+    std::unique_ptr<app::TextCache> text;
+    std::unique_ptr<app::Drawer> drawer;
+    std::vector<Uint32> pixels;
+};
+
+TEST_F(DemoDrawing, EveryKindOfThingShowsWhereItStands) {
+    run(90);
+    // Shapes: a block with its icon, a coin, an enemy hull, the orbiting ship.
+    for (const char* shape : {"Block heart", "Block speed", "Coin 2", "Enemy", "Drone", "Heavy", "Rock"}) {
+        const Rgb c = at(worldObject(shape));
+        EXPECT_GT(c.brightness(), 150) << shape;
+    }
+    const Rgb heart = at(worldObject("Block heart"));
+    EXPECT_GT(heart.r, heart.g + 60) << "the heart icon is red";
+    EXPECT_GT(litPixels(worldObject("Ship"), 12), 100) << "the ship";
+
+    // A trail: lit along the points it recorded behind the ship.
+    const auto* trail = game.scene().find("Ship")->getComponent<TrailRenderer>();
+    ASSERT_GT(trail->points().size(), 5u);
+    const Vec2 middle = trail->points()[trail->points().size() / 2].position;
+    EXPECT_GT(litPixels(view().toScreen(middle), 3), 20) << "the trail";
+
+    // Particles: the looping burst fills the area round the explosion.
+    EXPECT_GT(litPixels(worldObject("Explosion"), 100), 200) << "the explosion's particles";
+
+    // UI: title text, the panel at its alpha over the stars, buttons, the joystick's knob.
+    const Rect title = game.scene().ui().screenRect(*game.scene().find("Canvas/Title")->getComponent<UiRect>());
+    EXPECT_GT(litPixels(title.center(), title.size.y * 0.4f), 100) << "the title's text";
+    const Rgb panel = at(uiBox("Canvas/Panel").min + Vec2(6, uiBox("Canvas/Panel").size.y * 0.5f));
+    EXPECT_GT(panel.b, panel.r) << "the panel's dark blue";
+    EXPECT_LT(panel.brightness(), 200);
+    const Rgb play = at(uiBox("Canvas/Panel/Play").min + Vec2(8, 8));
+    const Rgb locked = at(uiBox("Canvas/Panel/Locked").min + Vec2(8, 8));
+    EXPECT_GT(play.g, 100) << "an interactable button in its own colour";
+    EXPECT_LT(locked.g, play.g) << "a button that is not interactable is drawn faded";
+    const Rgb on = at(uiBox("Canvas/Panel/Music").min + Vec2(uiBox("Canvas/Panel/Music").size.x * 0.3f,
+                                                              uiBox("Canvas/Panel/Music").size.y * 0.5f));
+    const Rgb off = at(uiBox("Canvas/Panel/Sound").min + Vec2(uiBox("Canvas/Panel/Sound").size.x * 0.7f,
+                                                               uiBox("Canvas/Panel/Sound").size.y * 0.5f));
+    EXPECT_GT(on.g, on.r + 40) << "a toggle that is on shows green";
+    EXPECT_LT(std::abs(off.g - off.r), 30) << "one that is off shows grey";
+    const Rgb knob = at(uiBox("Canvas/Joystick").center());
+    EXPECT_GT(knob.brightness(), 500) << "the joystick's knob";
+    const Rgb fire = at(uiBox("Canvas/Fire").center() + Vec2(0, uiBox("Canvas/Fire").size.y * 0.35f));
+    EXPECT_GT(fire.r, fire.g + 50) << "the fire button";
+}
+
+TEST_F(DemoDrawing, APressedButtonIsDrawnDarker) {
+    run(1);
+    const Vec2 spot = uiBox("Canvas/Fire").center() + Vec2(0, uiBox("Canvas/Fire").size.y * 0.35f);
+    const Rgb before = at(spot);
+    game.engine.input().actionDown(InputAction::Fire);
+    run(1);
+    ASSERT_TRUE(game.scene().find("Canvas/Fire")->getComponent<Button>()->isPressed());
+    EXPECT_LT(at(spot).r, before.r - 20);
+}
+
+TEST_F(DemoDrawing, TheLowPresetDropsTrailsAndThinsParticles) {
+    run(90);
+    const auto* trail = game.scene().find("Ship")->getComponent<TrailRenderer>();
+    const int sparksHigh = litPixels(worldObject("Explosion"), 100);
+    game.engine.quality().setCurrentIndex(0);
+    run(1);
+    const Vec2 tailNow = view().toScreen(trail->points()[trail->points().size() / 2].position);
+    EXPECT_LT(litPixels(tailNow, 3), 10) << "no trail on the low preset";
+    EXPECT_LT(litPixels(worldObject("Explosion"), 100), sparksHigh * 0.6) << "fewer particles";
+}
+
+TEST_F(DemoDrawing, LabelsAreRenderedOnceAndAgainOnlyWhenTheirTextChanges) {
+    run(2);
+    const auto made = text->texturesMade();
+    EXPECT_GT(made, 5u);
+    run(30);
+    EXPECT_EQ(text->texturesMade(), made) << "steady labels are never rendered again";
+    game.scene().find("Canvas/HUD Score")->getComponent<Text>()->text = "SCORE: 140";
+    run(1);
+    EXPECT_EQ(text->texturesMade(), made + 1);
+    // The old score's texture is dropped once it has not been drawn for a while.
+    const auto cached = text->size();
+    run(static_cast<int>(app::TextCache::kKeepFrames) + 2);
+    EXPECT_EQ(text->size(), cached - 1);
+}
+
+TEST(HeadlessRunner, WritesAScreenshotOfTheLastFrameAndRefusesBadInput) {
+    const std::string binary = QUORVANE_BINARY;
+    const std::string dir = testing::TempDir() + "quorvane-headless";
+    std::filesystem::create_directories(dir);
+    const std::string shot = dir + "/shot.png";
+    std::filesystem::remove(shot);
+    const std::string quiet = " >/dev/null 2>&1";
+    const std::string common = " --headless --data-dir " + dir + " --seed 3";
+    ASSERT_EQ(std::system((binary + common + " --scene Demo --frames 30 --screenshot " + shot + quiet).c_str()), 0);
+    SDL_Surface* image = IMG_Load(shot.c_str());
+    ASSERT_NE(image, nullptr) << IMG_GetError();
+    EXPECT_EQ(image->w, 1280);
+    EXPECT_EQ(image->h, 720);
+    SDL_FreeSurface(image);
+
+    EXPECT_NE(std::system((binary + common + " --scene NoSuchScene" + quiet).c_str()), 0);
+    EXPECT_NE(std::system((binary + " --frames nope" + quiet).c_str()), 0);
+    EXPECT_NE(std::system((binary + common + " --screenshot " + dir + "/missing/folder/x.png" + quiet).c_str()), 0)
+        << "a screenshot that cannot be written is a failure";
+    EXPECT_EQ(std::system((binary + " --help" + quiet).c_str()), 0);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// Sound through SDL_mixer: silent with one warning when there is no device, and, on SDL's dummy
+// device (no sound card needed), each source's play, volume, mute, pause and stop reach its channel.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdlib>
+
+#include "app/AudioDevice.h"
+#include "app/SoundPlayer.h"
+#include "app/SoundSynth.h"
+#include "platform/AudioSource.h"
+#include "platform/Scene.h"
+#include "support/TestGame.h"
+
+namespace {
+
+using namespace platform;
+
+/// The one channel that is playing, or -1.
+int playingChannel() {
+    int found = -1;
+    for (int ch = 0; ch < app::AudioDevice::kChannels; ++ch)
+        if (Mix_Playing(ch)) {
+            if (found >= 0) return -2;  // more than one
+            found = ch;
+        }
+    return found;
+}
+
+TEST(AudioDevice, WithoutADeviceTheGameRunsSilentAndSaysSoOnce) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing_support::TestGame game;
+    {
+        app::AudioDevice device;
+        EXPECT_FALSE(device.open());
+        EXPECT_FALSE(device.open());
+        EXPECT_FALSE(device.isOpen());
+        EXPECT_EQ(device.makeChunk(app::synthesize("coin"), app::kSynthSampleRate, 1), nullptr);
+        app::addSynthesizedClips(game.engine.audio());
+        app::SoundPlayer player(device);
+        AudioSource* source = nullptr;
+        game.build([&](Scene& s) {
+            source = &s.createObject("Speaker").addComponent<AudioSource>();
+            source->setClip("coin");
+        });
+        source->play();
+        game.frames(1);
+        player.sync(game.engine.audio());  // nothing to play on, nothing breaks
+    }
+    EXPECT_EQ(game.log.countContaining(LogLevel::Warning, "No audio device: the game runs silent"), 1);
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(AudioDevice, WavEncodingKeepsTheSamples) {
+    const std::vector<float> samples{0.0f, 1.0f, -1.0f, 0.5f, 2.0f};
+    const std::string wav = app::encodeWav(samples, 22050, 1);
+    ASSERT_EQ(wav.size(), 44u + 2 * samples.size());
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    auto sample = [&](std::size_t i) {
+        return static_cast<std::int16_t>(static_cast<unsigned char>(wav[44 + 2 * i]) |
+                                         (static_cast<unsigned char>(wav[45 + 2 * i]) << 8));
+    };
+    EXPECT_EQ(sample(1), 32767);
+    EXPECT_EQ(sample(2), -32767);
+    EXPECT_EQ(sample(3), 16384);
+    EXPECT_EQ(sample(4), 32767) << "out of range is clamped, not wrapped";
+}
+
+class SoundPlayback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_TRUE(device.open()) << SDL_GetError();
+        app::addSynthesizedClips(game.engine.audio());
+        player = std::make_unique<app::SoundPlayer>(device);
+        player->prepare(game.engine.audio(), app::musicNames());
+        game.build([this](Scene& s) {
+            music = &s.createObject("Music").addComponent<AudioSource>();
+            music->setClip(std::string(app::kLevelMusic));
+            music->loop = true;
+        });
+    }
+    void TearDown() override {
+        player.reset();
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    void frame() {
+        game.frames(1);
+        player->sync(game.engine.audio());
+    }
+
+    testing_support::TestGame game;
+    app::AudioDevice device;
+    std::unique_ptr<app::SoundPlayer> player;
+    AudioSource* music = nullptr;
+};
+
+TEST_F(SoundPlayback, ChannelsFollowTheirSources) {
+    frame();
+    EXPECT_EQ(playingChannel(), -1) << "nothing plays before it is asked to";
+
+    music->volume = 0.5f;
+    game.engine.audio().setMasterVolume(0.5f);
+    music->play();
+    frame();
+    const int channel = playingChannel();
+    ASSERT_GE(channel, 0);
+    EXPECT_EQ(Mix_Volume(channel, -1), 32) << "volume times the master volume";
+
+    music->mute = true;
+    frame();
+    EXPECT_EQ(Mix_Volume(channel, -1), 0);
+    music->mute = false;
+
+    music->pause();
+    frame();
+    EXPECT_TRUE(Mix_Paused(channel));
+    music->resume();
+    frame();
+    EXPECT_FALSE(Mix_Paused(channel));
+
+    music->stop();
+    frame();
+    EXPECT_EQ(playingChannel(), -1);
+    music->play();
+    frame();
+    EXPECT_GE(playingChannel(), 0) << "a stopped source plays again on its next request";
+}
+
+TEST_F(SoundPlayback, SuspendingPausesAllAndResumingKeepsPausedSourcesPaused) {
+    AudioSource* effect = &game.scene().createObject("Effect").addComponent<AudioSource>();
+    effect->setClip(std::string(app::kMenuMusic));
+    music->play();
+    effect->play();
+    frame();
+    effect->pause();
+    frame();
+    player->setSuspended(true);
+    for (int ch = 0; ch < app::AudioDevice::kChannels; ++ch)
+        if (Mix_Playing(ch)) EXPECT_TRUE(Mix_Paused(ch));
+    player->setSuspended(false);
+    int paused = 0, running = 0;
+    for (int ch = 0; ch < app::AudioDevice::kChannels; ++ch)
+        if (Mix_Playing(ch)) (Mix_Paused(ch) ? paused : running) += 1;
+    EXPECT_EQ(paused, 1);
+    EXPECT_EQ(running, 1);
+}
+
+TEST_F(SoundPlayback, ASourceThatGoesAwayFallsSilent) {
+    music->play();
+    frame();
+    ASSERT_GE(playingChannel(), 0);
+    game.scene().find("Music")->destroy();
+    frame();
+    EXPECT_EQ(playingChannel(), -1);
+}
+
+TEST_F(SoundPlayback, EachPlayRequestStartsOverWithoutOverlapping) {
+    AudioSource* shot = &game.scene().createObject("Gun").addComponent<AudioSource>();
+    shot->setClip("explosion");
+    shot->play();
+    frame();
+    shot->play();
+    shot->play();
+    frame();
+    EXPECT_GE(playingChannel(), 0) << "exactly one channel: a sound never overlaps itself";
+}
+
+}  // namespace
