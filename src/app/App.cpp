@@ -23,17 +23,19 @@
 #include "platform/Audio.h"
 #include "platform/ComponentTypes.h"
 #include "platform/ContentError.h"
-#include "platform/SceneFile.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/SceneFile.h"
 #include "platform/View.h"
 
 namespace app {
 
 namespace {
 
-void printError(const std::string& message) { std::fprintf(stderr, "quorvane: %s\n", message.c_str()); }
+void printError(const std::string& message) {
+    std::fprintf(stderr, "quorvane: %s\n", message.c_str());
+}
 
 /// The per-user data folder: --data-dir when given, else SDL's preference path. Created when
 /// missing. Nothing, with the reason printed, when it cannot be made.
@@ -51,8 +53,8 @@ std::optional<std::string> prepareDataFolder(const Options& options) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error || !std::filesystem::is_directory(folder, error)) {
-        printError("cannot use \"" + folder + "\" as the data folder: " +
-                   (error ? error.message() : std::string("not a folder")));
+        printError("cannot use \"" + folder +
+                   "\" as the data folder: " + (error ? error.message() : std::string("not a folder")));
         return std::nullopt;
     }
     return folder;
@@ -78,7 +80,7 @@ std::uint32_t seedFor(const Options& options) {
 /// SDL for a run: the video and controller subsystems in a window, nothing headless. Shut down
 /// when the run ends.
 class SdlSession {
-public:
+  public:
     bool start(bool headless, std::string& error) {
         // A touch is a finger and a click is the mouse: neither may pose as the other.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -98,18 +100,18 @@ public:
         if (sdl_) SDL_Quit();
     }
 
-private:
+  private:
     bool sdl_ = false;
     bool ttf_ = false;
 };
 
 class Game {
-public:
+  public:
     explicit Game(const Options& options) : options_(options) {}
 
     int run();
 
-private:
+  private:
     bool setUpScenes();
     bool openCanvas();
     void openText();
@@ -189,7 +191,8 @@ bool Game::setUpScenes() {
         return false;
     }
     if (!engine_.loadSceneNow(start)) {
-        printError("could not load scene \"" + start + "\": " + engine_.lastLoadError().value_or("unknown error"));
+        printError("could not load scene \"" + start +
+                   "\": " + engine_.lastLoadError().value_or("unknown error"));
         return false;
     }
     return true;
@@ -210,7 +213,8 @@ bool Game::openCanvas() {
 
 void Game::openText() {
     if (!sdl_.hasText()) {
-        platform::Log::warning(std::string("Text is not drawn: SDL2_ttf did not start (") + TTF_GetError() + ")");
+        platform::Log::warning(std::string("Text is not drawn: SDL2_ttf did not start (") + TTF_GetError() +
+                               ")");
         return;
     }
     if (auto font = findFontFile()) {
@@ -243,7 +247,8 @@ void Game::loop() {
             continue;
         }
         const Uint64 now = SDL_GetPerformanceCounter();
-        const double elapsed = static_cast<double>(now - lastTick_) / static_cast<double>(SDL_GetPerformanceFrequency());
+        const double elapsed =
+            static_cast<double>(now - lastTick_) / static_cast<double>(SDL_GetPerformanceFrequency());
         lastTick_ = now;
         updateScreenSize();
         engine_.frame(options_.frames || options_.headless ? kFixedFrameSeconds : clampFrameSeconds(elapsed));
@@ -280,10 +285,18 @@ void Game::handleEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-            case SDL_QUIT: running_ = false; break;
-            case SDL_WINDOWEVENT: handleWindowEvent(event.window); break;
-            case SDL_APP_WILLENTERBACKGROUND: setSuspended(true); break;
-            case SDL_APP_DIDENTERFOREGROUND: setSuspended(false); break;
+            case SDL_QUIT:
+                running_ = false;
+                break;
+            case SDL_WINDOWEVENT:
+                handleWindowEvent(event.window);
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                setSuspended(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                setSuspended(false);
+                break;
             case SDL_KEYDOWN:
                 if (event.key.keysym.sym == SDLK_F11 ||
                     (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT))) {
@@ -291,7 +304,9 @@ void Game::handleEvents() {
                 }
                 input_->handle(event);
                 break;
-            default: input_->handle(event); break;
+            default:
+                input_->handle(event);
+                break;
         }
     }
 }
@@ -299,9 +314,13 @@ void Game::handleEvents() {
 void Game::handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN: setSuspended(true); break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            setSuspended(true);
+            break;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN: setSuspended(false); break;
+        case SDL_WINDOWEVENT_SHOWN:
+            setSuspended(false);
+            break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Keys and buttons held now would never see their release.
             input_->releaseAll();
@@ -310,7 +329,8 @@ void Game::handleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             if (sound_ && !suspended_) sound_->setSuspended(false);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -325,9 +345,13 @@ void Game::setSuspended(bool suspended) {
 
 }  // namespace
 
-double clampFrameSeconds(double elapsed) { return std::clamp(elapsed, 0.0, kMaxFrameSeconds); }
+double clampFrameSeconds(double elapsed) {
+    return std::clamp(elapsed, 0.0, kMaxFrameSeconds);
+}
 
-int runGame(const Options& options) { return Game(options).run(); }
+int runGame(const Options& options) {
+    return Game(options).run();
+}
 
 int runFromCommandLine(std::span<const std::string> args) {
     const ParsedOptions parsed = parseOptions(args);

@@ -9,7 +9,7 @@
 namespace app {
 
 class AudioDevice {
-public:
+  public:
     /// Channels the mixer can sound at once.
     static constexpr int kChannels = 64;
 
@@ -33,7 +33,7 @@ public:
     void setSuspended(bool suspended);
     bool suspended() const { return suspended_; }
 
-private:
+  private:
     bool open_ = false;
     bool failed_ = false;
     bool suspended_ = false;

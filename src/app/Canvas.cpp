@@ -12,16 +12,19 @@ static_assert(offsetof(MeshVertex, position) == offsetof(SDL_Vertex, position));
 static_assert(offsetof(MeshVertex, r) == offsetof(SDL_Vertex, color));
 static_assert(offsetof(MeshVertex, uv) == offsetof(SDL_Vertex, tex_coord));
 
-std::unique_ptr<Canvas> Canvas::openWindow(const std::string& title, int width, int height, std::string& error) {
+std::unique_ptr<Canvas> Canvas::openWindow(const std::string& title, int width, int height,
+                                           std::string& error) {
     std::unique_ptr<Canvas> canvas(new Canvas());
-    canvas->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    canvas->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                       height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!canvas->window_) {
         error = std::string("could not open a window: ") + SDL_GetError();
         return nullptr;
     }
-    canvas->renderer_ = SDL_CreateRenderer(canvas->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!canvas->renderer_) canvas->renderer_ = SDL_CreateRenderer(canvas->window_, -1, SDL_RENDERER_SOFTWARE);
+    canvas->renderer_ =
+        SDL_CreateRenderer(canvas->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!canvas->renderer_)
+        canvas->renderer_ = SDL_CreateRenderer(canvas->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!canvas->renderer_) {
         error = std::string("could not create a renderer: ") + SDL_GetError();
         return nullptr;
@@ -68,7 +71,8 @@ Vec2 Canvas::pixelsPerWindowUnit() const {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     if (ww <= 0 || wh <= 0) return Vec2(1.0f);
-    return {static_cast<float>(width()) / static_cast<float>(ww), static_cast<float>(height()) / static_cast<float>(wh)};
+    return {static_cast<float>(width()) / static_cast<float>(ww),
+            static_cast<float>(height()) / static_cast<float>(wh)};
 }
 
 void Canvas::clear(const Color& color) {
@@ -98,7 +102,8 @@ bool Canvas::saveScreenshot(const std::string& path, std::string& error) const {
         error = std::string("could not make the screenshot surface: ") + SDL_GetError();
         return false;
     }
-    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, shot->pixels, shot->pitch) == 0;
+    bool ok =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, shot->pixels, shot->pitch) == 0;
     if (!ok) error = std::string("could not read the frame: ") + SDL_GetError();
     if (ok) {
         // The frame is opaque; what the renderer leaves in alpha must not make the PNG see-through.

@@ -15,10 +15,11 @@ namespace app {
 enum class Blend { Alpha, Additive };
 
 class Canvas {
-public:
+  public:
     /// A window of `width` x `height` (window coordinates); nullptr with `error` set when no window can
     /// be made (no display, for one). SDL's video subsystem must be initialised.
-    static std::unique_ptr<Canvas> openWindow(const std::string& title, int width, int height, std::string& error);
+    static std::unique_ptr<Canvas> openWindow(const std::string& title, int width, int height,
+                                              std::string& error);
     /// An offscreen surface of `width` x `height` pixels, drawn by the software renderer. Needs no
     /// display and no SDL initialisation.
     static std::unique_ptr<Canvas> openOffscreen(int width, int height, std::string& error);
@@ -49,7 +50,7 @@ public:
     /// Switches the window between fullscreen (on the desktop's resolution) and windowed.
     void toggleFullscreen();
 
-private:
+  private:
     Canvas() = default;
 
     SDL_Window* window_ = nullptr;

@@ -13,7 +13,9 @@ void Orbit::fields(platform::FieldVisitor& f) {
     f("center", center)("radius", radius)("degreesPerSecond", degreesPerSecond);
 }
 
-void Orbit::onSceneStart() { place(); }
+void Orbit::onSceneStart() {
+    place();
+}
 
 void Orbit::onFrame(float dt) {
     angle_ = std::fmod(angle_ + degreesPerSecond * dt, 360.0f);
@@ -29,7 +31,9 @@ void Orbit::place() {
     object().setRotation(platform::angleAxis(heading, platform::Vec3(0.0f, 0.0f, 1.0f)));
 }
 
-void registerDemoComponents(platform::ComponentTypes& types) { types.add<Orbit>(); }
+void registerDemoComponents(platform::ComponentTypes& types) {
+    types.add<Orbit>();
+}
 
 void addDemoScene(platform::SceneList& scenes, const std::filesystem::path& contentRoot) {
     if (scenes.indexOf(kDemoSceneName)) return;

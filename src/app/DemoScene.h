@@ -19,18 +19,18 @@ constexpr const char* kDemoSceneName = "Demo";
 
 /// Moves its object round a circle, nose first, so that the demo's trail and exhaust have motion.
 class Orbit : public platform::Component {
-public:
+  public:
     QUORVANE_COMPONENT(Orbit)
 
     platform::Vec2 center{0.0f};
-    float radius = 3.0f;            ///< world units
+    float radius = 3.0f;             ///< world units
     float degreesPerSecond = 45.0f;  ///< counter-clockwise positive
 
     void fields(platform::FieldVisitor& f) override;
     void onSceneStart() override;
     void onFrame(float dt) override;
 
-private:
+  private:
     void place();
     float angle_ = 0.0f;  // degrees round the circle
 };

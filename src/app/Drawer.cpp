@@ -28,12 +28,15 @@ Color withAlpha(Color c, float alpha) {
     return c;
 }
 
-Color scaled(Color c, float factor) { return {c.r * factor, c.g * factor, c.b * factor, c.a}; }
+Color scaled(Color c, float factor) {
+    return {c.r * factor, c.g * factor, c.b * factor, c.a};
+}
 
 /// How a control shows its state on its image: darker while held, faded while not interactable.
 Color controlTint(const SceneObject& object, Color c) {
     if (auto* button = object.getComponent<platform::Button>()) {
-        if (!button->isInteractable()) return {c.r * 0.5f + 0.2f, c.g * 0.5f + 0.2f, c.b * 0.5f + 0.2f, c.a * 0.5f};
+        if (!button->isInteractable())
+            return {c.r * 0.5f + 0.2f, c.g * 0.5f + 0.2f, c.b * 0.5f + 0.2f, c.a * 0.5f};
         if (button->isPressed()) return scaled(c, 0.7f);
     }
     if (auto* toggle = object.getComponent<platform::Toggle>(); toggle && !toggle->isInteractable())
@@ -42,7 +45,9 @@ Color controlTint(const SceneObject& object, Color c) {
 }
 
 /// Degrees of turn about z of a rotation (the game turns only about z).
-float turnDegrees(const platform::Quat& q) { return glm::degrees(2.0f * std::atan2(q.z, q.w)); }
+float turnDegrees(const platform::Quat& q) {
+    return glm::degrees(2.0f * std::atan2(q.z, q.w));
+}
 
 const Shape& shapeNamed(const std::string& name) {
     const Shape* shape = findShape(name);
@@ -50,7 +55,9 @@ const Shape& shapeNamed(const std::string& name) {
 }
 
 /// The unit box of a shape stretched over a screen rectangle (screen y runs down).
-Placement placeInRect(const Rect& r) { return {r.center(), Vec2(r.size.x, 0.0f), Vec2(0.0f, -r.size.y)}; }
+Placement placeInRect(const Rect& r) {
+    return {r.center(), Vec2(r.size.x, 0.0f), Vec2(0.0f, -r.size.y)};
+}
 
 }  // namespace
 
@@ -80,7 +87,8 @@ void Drawer::drawWorld(platform::Engine& engine) {
     const auto& renderers = scene.view().renderers();
     order_.clear();
     for (std::size_t i = 0; i < renderers.size(); ++i)
-        if (renderers[i] && renderers[i]->isActiveAndEnabled()) order_.push_back({renderers[i]->sortingOrder, i});
+        if (renderers[i] && renderers[i]->isActiveAndEnabled())
+            order_.push_back({renderers[i]->sortingOrder, i});
     std::sort(order_.begin(), order_.end());  // by order, then creation: stable without allocating
     for (const auto& [sortingOrder, index] : order_) {
         const platform::Renderer* r = renderers[index];
@@ -128,7 +136,8 @@ void Drawer::drawParticles(const platform::ParticleSystem& system, const WorldVi
         const Color c = system.colorOf(p);
         appendShape(solid_, shape, view.place(p.position, 0.0f, Vec2(p.size)), c);
         if (quality.glow)
-            glow_.addGlow(view.toScreen(p.position), p.size * 1.5f * view.pixelsPerUnit(), withAlpha(c, 0.45f), 12);
+            glow_.addGlow(view.toScreen(p.position), p.size * 1.5f * view.pixelsPerUnit(),
+                          withAlpha(c, 0.45f), 12);
     }
 }
 
@@ -186,8 +195,9 @@ void Drawer::drawElement(const UiSystem& ui, SceneObject& object) {
         }
     } else if (const auto* toggle = object.getComponent<platform::Toggle>(); toggle && toggle->enabled()) {
         // A toggle with no picture of its own is drawn as a switch.
-        const Color track = withAlpha(toggle->isOn() ? Color{0.2f, 0.75f, 0.4f, 1.0f} : Color{0.35f, 0.35f, 0.4f, 1.0f},
-                                      alpha * (toggle->isInteractable() ? 1.0f : 0.5f));
+        const Color track =
+            withAlpha(toggle->isOn() ? Color{0.2f, 0.75f, 0.4f, 1.0f} : Color{0.35f, 0.35f, 0.4f, 1.0f},
+                      alpha * (toggle->isInteractable() ? 1.0f : 0.5f));
         solid_.addRoundedRect(box.min, box.max(), box.size.y * 0.5f, track);
         const float r = box.size.y * 0.4f;
         const float x = toggle->isOn() ? box.max().x - box.size.y * 0.5f : box.min.x + box.size.y * 0.5f;
@@ -210,7 +220,8 @@ void Drawer::drawText(const UiSystem& ui, SceneObject& object, const Rect& box, 
     const auto& label = *object.getComponent<platform::Text>();
     const Color c = withAlpha(label.color, alpha);
     if (label.text.empty() || c.a <= 0.0f) return;
-    const int pixels = std::max(1, static_cast<int>(std::lround(static_cast<float>(label.fontSize) * ui.scale())));
+    const int pixels =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(label.fontSize) * ui.scale())));
     const TextCache::Entry* entry = text_->get(label.text, pixels, std::max(1, static_cast<int>(box.size.x)));
     if (!entry) return;
     flush(solid_, Blend::Alpha);  // text goes over what came before it

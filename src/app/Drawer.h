@@ -27,7 +27,7 @@ struct Rect;
 namespace app {
 
 class Drawer {
-public:
+  public:
     /// The colour behind the stars.
     static constexpr Color kBackground{0.02f, 0.02f, 0.06f, 1.0f};
 
@@ -37,17 +37,19 @@ public:
     /// Draws the engine's running scene. Does not present.
     void draw(platform::Engine& engine);
 
-private:
+  private:
     void drawWorld(platform::Engine& engine);
     void drawSprite(const platform::SpriteRenderer& sprite, const WorldView& view);
     void drawParticles(const platform::ParticleSystem& system, const WorldView& view,
                        const platform::QualityPreset& quality);
-    void drawTrail(const platform::TrailRenderer& trail, const WorldView& view, const platform::QualityPreset& quality);
+    void drawTrail(const platform::TrailRenderer& trail, const WorldView& view,
+                   const platform::QualityPreset& quality);
     /// Draws what has gathered: the solid shapes, then the glow over them.
     void flushWorld();
     void drawUi(platform::Engine& engine);
     void drawElement(const platform::UiSystem& ui, platform::SceneObject& object);
-    void drawText(const platform::UiSystem& ui, platform::SceneObject& object, const platform::Rect& box, float alpha);
+    void drawText(const platform::UiSystem& ui, platform::SceneObject& object, const platform::Rect& box,
+                  float alpha);
     /// Sends the mesh to the canvas and empties it.
     void flush(Mesh& mesh, Blend blend);
 

@@ -17,16 +17,22 @@ namespace {
 
 InputAction actionForKey(SDL_Keycode key) {
     switch (key) {
-        case SDLK_SPACE: return InputAction::Fire;
+        case SDLK_SPACE:
+            return InputAction::Fire;
         case SDLK_LSHIFT:
-        case SDLK_RSHIFT: return InputAction::Dash;
+        case SDLK_RSHIFT:
+            return InputAction::Dash;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return InputAction::Confirm;
+        case SDLK_KP_ENTER:
+            return InputAction::Confirm;
         case SDLK_LEFT:
-        case SDLK_a: return InputAction::PageLeft;
+        case SDLK_a:
+            return InputAction::PageLeft;
         case SDLK_RIGHT:
-        case SDLK_d: return InputAction::PageRight;
-        default: return InputAction::None;
+        case SDLK_d:
+            return InputAction::PageRight;
+        default:
+            return InputAction::None;
     }
 }
 
@@ -34,35 +40,51 @@ InputAction actionForKey(SDL_Keycode key) {
 int directionForKey(SDL_Keycode key) {
     switch (key) {
         case SDLK_LEFT:
-        case SDLK_a: return 0;
+        case SDLK_a:
+            return 0;
         case SDLK_RIGHT:
-        case SDLK_d: return 1;
+        case SDLK_d:
+            return 1;
         case SDLK_UP:
-        case SDLK_w: return 2;
+        case SDLK_w:
+            return 2;
         case SDLK_DOWN:
-        case SDLK_s: return 3;
-        default: return -1;
+        case SDLK_s:
+            return 3;
+        default:
+            return -1;
     }
 }
 
 InputAction actionForButton(Uint8 button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return InputAction::Fire;
-        case SDL_CONTROLLER_BUTTON_B: return InputAction::Dash;
-        case SDL_CONTROLLER_BUTTON_BACK: return InputAction::Back;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return InputAction::PageLeft;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return InputAction::PageRight;
-        default: return InputAction::None;
+        case SDL_CONTROLLER_BUTTON_A:
+            return InputAction::Fire;
+        case SDL_CONTROLLER_BUTTON_B:
+            return InputAction::Dash;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return InputAction::Back;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return InputAction::PageLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return InputAction::PageRight;
+        default:
+            return InputAction::None;
     }
 }
 
 int directionForButton(Uint8 button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return 0;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return 1;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return 2;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return 3;
-        default: return -1;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return 0;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return 1;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return 2;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return 3;
+        default:
+            return -1;
     }
 }
 
@@ -99,20 +121,43 @@ void InputMapper::setScreen(int widthPixels, int heightPixels, Vec2 pixelsPerWin
 
 void InputMapper::handle(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_KEYDOWN: key(event.key, true); break;
-        case SDL_KEYUP: key(event.key, false); break;
-        case SDL_MOUSEBUTTONDOWN: mouseButton(event.button, true); break;
-        case SDL_MOUSEBUTTONUP: mouseButton(event.button, false); break;
-        case SDL_MOUSEMOTION: mouseMotion(event.motion); break;
+        case SDL_KEYDOWN:
+            key(event.key, true);
+            break;
+        case SDL_KEYUP:
+            key(event.key, false);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            mouseButton(event.button, true);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            mouseButton(event.button, false);
+            break;
+        case SDL_MOUSEMOTION:
+            mouseMotion(event.motion);
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: finger(event.tfinger); break;
-        case SDL_CONTROLLERDEVICEADDED: padAdded(event.cdevice.which); break;
-        case SDL_CONTROLLERDEVICEREMOVED: padRemoved(event.cdevice.which); break;
-        case SDL_CONTROLLERBUTTONDOWN: padButton(event.cbutton, true); break;
-        case SDL_CONTROLLERBUTTONUP: padButton(event.cbutton, false); break;
-        case SDL_CONTROLLERAXISMOTION: padAxis(event.caxis); break;
-        default: break;
+        case SDL_FINGERUP:
+            finger(event.tfinger);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            padAdded(event.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            padRemoved(event.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            padButton(event.cbutton, true);
+            break;
+        case SDL_CONTROLLERBUTTONUP:
+            padButton(event.cbutton, false);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            padAxis(event.caxis);
+            break;
+        default:
+            break;
     }
 }
 
@@ -120,7 +165,8 @@ void InputMapper::key(const SDL_KeyboardEvent& event, bool down) {
     if (event.repeat) return;
     const SDL_Keycode sym = event.keysym.sym;
     // Alt+Enter and F11 switch fullscreen; they are no game input.
-    if (sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (event.keysym.mod & KMOD_ALT))) return;
+    if (sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (event.keysym.mod & KMOD_ALT)))
+        return;
     const auto scancode = static_cast<std::size_t>(event.keysym.scancode);
     if (scancode >= keyActions_.size()) return;
     // A key counts once from its press to its release; a release after releaseAll() is stale.
@@ -170,12 +216,14 @@ void InputMapper::mouseMotion(const SDL_MouseMotionEvent& event) {
 void InputMapper::finger(const SDL_TouchFingerEvent& event) {
     const Vec2 at(std::clamp(event.x, 0.0f, 1.0f) * static_cast<float>(width_),
                   std::clamp(event.y, 0.0f, 1.0f) * static_cast<float>(height_));
-    auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.finger == event.fingerId; });
+    auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                           [&](const Finger& f) { return f.finger == event.fingerId; });
     if (event.type == SDL_FINGERDOWN) {
         if (it != fingers_.end()) return;
         // The lowest pointer id not held by another finger, so ids stay small on a long session.
         int pointer = kMousePointer + 1;
-        while (std::any_of(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.pointer == pointer; }))
+        while (std::any_of(fingers_.begin(), fingers_.end(),
+                           [&](const Finger& f) { return f.pointer == pointer; }))
             ++pointer;
         fingers_.push_back({event.fingerId, pointer, at});
         input_.pointerDown(pointer, at);
@@ -232,9 +280,11 @@ void InputMapper::padButton(const SDL_ControllerButtonEvent& event, bool down) {
         updatePadDirection();
     }
     const std::pair<SDL_JoystickID, int> key{event.which, event.button};
-    auto held = std::find_if(padActions_.begin(), padActions_.end(), [&](const auto& p) { return p.first == key; });
+    auto held =
+        std::find_if(padActions_.begin(), padActions_.end(), [&](const auto& p) { return p.first == key; });
     if (down && held == padActions_.end()) {
-        const InputAction action = event.button == SDL_CONTROLLER_BUTTON_START ? pauseOrBack() : actionForButton(event.button);
+        const InputAction action =
+            event.button == SDL_CONTROLLER_BUTTON_START ? pauseOrBack() : actionForButton(event.button);
         padActions_.push_back({key, action});
         press(action);
     } else if (!down && held != padActions_.end()) {
@@ -272,7 +322,8 @@ void InputMapper::release(InputAction action) {
 }
 
 InputAction InputMapper::pauseOrBack() const {
-    return engine_.activeScene().ui().wouldTakeAction(InputAction::Pause) ? InputAction::Pause : InputAction::Back;
+    return engine_.activeScene().ui().wouldTakeAction(InputAction::Pause) ? InputAction::Pause
+                                                                          : InputAction::Back;
 }
 
 void InputMapper::releaseAll() {

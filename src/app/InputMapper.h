@@ -23,7 +23,7 @@ class Engine;
 namespace app {
 
 class InputMapper {
-public:
+  public:
     /// Pointer id of the mouse; touch fingers get ids from 1 up, in the order they touch.
     static constexpr int kMousePointer = 0;
     /// Stick deflection (0..1) under which a gamepad stick reads as centred.
@@ -49,7 +49,7 @@ public:
     /// Gamepads open now.
     std::size_t gamepadCount() const { return pads_.size(); }
 
-private:
+  private:
     enum Direction { Left, Right, Up, Down, kDirectionCount };
     struct Pad {
         SDL_GameController* controller = nullptr;

@@ -8,9 +8,13 @@ namespace app {
 
 namespace {
 
-std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(platform::clamp01(v) * 255.0f)); }
+std::uint8_t toByte(float v) {
+    return static_cast<std::uint8_t>(std::lround(platform::clamp01(v) * 255.0f));
+}
 
-float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+float cross(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 /// True when `p` lies inside or on triangle a, b, c of the given winding.
 bool insideTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c, float winding) {
@@ -49,7 +53,8 @@ void Mesh::addGlow(Vec2 center, float radius, const Color& color, int segments) 
     Color rim = color;
     rim.a = 0.0f;
     for (int i = 0; i < segments; ++i) {
-        const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
+        const float angle =
+            2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
         vertices.push_back(vertexAt(center + radius * Vec2(std::cos(angle), std::sin(angle)), rim));
     }
     for (int i = 0; i < segments; ++i) {
@@ -91,7 +96,8 @@ void Mesh::addRoundedRect(Vec2 min, Vec2 max, float radius, const Color& color) 
         for (int step = 0; step <= kCornerSteps; ++step) {
             const float angle = std::numbers::pi_v<float> * 0.5f *
                                 (static_cast<float>(corner) + static_cast<float>(step) / kCornerSteps);
-            vertices.push_back(vertexAt(centers[corner] + radius * Vec2(std::cos(angle), std::sin(angle)), color));
+            vertices.push_back(
+                vertexAt(centers[corner] + radius * Vec2(std::cos(angle), std::sin(angle)), color));
         }
     }
     const int rim = 4 * (kCornerSteps + 1);
@@ -102,7 +108,8 @@ void Mesh::addRoundedRect(Vec2 min, Vec2 max, float radius, const Color& color) 
     }
 }
 
-void Mesh::addStrip(std::span<const Vec2> points, std::span<const float> widths, std::span<const Color> colors) {
+void Mesh::addStrip(std::span<const Vec2> points, std::span<const float> widths,
+                    std::span<const Color> colors) {
     const std::size_t n = std::min({points.size(), widths.size(), colors.size()});
     if (n < 2) return;
     const int first = static_cast<int>(vertices.size());
@@ -110,7 +117,8 @@ void Mesh::addStrip(std::span<const Vec2> points, std::span<const float> widths,
         // The side direction at a joint is the average of its two segments' normals.
         const Vec2 before = i > 0 ? points[i] - points[i - 1] : Vec2(0.0f);
         const Vec2 after = i + 1 < n ? points[i + 1] - points[i] : Vec2(0.0f);
-        Vec2 along = platform::normalizedOrZero(platform::normalizedOrZero(before) + platform::normalizedOrZero(after));
+        Vec2 along = platform::normalizedOrZero(platform::normalizedOrZero(before) +
+                                                platform::normalizedOrZero(after));
         if (along == Vec2(0.0f)) along = Vec2(1.0f, 0.0f);
         const Vec2 side = Vec2(-along.y, along.x) * (widths[i] * 0.5f);
         vertices.push_back(vertexAt(points[i] + side, colors[i]));
@@ -124,7 +132,8 @@ void Mesh::addStrip(std::span<const Vec2> points, std::span<const float> widths,
 
 float signedArea(std::span<const Vec2> points) {
     float twice = 0.0f;
-    for (std::size_t i = 0; i < points.size(); ++i) twice += cross(points[i], points[(i + 1) % points.size()]);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        twice += cross(points[i], points[(i + 1) % points.size()]);
     return 0.5f * twice;
 }
 

@@ -32,7 +32,7 @@ bool endsWithPng(std::string_view path) {
 }
 
 class Parser {
-public:
+  public:
     explicit Parser(std::span<const std::string> args) : args_(args) {}
 
     ParsedOptions run() {
@@ -41,7 +41,7 @@ public:
         return {options_, {}};
     }
 
-private:
+  private:
     void option(const std::string& name) {
         if (name == "--help" || name == "-h") {
             options_.help = true;
@@ -60,11 +60,13 @@ private:
         } else if (name == "--seed") {
             if (auto v = value(name)) {
                 options_.seed = parseNumber<std::uint32_t>(*v, 0, std::numeric_limits<std::uint32_t>::max());
-                if (!options_.seed) fail("--seed needs a whole number from 0 to 4294967295, not \"" + *v + "\"");
+                if (!options_.seed)
+                    fail("--seed needs a whole number from 0 to 4294967295, not \"" + *v + "\"");
             }
         } else if (name == "--screenshot") {
             if (auto v = value(name)) {
-                if (!endsWithPng(*v)) fail("--screenshot needs a file name ending in .png, not \"" + *v + "\"");
+                if (!endsWithPng(*v))
+                    fail("--screenshot needs a file name ending in .png, not \"" + *v + "\"");
                 options_.screenshot = *v;
             }
         } else if (name == "--data-dir") {
@@ -100,10 +102,13 @@ private:
 
 }  // namespace
 
-ParsedOptions parseOptions(std::span<const std::string> args) { return Parser(args).run(); }
+ParsedOptions parseOptions(std::span<const std::string> args) {
+    return Parser(args).run();
+}
 
 std::string usageText() {
-    std::string text = "quorvane " + std::string(platform::AppInfo::version()) + R"(: a 2D top-down space shooter
+    std::string text =
+        "quorvane " + std::string(platform::AppInfo::version()) + R"(: a 2D top-down space shooter
 
 usage: quorvane [options]
        quorvane COMMAND [arguments]

@@ -13,14 +13,15 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 /// Builds one shape part by part; every part is a closed outline filled with one shade.
 class ShapeBuilder {
-public:
+  public:
     explicit ShapeBuilder(std::string name) { shape_.name = std::move(name); }
 
     /// A filled simple polygon (either winding).
     ShapeBuilder& polygon(std::vector<Vec2> points, Shade shade, Color fixed = Color::white()) {
         std::vector<int> indices;
         if (triangulate(points, indices))
-            for (int i : indices) shape_.triangles.push_back({points[static_cast<std::size_t>(i)], shade, fixed});
+            for (int i : indices)
+                shape_.triangles.push_back({points[static_cast<std::size_t>(i)], shade, fixed});
         return *this;
     }
     /// The same polygon mirrored about x = 0: authored as its right half, from top to bottom.
@@ -30,7 +31,8 @@ public:
             if (it->x != 0.0f) points.push_back(Vec2(-it->x, it->y));
         return polygon(std::move(points), shade, fixed);
     }
-    ShapeBuilder& circle(Vec2 center, float radius, Shade shade, Color fixed = Color::white(), int segments = 24) {
+    ShapeBuilder& circle(Vec2 center, float radius, Shade shade, Color fixed = Color::white(),
+                         int segments = 24) {
         return polygon(regular(center, radius, segments, 0.0f), shade, fixed);
     }
     ShapeBuilder& ring(Vec2 center, float outer, float inner, Shade shade, int segments = 24) {
@@ -38,7 +40,8 @@ public:
             const float a0 = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
             const float a1 = 2.0f * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
             const Vec2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
-            polygon({center + d0 * inner, center + d0 * outer, center + d1 * outer, center + d1 * inner}, shade);
+            polygon({center + d0 * inner, center + d0 * outer, center + d1 * outer, center + d1 * inner},
+                    shade);
         }
         return *this;
     }
@@ -71,7 +74,7 @@ public:
         return points;
     }
 
-private:
+  private:
     Shape shape_;
 };
 
@@ -87,12 +90,17 @@ constexpr Color kIconDark{0.1f, 0.1f, 0.12f, 1.0f};
 
 Shape fighter() {
     return ShapeBuilder("ship")
-        .mirrored({{0.0f, 0.5f}, {0.12f, 0.1f}, {0.45f, -0.25f}, {0.45f, -0.4f}, {0.15f, -0.3f}, {0.1f, -0.45f},
+        .mirrored({{0.0f, 0.5f},
+                   {0.12f, 0.1f},
+                   {0.45f, -0.25f},
+                   {0.45f, -0.4f},
+                   {0.15f, -0.3f},
+                   {0.1f, -0.45f},
                    {0.0f, -0.38f}},
                   Shade::Dark)
-        .mirrored({{0.0f, 0.42f}, {0.09f, 0.08f}, {0.38f, -0.24f}, {0.38f, -0.32f}, {0.12f, -0.24f},
-                   {0.0f, -0.3f}},
-                  Shade::Tint)
+        .mirrored(
+            {{0.0f, 0.42f}, {0.09f, 0.08f}, {0.38f, -0.24f}, {0.38f, -0.32f}, {0.12f, -0.24f}, {0.0f, -0.3f}},
+            Shade::Tint)
         .mirrored({{0.0f, 0.26f}, {0.05f, 0.05f}, {0.0f, -0.05f}}, Shade::Fixed, kCockpit)
         .mirrored({{0.05f, -0.38f}, {0.08f, -0.46f}, {0.0f, -0.5f}}, Shade::Fixed, kFlame)
         .take();
@@ -100,11 +108,21 @@ Shape fighter() {
 
 Shape heavy() {
     return ShapeBuilder("ship.heavy")
-        .mirrored({{0.0f, 0.5f}, {0.2f, 0.35f}, {0.25f, 0.0f}, {0.48f, -0.1f}, {0.48f, -0.42f}, {0.2f, -0.35f},
+        .mirrored({{0.0f, 0.5f},
+                   {0.2f, 0.35f},
+                   {0.25f, 0.0f},
+                   {0.48f, -0.1f},
+                   {0.48f, -0.42f},
+                   {0.2f, -0.35f},
                    {0.0f, -0.42f}},
                   Shade::Dark)
-        .mirrored({{0.0f, 0.42f}, {0.15f, 0.3f}, {0.19f, -0.04f}, {0.4f, -0.14f}, {0.4f, -0.34f},
-                   {0.16f, -0.28f}, {0.0f, -0.34f}},
+        .mirrored({{0.0f, 0.42f},
+                   {0.15f, 0.3f},
+                   {0.19f, -0.04f},
+                   {0.4f, -0.14f},
+                   {0.4f, -0.34f},
+                   {0.16f, -0.28f},
+                   {0.0f, -0.34f}},
                   Shade::Tint)
         .mirrored({{0.0f, 0.3f}, {0.08f, 0.2f}, {0.06f, 0.05f}, {0.0f, 0.02f}}, Shade::Fixed, kCockpit)
         .rect({-0.3f, -0.5f}, {-0.18f, -0.38f}, Shade::Fixed, kFlame)
@@ -122,11 +140,21 @@ Shape scout() {
 
 Shape enemy() {
     return ShapeBuilder("enemy")
-        .mirrored({{0.0f, 0.5f}, {0.2f, 0.2f}, {0.5f, 0.3f}, {0.35f, -0.15f}, {0.45f, -0.5f}, {0.1f, -0.3f},
+        .mirrored({{0.0f, 0.5f},
+                   {0.2f, 0.2f},
+                   {0.5f, 0.3f},
+                   {0.35f, -0.15f},
+                   {0.45f, -0.5f},
+                   {0.1f, -0.3f},
                    {0.0f, -0.4f}},
                   Shade::Dark)
-        .mirrored({{0.0f, 0.4f}, {0.16f, 0.14f}, {0.38f, 0.18f}, {0.27f, -0.13f}, {0.34f, -0.38f},
-                   {0.08f, -0.22f}, {0.0f, -0.3f}},
+        .mirrored({{0.0f, 0.4f},
+                   {0.16f, 0.14f},
+                   {0.38f, 0.18f},
+                   {0.27f, -0.13f},
+                   {0.34f, -0.38f},
+                   {0.08f, -0.22f},
+                   {0.0f, -0.3f}},
                   Shade::Tint)
         .circle({0.0f, 0.05f}, 0.08f, Shade::Fixed, {1.0f, 0.2f, 0.15f, 1.0f}, 12)
         .take();
@@ -160,11 +188,23 @@ Shape coin() {
 
 Shape rock() {
     return ShapeBuilder("rock")
-        .polygon({{0.1f, 0.5f}, {0.42f, 0.3f}, {0.5f, -0.05f}, {0.3f, -0.45f}, {-0.1f, -0.5f}, {-0.45f, -0.3f},
-                  {-0.5f, 0.1f}, {-0.3f, 0.42f}},
+        .polygon({{0.1f, 0.5f},
+                  {0.42f, 0.3f},
+                  {0.5f, -0.05f},
+                  {0.3f, -0.45f},
+                  {-0.1f, -0.5f},
+                  {-0.45f, -0.3f},
+                  {-0.5f, 0.1f},
+                  {-0.3f, 0.42f}},
                  Shade::Dark)
-        .polygon({{0.08f, 0.4f}, {0.34f, 0.24f}, {0.4f, -0.04f}, {0.24f, -0.36f}, {-0.08f, -0.4f},
-                  {-0.36f, -0.24f}, {-0.4f, 0.08f}, {-0.24f, 0.34f}},
+        .polygon({{0.08f, 0.4f},
+                  {0.34f, 0.24f},
+                  {0.4f, -0.04f},
+                  {0.24f, -0.36f},
+                  {-0.08f, -0.4f},
+                  {-0.36f, -0.24f},
+                  {-0.4f, 0.08f},
+                  {-0.24f, 0.34f}},
                  Shade::Tint)
         .circle({-0.12f, 0.1f}, 0.08f, Shade::Dark, Color::white(), 8)
         .circle({0.15f, -0.15f}, 0.06f, Shade::Dark, Color::white(), 8)
@@ -179,7 +219,9 @@ ShapeBuilder blockFrame(std::string name) {
     return b;
 }
 
-Shape plainBlock() { return blockFrame("block").rect({-0.42f, 0.3f}, {0.42f, 0.42f}, Shade::Light).take(); }
+Shape plainBlock() {
+    return blockFrame("block").rect({-0.42f, 0.3f}, {0.42f, 0.42f}, Shade::Light).take();
+}
 
 Shape debrisBlock() {
     return blockFrame("block.debris")
@@ -199,8 +241,14 @@ Shape boomBlock() {
 
 Shape firePowerBlock() {
     return blockFrame("block.firePower")
-        .polygon({{0.0f, 0.36f}, {0.16f, 0.1f}, {0.22f, -0.12f}, {0.12f, -0.3f}, {-0.12f, -0.3f}, {-0.22f, -0.12f},
-                  {-0.12f, 0.06f}, {-0.06f, -0.02f}},
+        .polygon({{0.0f, 0.36f},
+                  {0.16f, 0.1f},
+                  {0.22f, -0.12f},
+                  {0.12f, -0.3f},
+                  {-0.12f, -0.3f},
+                  {-0.22f, -0.12f},
+                  {-0.12f, 0.06f},
+                  {-0.06f, -0.02f}},
                  Shade::Fixed, kFlame)
         .polygon({{0.02f, 0.08f}, {0.1f, -0.12f}, {0.06f, -0.24f}, {-0.06f, -0.24f}, {-0.1f, -0.12f}},
                  Shade::Fixed, kSpeed)
@@ -224,8 +272,9 @@ Shape shieldBlock() {
 
 Shape speedBlock() {
     return blockFrame("block.speed")
-        .polygon({{-0.28f, 0.3f}, {-0.06f, 0.3f}, {0.16f, 0.0f}, {-0.06f, -0.3f}, {-0.28f, -0.3f}, {-0.06f, 0.0f}},
-                 Shade::Fixed, kSpeed)
+        .polygon(
+            {{-0.28f, 0.3f}, {-0.06f, 0.3f}, {0.16f, 0.0f}, {-0.06f, -0.3f}, {-0.28f, -0.3f}, {-0.06f, 0.0f}},
+            Shade::Fixed, kSpeed)
         .polygon({{0.0f, 0.3f}, {0.1f, 0.3f}, {0.32f, 0.0f}, {0.1f, -0.3f}, {0.0f, -0.3f}, {0.22f, 0.0f}},
                  Shade::Fixed, kSpeed)
         .take();
@@ -233,23 +282,33 @@ Shape speedBlock() {
 
 // ---- plain forms (UI pieces, particles, placeholders) ----
 
-Shape square() { return ShapeBuilder("square").rect({-0.5f, -0.5f}, {0.5f, 0.5f}, Shade::Tint).take(); }
-Shape circle() { return ShapeBuilder("circle").circle({0.0f, 0.0f}, 0.5f, Shade::Tint, Color::white(), 32).take(); }
-Shape ringShape() { return ShapeBuilder("ring").ring({0.0f, 0.0f}, 0.5f, 0.4f, Shade::Tint, 32).take(); }
-Shape triangle() {
-    return ShapeBuilder("triangle").polygon({{0.0f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}, Shade::Tint).take();
+Shape square() {
+    return ShapeBuilder("square").rect({-0.5f, -0.5f}, {0.5f, 0.5f}, Shade::Tint).take();
 }
-Shape spark() { return ShapeBuilder("spark").star({0.0f, 0.0f}, 0.5f, 0.12f, 4, Shade::Tint).take(); }
+Shape circle() {
+    return ShapeBuilder("circle").circle({0.0f, 0.0f}, 0.5f, Shade::Tint, Color::white(), 32).take();
+}
+Shape ringShape() {
+    return ShapeBuilder("ring").ring({0.0f, 0.0f}, 0.5f, 0.4f, Shade::Tint, 32).take();
+}
+Shape triangle() {
+    return ShapeBuilder("triangle")
+        .polygon({{0.0f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}, Shade::Tint)
+        .take();
+}
+Shape spark() {
+    return ShapeBuilder("spark").star({0.0f, 0.0f}, 0.5f, 0.12f, 4, Shade::Tint).take();
+}
 
 struct Library {
     std::vector<Shape> shapes;
     std::vector<std::string_view> names;
 
     Library() {
-        shapes = {fighter(),     heavy(),          scout(),      enemy(),      drone(),       bullet(),
-                  coin(),        rock(),           plainBlock(), debrisBlock(), boomBlock(), firePowerBlock(),
-                  heartBlock(),  shieldBlock(),    speedBlock(), square(),     circle(),      ringShape(),
-                  triangle(),    spark()};
+        shapes = {fighter(),   heavy(),          scout(),      enemy(),       drone(),
+                  bullet(),    coin(),           rock(),       plainBlock(),  debrisBlock(),
+                  boomBlock(), firePowerBlock(), heartBlock(), shieldBlock(), speedBlock(),
+                  square(),    circle(),         ringShape(),  triangle(),    spark()};
         for (const Shape& s : shapes) names.push_back(s.name);
     }
 };
@@ -267,16 +326,24 @@ const Shape* findShape(std::string_view name) {
     return nullptr;
 }
 
-std::span<const std::string_view> shapeNames() { return library().names; }
+std::span<const std::string_view> shapeNames() {
+    return library().names;
+}
 
-const Shape& fallbackShape() { return *findShape("square"); }
+const Shape& fallbackShape() {
+    return *findShape("square");
+}
 
 Color shadeColor(Shade shade, const Color& tint, const Color& fixed) {
     switch (shade) {
-        case Shade::Tint: return tint;
-        case Shade::Dark: return {tint.r * 0.5f, tint.g * 0.5f, tint.b * 0.5f, tint.a};
-        case Shade::Light: return {0.5f + tint.r * 0.5f, 0.5f + tint.g * 0.5f, 0.5f + tint.b * 0.5f, tint.a};
-        case Shade::Fixed: return {fixed.r, fixed.g, fixed.b, fixed.a * tint.a};
+        case Shade::Tint:
+            return tint;
+        case Shade::Dark:
+            return {tint.r * 0.5f, tint.g * 0.5f, tint.b * 0.5f, tint.a};
+        case Shade::Light:
+            return {0.5f + tint.r * 0.5f, 0.5f + tint.g * 0.5f, 0.5f + tint.b * 0.5f, tint.a};
+        case Shade::Fixed:
+            return {fixed.r, fixed.g, fixed.b, fixed.a * tint.a};
     }
     return tint;
 }

@@ -15,7 +15,7 @@
 namespace app {
 
 class SoundPlayer {
-public:
+  public:
     /// Plays through `device`, which must outlive the player. With the device closed it does nothing.
     explicit SoundPlayer(AudioDevice& device);
     ~SoundPlayer();
@@ -32,7 +32,7 @@ public:
     /// Pauses all sound (the game went to the background) or brings it back as the sources stand.
     void setSuspended(bool suspended);
 
-private:
+  private:
     struct Tracked {
         platform::Handle<platform::AudioSource> source;
         std::uint64_t serial = 0;     // this play on its channel, to tell it from a later owner's

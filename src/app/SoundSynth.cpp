@@ -17,13 +17,13 @@ constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 constexpr float kRate = static_cast<float>(kSynthSampleRate);
 
 constexpr std::array<std::string_view, 13> kEffectNames{
-    "shoot", "dash", "bullet hit", "die", "coin", "wave indicator", "break block",
-    "explosion", "powerup", "dialogue", "win", "lose", "uiButtonClick"};
+    "shoot",     "dash",    "bullet hit", "die", "coin", "wave indicator", "break block",
+    "explosion", "powerup", "dialogue",   "win", "lose", "uiButtonClick"};
 constexpr std::array<std::string_view, 2> kMusicNames{kMenuMusic, kLevelMusic};
 
 /// Noise from a fixed seed: the sounds never touch the game's own random source.
 class Noise {
-public:
+  public:
     explicit Noise(std::uint32_t seed) : state_(seed ? seed : 1u) {}
     float next() {
         state_ ^= state_ << 13;
@@ -32,7 +32,7 @@ public:
         return static_cast<float>(state_) / 2147483648.0f - 1.0f;
     }
 
-private:
+  private:
     std::uint32_t state_;
 };
 
@@ -41,24 +41,28 @@ enum class Wave { Sine, Square, Saw, Triangle };
 float waveAt(Wave wave, float phase) {
     const float p = phase - std::floor(phase);
     switch (wave) {
-        case Wave::Sine: return std::sin(kTwoPi * p);
-        case Wave::Square: return p < 0.5f ? 0.7f : -0.7f;  // squares sound louder: keep them level
-        case Wave::Saw: return 2.0f * p - 1.0f;
-        case Wave::Triangle: return 4.0f * std::abs(p - 0.5f) - 1.0f;
+        case Wave::Sine:
+            return std::sin(kTwoPi * p);
+        case Wave::Square:
+            return p < 0.5f ? 0.7f : -0.7f;  // squares sound louder: keep them level
+        case Wave::Saw:
+            return 2.0f * p - 1.0f;
+        case Wave::Triangle:
+            return 4.0f * std::abs(p - 0.5f) - 1.0f;
     }
     return 0.0f;
 }
 
 /// A one-pole low-pass filter, for taming noise into whooshes and rumbles.
 class LowPass {
-public:
+  public:
     float operator()(float input, float cutoffHz) {
         const float a = 1.0f - std::exp(-kTwoPi * cutoffHz / kRate);
         state_ += a * (input - state_);
         return state_;
     }
 
-private:
+  private:
     float state_ = 0.0f;
 };
 
@@ -76,13 +80,17 @@ float swell(float t, float length, float attack, float release) {
     return std::min({1.0f, t / attack, (length - t) / release});
 }
 
-float noteHz(int semitonesFromA4) { return 440.0f * std::pow(2.0f, static_cast<float>(semitonesFromA4) / 12.0f); }
+float noteHz(int semitonesFromA4) {
+    return 440.0f * std::pow(2.0f, static_cast<float>(semitonesFromA4) / 12.0f);
+}
 
 std::vector<float> buffer(float seconds) {
     return std::vector<float>(static_cast<std::size_t>(std::lround(seconds * kRate)), 0.0f);
 }
 
-float timeOf(std::size_t i) { return static_cast<float>(i) / kRate; }
+float timeOf(std::size_t i) {
+    return static_cast<float>(i) / kRate;
+}
 
 /// Adds a tone gliding from `startHz` to `endHz` (exponentially) under a pluck envelope.
 void addSweep(std::vector<float>& out, float at, float length, Wave wave, float startHz, float endHz,
@@ -173,7 +181,7 @@ std::vector<float> waveIndicator() {
     auto out = buffer(0.75f);
     for (int beep = 0; beep < 2; ++beep) {
         const float at = 0.38f * static_cast<float>(beep);
-        addNote(out, at, 0.16f, Wave::Triangle, noteHz(7), 0.6f);   // E5
+        addNote(out, at, 0.16f, Wave::Triangle, noteHz(7), 0.6f);           // E5
         addNote(out, at + 0.16f, 0.18f, Wave::Triangle, noteHz(12), 0.6f);  // A5
     }
     return normalized(std::move(out), 0.7f);
@@ -251,7 +259,8 @@ std::vector<float> menuMusic() {
     constexpr std::array<std::array<int, 3>, kBars> kChords{{{0, 3, 7}, {-4, 0, 3}, {3, 7, 10}, {-2, 2, 5}}};
     for (int bar = 0; bar < kBars; ++bar) {
         const float barStart = kBeat * 4 * static_cast<float>(bar);
-        for (int n : kChords[bar]) addNote(out, barStart, kBeat * 4, Wave::Sine, noteHz(n - 12), 0.25f, 0.4f, 0.4f);
+        for (int n : kChords[bar])
+            addNote(out, barStart, kBeat * 4, Wave::Sine, noteHz(n - 12), 0.25f, 0.4f, 0.4f);
         for (int step = 0; step < 8; ++step) {
             const int n = kChords[bar][static_cast<std::size_t>(step % 3)] + (step >= 4 ? 12 : 0);
             addNote(out, barStart + kBeat * 0.5f * static_cast<float>(step), kBeat * 0.45f, Wave::Triangle,
@@ -271,11 +280,14 @@ std::vector<float> levelMusic() {
         for (int eighth = 0; eighth < 8; ++eighth) {
             const float at = barStart + kBeat * 0.5f * static_cast<float>(eighth);
             const int octave = eighth % 2 == 1 ? 12 : 0;
-            addNote(out, at, kBeat * 0.45f, Wave::Saw, noteHz(kRoots[bar] - 12 + octave), 0.22f, 0.005f, 0.05f);
-            addNoise(out, at, 0.05f, 9000.0f, 6000.0f, 0.12f, 100u + static_cast<std::uint32_t>(eighth), 0.001f);
+            addNote(out, at, kBeat * 0.45f, Wave::Saw, noteHz(kRoots[bar] - 12 + octave), 0.22f, 0.005f,
+                    0.05f);
+            addNoise(out, at, 0.05f, 9000.0f, 6000.0f, 0.12f, 100u + static_cast<std::uint32_t>(eighth),
+                     0.001f);
         }
         for (int beat = 0; beat < 4; beat += 2)  // a kick on beats one and three
-            addSweep(out, barStart + kBeat * static_cast<float>(beat), 0.25f, Wave::Sine, 150.0f, 45.0f, 0.6f);
+            addSweep(out, barStart + kBeat * static_cast<float>(beat), 0.25f, Wave::Sine, 150.0f, 45.0f,
+                     0.6f);
         const std::array<int, 4> lead{kRoots[bar] + 24, kRoots[bar] + 31, kRoots[bar] + 27, kRoots[bar] + 29};
         for (int beat = 0; beat < 4; ++beat)
             addNote(out, barStart + kBeat * static_cast<float>(beat), kBeat * 0.9f, Wave::Square,
@@ -311,8 +323,12 @@ constexpr std::array<NamedRecipe, 15> kRecipes{{
 
 }  // namespace
 
-std::span<const std::string_view> soundEffectNames() { return kEffectNames; }
-std::span<const std::string_view> musicNames() { return kMusicNames; }
+std::span<const std::string_view> soundEffectNames() {
+    return kEffectNames;
+}
+std::span<const std::string_view> musicNames() {
+    return kMusicNames;
+}
 
 std::vector<float> synthesize(std::string_view name) {
     for (const NamedRecipe& recipe : kRecipes)

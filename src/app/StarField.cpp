@@ -9,7 +9,7 @@ namespace {
 
 /// The pattern's own generator, so that the game's seeded random source is left alone.
 class Hash {
-public:
+  public:
     explicit Hash(std::uint32_t seed) : state_(seed * 2654435761u + 1u) {}
     float next() {
         state_ ^= state_ << 13;
@@ -18,11 +18,13 @@ public:
         return static_cast<float>(state_ & 0xFFFFFF) / static_cast<float>(0x1000000);
     }
 
-private:
+  private:
     std::uint32_t state_;
 };
 
-float wrap01(float v) { return v - std::floor(v); }
+float wrap01(float v) {
+    return v - std::floor(v);
+}
 
 }  // namespace
 

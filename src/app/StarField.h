@@ -11,7 +11,7 @@
 namespace app {
 
 class StarField {
-public:
+  public:
     /// Stars in one screen-sized area at full density, over all layers.
     static constexpr int kStarsPerScreen = 240;
 
@@ -32,7 +32,7 @@ public:
     /// How much of the camera's motion each layer follows, far to near.
     static constexpr float kParallax[3] = {0.1f, 0.3f, 0.6f};
 
-private:
+  private:
     std::vector<Star> stars_;
 };
 

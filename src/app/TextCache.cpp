@@ -28,6 +28,7 @@ std::optional<std::string> askFontconfig() {
         }
         FcPatternDestroy(pattern);
     }
+    FcFini();  // the lookup happens once; fontconfig's caches are not needed afterwards
     return found;
 }
 }  // namespace
@@ -56,7 +57,8 @@ TTF_Font* TextCache::font(int pixelSize) {
     auto it = fonts_.find(pixelSize);
     if (it != fonts_.end()) return it->second;
     TTF_Font* opened = TTF_OpenFont(fontFile_.c_str(), pixelSize);
-    if (!opened && fonts_.empty()) platform::Log::warning(std::string("Cannot open the UI font: ") + TTF_GetError());
+    if (!opened && fonts_.empty())
+        platform::Log::warning(std::string("Cannot open the UI font: ") + TTF_GetError());
     fonts_.emplace(pixelSize, opened);  // a failure is remembered too: no retry every frame
     return opened;
 }
@@ -74,7 +76,8 @@ const TextCache::Entry* TextCache::get(std::string_view text, int pixelSize, int
     if (TTF_Font* f = font(pixelSize)) {
         const std::string copy(text);
         const SDL_Color white{255, 255, 255, 255};
-        SDL_Surface* surface = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, copy.c_str(), white, static_cast<Uint32>(wrapWidth))
+        SDL_Surface* surface = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, copy.c_str(), white,
+                                                                              static_cast<Uint32>(wrapWidth))
                                              : TTF_RenderUTF8_Blended(f, copy.c_str(), white);
         if (surface) {
             entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);

@@ -19,7 +19,7 @@ namespace app {
 std::optional<std::string> findFontFile();
 
 class TextCache {
-public:
+  public:
     /// Frames a texture stays cached without being drawn.
     static constexpr std::uint64_t kKeepFrames = 300;
 
@@ -45,7 +45,7 @@ public:
     /// Textures made since the cache was created (tests see that a steady label is made once).
     std::uint64_t texturesMade() const { return made_; }
 
-private:
+  private:
     struct Key {
         std::string text;
         int size;
@@ -61,7 +61,8 @@ private:
         using is_transparent = void;
         std::size_t operator()(const Key& k) const { return (*this)(KeyView{k.text, k.size, k.wrap}); }
         std::size_t operator()(const KeyView& k) const {
-            return std::hash<std::string_view>()(k.text) ^ (static_cast<std::size_t>(k.size) * 0x9E3779B97F4A7C15ull) ^
+            return std::hash<std::string_view>()(k.text) ^
+                   (static_cast<std::size_t>(k.size) * 0x9E3779B97F4A7C15ull) ^
                    (static_cast<std::size_t>(k.wrap) << 20);
         }
     };

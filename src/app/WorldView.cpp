@@ -7,7 +7,8 @@ namespace app {
 
 WorldView::WorldView(Vec2 center, float orthographicSize, int width, int height)
     : center_(center),
-      screenCenter_(0.5f * static_cast<float>(std::max(width, 1)), 0.5f * static_cast<float>(std::max(height, 1))) {
+      screenCenter_(0.5f * static_cast<float>(std::max(width, 1)),
+                    0.5f * static_cast<float>(std::max(height, 1))) {
     const float size = orthographicSize > 0.0f && std::isfinite(orthographicSize) ? orthographicSize : 5.0f;
     pixelsPerUnit_ = screenCenter_.y / size;
 }
@@ -21,7 +22,9 @@ Vec2 WorldView::toWorld(Vec2 screen) const {
     return center_ + Vec2(screen.x - screenCenter_.x, screenCenter_.y - screen.y) / pixelsPerUnit_;
 }
 
-Vec2 WorldView::halfExtent() const { return screenCenter_ / pixelsPerUnit_; }
+Vec2 WorldView::halfExtent() const {
+    return screenCenter_ / pixelsPerUnit_;
+}
 
 Placement WorldView::place(Vec2 position, float degrees, Vec2 size) const {
     const float radians = glm::radians(degrees);

@@ -7,7 +7,7 @@
 namespace app {
 
 class WorldView {
-public:
+  public:
     /// A view centred on `center`, `orthographicSize` world units from centre to top edge (values
     /// at or below 0 are read as 5), onto a screen of `width` x `height` pixels.
     WorldView(Vec2 center, float orthographicSize, int width, int height);
@@ -28,7 +28,7 @@ public:
     /// False when a circle of `radius` world units at `position` is wholly off the screen.
     bool mayBeVisible(Vec2 position, float radius) const;
 
-private:
+  private:
     Vec2 center_;
     Vec2 screenCenter_;
     float pixelsPerUnit_;

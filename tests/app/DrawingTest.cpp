@@ -43,7 +43,7 @@ struct Rgb {
 };
 
 class DemoDrawing : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(TTF_Init(), 0);
         registerEngineComponents(ComponentTypes::global());
@@ -59,7 +59,8 @@ protected:
         game.engine.input().setScreenSize(kWidth, kHeight);
         ScreenSize::set(kWidth, kHeight);
         app::addDemoScene(game.engine.scenes(), std::filesystem::path(QUORVANE_SOURCE_DIR) / "content");
-        ASSERT_TRUE(game.engine.loadSceneNow(app::kDemoSceneName)) << game.engine.lastLoadError().value_or("");
+        ASSERT_TRUE(game.engine.loadSceneNow(app::kDemoSceneName))
+            << game.engine.lastLoadError().value_or("");
     }
     void TearDown() override {
         drawer.reset();
@@ -76,13 +77,17 @@ protected:
             drawer->draw(game.engine);
         }
         pixels.assign(static_cast<std::size_t>(kWidth * kHeight), 0);
-        ASSERT_EQ(SDL_RenderReadPixels(canvas->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kWidth * 4), 0);
+        ASSERT_EQ(SDL_RenderReadPixels(canvas->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                       kWidth * 4),
+                  0);
     }
 
     Rgb at(Vec2 p) const {
-        const int x = std::clamp(static_cast<int>(p.x), 0, kWidth - 1), y = std::clamp(static_cast<int>(p.y), 0, kHeight - 1);
+        const int x = std::clamp(static_cast<int>(p.x), 0, kWidth - 1),
+                  y = std::clamp(static_cast<int>(p.y), 0, kHeight - 1);
         const Uint32 v = pixels[static_cast<std::size_t>(y * kWidth + x)];
-        return {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
+        return {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                static_cast<int>(v & 0xFF)};
     }
 
     /// Pixels in the box around `center` that are clearly not the dark background.
@@ -131,7 +136,8 @@ TEST_F(DemoDrawing, EveryKindOfThingShowsWhereItStands) {
     EXPECT_GT(litPixels(worldObject("Explosion"), 100), 200) << "the explosion's particles";
 
     // UI: title text, the panel at its alpha over the stars, buttons, the joystick's knob.
-    const Rect title = game.scene().ui().screenRect(*game.scene().find("Canvas/Title")->getComponent<UiRect>());
+    const Rect title =
+        game.scene().ui().screenRect(*game.scene().find("Canvas/Title")->getComponent<UiRect>());
     EXPECT_GT(litPixels(title.center(), title.size.y * 0.4f), 100) << "the title's text";
     const Rgb panel = at(uiBox("Canvas/Panel").min + Vec2(6, uiBox("Canvas/Panel").size.y * 0.5f));
     EXPECT_GT(panel.b, panel.r) << "the panel's dark blue";
@@ -141,9 +147,9 @@ TEST_F(DemoDrawing, EveryKindOfThingShowsWhereItStands) {
     EXPECT_GT(play.g, 100) << "an interactable button in its own colour";
     EXPECT_LT(locked.g, play.g) << "a button that is not interactable is drawn faded";
     const Rgb on = at(uiBox("Canvas/Panel/Music").min + Vec2(uiBox("Canvas/Panel/Music").size.x * 0.3f,
-                                                              uiBox("Canvas/Panel/Music").size.y * 0.5f));
+                                                             uiBox("Canvas/Panel/Music").size.y * 0.5f));
     const Rgb off = at(uiBox("Canvas/Panel/Sound").min + Vec2(uiBox("Canvas/Panel/Sound").size.x * 0.7f,
-                                                               uiBox("Canvas/Panel/Sound").size.y * 0.5f));
+                                                              uiBox("Canvas/Panel/Sound").size.y * 0.5f));
     EXPECT_GT(on.g, on.r + 40) << "a toggle that is on shows green";
     EXPECT_LT(std::abs(off.g - off.r), 30) << "one that is off shows grey";
     const Rgb knob = at(uiBox("Canvas/Joystick").center());
@@ -196,7 +202,8 @@ TEST(HeadlessRunner, WritesAScreenshotOfTheLastFrameAndRefusesBadInput) {
     std::filesystem::remove(shot);
     const std::string quiet = " >/dev/null 2>&1";
     const std::string common = " --headless --data-dir " + dir + " --seed 3";
-    ASSERT_EQ(std::system((binary + common + " --scene Demo --frames 30 --screenshot " + shot + quiet).c_str()), 0);
+    ASSERT_EQ(
+        std::system((binary + common + " --scene Demo --frames 30 --screenshot " + shot + quiet).c_str()), 0);
     SDL_Surface* image = IMG_Load(shot.c_str());
     ASSERT_NE(image, nullptr) << IMG_GetError();
     EXPECT_EQ(image->w, 1280);
@@ -205,7 +212,8 @@ TEST(HeadlessRunner, WritesAScreenshotOfTheLastFrameAndRefusesBadInput) {
 
     EXPECT_NE(std::system((binary + common + " --scene NoSuchScene" + quiet).c_str()), 0);
     EXPECT_NE(std::system((binary + " --frames nope" + quiet).c_str()), 0);
-    EXPECT_NE(std::system((binary + common + " --screenshot " + dir + "/missing/folder/x.png" + quiet).c_str()), 0)
+    EXPECT_NE(
+        std::system((binary + common + " --screenshot " + dir + "/missing/folder/x.png" + quiet).c_str()), 0)
         << "a screenshot that cannot be written is a failure";
     EXPECT_EQ(std::system((binary + " --help" + quiet).c_str()), 0);
     std::filesystem::remove_all(dir);

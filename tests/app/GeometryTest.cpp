@@ -20,7 +20,8 @@ using app::Vec2;
 float trianglesArea(const std::vector<Vec2>& points, const std::vector<int>& indices) {
     float area = 0.0f;
     for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-        const Vec2 a = points[static_cast<std::size_t>(indices[i])], b = points[static_cast<std::size_t>(indices[i + 1])],
+        const Vec2 a = points[static_cast<std::size_t>(indices[i])],
+                   b = points[static_cast<std::size_t>(indices[i + 1])],
                    c = points[static_cast<std::size_t>(indices[i + 2])];
         area += 0.5f * std::abs((b - a).x * (c - a).y - (b - a).y * (c - a).x);
     }

@@ -33,21 +33,37 @@ SceneObject& element(Scene& s, const char* name, Vec2 center, Vec2 size, SceneOb
 /// The physical key of each key the tests press (SDL's own table needs its video subsystem).
 SDL_Scancode scancodeOf(SDL_Keycode key) {
     switch (key) {
-        case SDLK_UP: return SDL_SCANCODE_UP;
-        case SDLK_DOWN: return SDL_SCANCODE_DOWN;
-        case SDLK_LEFT: return SDL_SCANCODE_LEFT;
-        case SDLK_RIGHT: return SDL_SCANCODE_RIGHT;
-        case SDLK_w: return SDL_SCANCODE_W;
-        case SDLK_a: return SDL_SCANCODE_A;
-        case SDLK_s: return SDL_SCANCODE_S;
-        case SDLK_d: return SDL_SCANCODE_D;
-        case SDLK_SPACE: return SDL_SCANCODE_SPACE;
-        case SDLK_LSHIFT: return SDL_SCANCODE_LSHIFT;
-        case SDLK_RSHIFT: return SDL_SCANCODE_RSHIFT;
-        case SDLK_RETURN: return SDL_SCANCODE_RETURN;
-        case SDLK_KP_ENTER: return SDL_SCANCODE_KP_ENTER;
-        case SDLK_ESCAPE: return SDL_SCANCODE_ESCAPE;
-        default: ADD_FAILURE() << "no scancode for key " << key; return SDL_SCANCODE_UNKNOWN;
+        case SDLK_UP:
+            return SDL_SCANCODE_UP;
+        case SDLK_DOWN:
+            return SDL_SCANCODE_DOWN;
+        case SDLK_LEFT:
+            return SDL_SCANCODE_LEFT;
+        case SDLK_RIGHT:
+            return SDL_SCANCODE_RIGHT;
+        case SDLK_w:
+            return SDL_SCANCODE_W;
+        case SDLK_a:
+            return SDL_SCANCODE_A;
+        case SDLK_s:
+            return SDL_SCANCODE_S;
+        case SDLK_d:
+            return SDL_SCANCODE_D;
+        case SDLK_SPACE:
+            return SDL_SCANCODE_SPACE;
+        case SDLK_LSHIFT:
+            return SDL_SCANCODE_LSHIFT;
+        case SDLK_RSHIFT:
+            return SDL_SCANCODE_RSHIFT;
+        case SDLK_RETURN:
+            return SDL_SCANCODE_RETURN;
+        case SDLK_KP_ENTER:
+            return SDL_SCANCODE_KP_ENTER;
+        case SDLK_ESCAPE:
+            return SDL_SCANCODE_ESCAPE;
+        default:
+            ADD_FAILURE() << "no scancode for key " << key;
+            return SDL_SCANCODE_UNKNOWN;
     }
 }
 
@@ -87,7 +103,7 @@ SDL_Event fingerEvent(Uint32 type, SDL_FingerID finger, float x, float y) {
 }
 
 class InputMapping : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         game.build([this](Scene& s) {
             stick = &element(s, "Stick", {240, 240}, {300, 300}).addComponent<Joystick>();
@@ -171,8 +187,8 @@ TEST_F(InputMapping, ArrowsAndWasdSteerTheJoystick) {
     };
     const float d = std::sqrt(0.5f);
     const std::vector<Case> cases{
-        {{SDLK_RIGHT}, {1, 0}},     {{SDLK_a}, {-1, 0}},         {{SDLK_w}, {0, 1}},
-        {{SDLK_DOWN}, {0, -1}},     {{SDLK_UP, SDLK_d}, {d, d}}, {{SDLK_LEFT, SDLK_RIGHT}, {0, 0}},
+        {{SDLK_RIGHT}, {1, 0}},      {{SDLK_a}, {-1, 0}},         {{SDLK_w}, {0, 1}},
+        {{SDLK_DOWN}, {0, -1}},      {{SDLK_UP, SDLK_d}, {d, d}}, {{SDLK_LEFT, SDLK_RIGHT}, {0, 0}},
         {{SDLK_UP, SDLK_w}, {0, 1}},
     };
     for (const Case& c : cases) {

@@ -12,8 +12,9 @@ namespace {
 using app::parseOptions;
 
 TEST(Options, ReadsEveryOption) {
-    const std::vector<std::string> args{"--headless", "--scene",  "Level2", "--frames",   "120",     "--seed",
-                                        "42",         "--screenshot", "out/shot.PNG", "--data-dir", "/tmp/q d"};
+    const std::vector<std::string> args{"--headless",   "--scene",    "Level2",  "--frames",
+                                        "120",          "--seed",     "42",      "--screenshot",
+                                        "out/shot.PNG", "--data-dir", "/tmp/q d"};
     const auto parsed = parseOptions(args);
     ASSERT_TRUE(parsed.options) << parsed.error;
     const app::Options& o = *parsed.options;
@@ -82,14 +83,15 @@ TEST(Options, MistakesAreRefusedWithAMessageNamingTheProblem) {
 
 TEST(Options, HelpListsEveryOption) {
     const std::string help = app::usageText();
-    for (const char* option : {"--headless", "--scene", "--frames", "--seed", "--screenshot", "--data-dir", "--help"})
+    for (const char* option :
+         {"--headless", "--scene", "--frames", "--seed", "--screenshot", "--data-dir", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
 TEST(Options, FrameTimeIsClampedAfterAStall) {
     EXPECT_DOUBLE_EQ(app::clampFrameSeconds(1.0 / 60.0), 1.0 / 60.0);
     EXPECT_DOUBLE_EQ(app::clampFrameSeconds(30.0), app::kMaxFrameSeconds);  // back from the background
-    EXPECT_DOUBLE_EQ(app::clampFrameSeconds(-0.5), 0.0);                   // a clock that stepped back
+    EXPECT_DOUBLE_EQ(app::clampFrameSeconds(-0.5), 0.0);                    // a clock that stepped back
 }
 
 }  // namespace

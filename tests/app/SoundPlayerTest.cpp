@@ -70,7 +70,7 @@ TEST(AudioDevice, WavEncodingKeepsTheSamples) {
 }
 
 class SoundPlayback : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         ASSERT_TRUE(device.open()) << SDL_GetError();

@@ -16,7 +16,9 @@ namespace {
 
 using app::kSynthSampleRate;
 
-double seconds(const std::vector<float>& samples) { return static_cast<double>(samples.size()) / kSynthSampleRate; }
+double seconds(const std::vector<float>& samples) {
+    return static_cast<double>(samples.size()) / kSynthSampleRate;
+}
 
 double rms(const std::vector<float>& samples) {
     double sum = 0.0;
@@ -31,9 +33,9 @@ float peak(const std::vector<float>& samples) {
 }
 
 TEST(SoundSynth, EveryRequestedSoundHasARecipe) {
-    const std::vector<std::string> requested{"shoot", "dash",      "bullet hit", "die",      "coin",
-                                             "wave indicator", "break block", "explosion", "powerup", "dialogue",
-                                             "win",   "lose",      "uiButtonClick"};
+    const std::vector<std::string> requested{
+        "shoot",     "dash",    "bullet hit", "die", "coin", "wave indicator", "break block",
+        "explosion", "powerup", "dialogue",   "win", "lose", "uiButtonClick"};
     std::vector<std::string> listed(app::soundEffectNames().begin(), app::soundEffectNames().end());
     EXPECT_EQ(listed, requested);
 }
