@@ -1,10 +1,14 @@
 #include "level/GameComponents.h"
 
+#include "blocks/DestroyBlock.h"
+#include "blocks/SpeedBlock.h"
 #include "blocks/StatusText.h"
 #include "level/DialogueScreen.h"
 #include "level/StatController.h"
 #include "menus/StartAnimationManager.h"
 #include "services/AudioManager.h"
+#include "services/ScreenShaker.h"
+#include "ship/Health.h"
 
 namespace game {
 
@@ -13,6 +17,10 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<StatController>();
     types.add<DialogueScreen>();
     types.add<StatusText>();
+    types.add<ScreenShaker>();
+    types.add<Health>();
+    types.add<DestroyBlock>();
+    types.add<SpeedBlock>();
     registerStartAnimationManager(types);
 }
 

@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Piecewise.h"
+
 namespace platform {
 
 float EaseCurve::evaluate(float t) const {
-    if (keys.empty()) return t;
-    const Vec2* below = nullptr;
-    const Vec2* above = nullptr;
-    for (const Vec2& k : keys) {
-        if (k.x <= t && (!below || k.x >= below->x)) below = &k;
-        if (k.x >= t && (!above || k.x < above->x)) above = &k;
-    }
-    if (!below) return above->y;
-    if (!above || above->x <= below->x) return below->y;
-    return below->y + (above->y - below->y) * (t - below->x) / (above->x - below->x);
+    return piecewiseLinear(keys, t, t, [](const Vec2& k) { return k.x; }, [](const Vec2& k) { return k.y; });
 }
 
 float applyEase(Ease ease, float t, const EaseCurve* curve) {

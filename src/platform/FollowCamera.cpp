@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/Scene.h"
 
 namespace platform {
@@ -41,7 +43,11 @@ void FollowCamera::fields(FieldVisitor& f) {
     f("followTarget", followTarget)("orthographicSize", orthographicSize)("damping", damping)("noise", noise);
 }
 
-float FollowCamera::aspect() const { return ScreenSize::aspect(); }
+float FollowCamera::aspect() const {
+    const Input& input = engine().input();
+    if (input.screenWidth() <= 0 || input.screenHeight() <= 0) return 1.0f;
+    return static_cast<float>(input.screenWidth()) / static_cast<float>(input.screenHeight());
+}
 
 Vec2 FollowCamera::viewCenter() const { return Vec2(object().position()) + offset_; }
 

@@ -38,14 +38,7 @@ void Scene::reportHookError(const Component* component, const char* hookName, co
 }
 
 SceneObject& Scene::createObject(std::string objectName, SceneObject* parent) {
-    auto object = std::make_unique<SceneObject>(*this, std::move(objectName));
-    if (loading_) {
-        object->parent_ = parent;
-        auto& list = parent ? parent->children_ : roots_;
-        list.push_back(std::move(object));
-        return *list.back();
-    }
-    return attach(std::move(object), parent);
+    return attach(std::make_unique<SceneObject>(*this, std::move(objectName)), parent);
 }
 
 SceneObject& Scene::attach(std::unique_ptr<SceneObject> object, SceneObject* parent) {
@@ -53,7 +46,8 @@ SceneObject& Scene::attach(std::unique_ptr<SceneObject> object, SceneObject* par
     auto& list = parent ? parent->children_ : roots_;
     list.push_back(std::move(object));
     SceneObject& placed = *list.back();
-    if (!parent || parent->live_) {
+    // While the scene loads, its objects are all created together when the load ends.
+    if (!loading_ && (!parent || parent->live_)) {
         placed.makeLive();
         placed.refreshActive(true);
     }
@@ -63,12 +57,6 @@ SceneObject& Scene::attach(std::unique_ptr<SceneObject> object, SceneObject* par
 SceneObject& Scene::instantiate(const Template& source, SceneObject* parent) {
     auto object = std::make_unique<SceneObject>(*this, source.name());
     source.build(*object);
-    if (loading_) {
-        object->parent_ = parent;
-        auto& list = parent ? parent->children_ : roots_;
-        list.push_back(std::move(object));
-        return *list.back();
-    }
     return attach(std::move(object), parent);
 }
 
@@ -79,13 +67,6 @@ SceneObject& Scene::instantiate(const Template& source, Vec3 position, Quat rota
     object->parent_ = parent;
     object->setPosition(position);
     object->setRotation(rotation);
-    object->parent_ = nullptr;
-    if (loading_) {
-        object->parent_ = parent;
-        auto& list = parent ? parent->children_ : roots_;
-        list.push_back(std::move(object));
-        return *list.back();
-    }
     return attach(std::move(object), parent);
 }
 

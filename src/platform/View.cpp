@@ -6,36 +6,10 @@
 #include "platform/FollowCamera.h"
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
-#include "platform/StaticState.h"
 
 namespace platform {
 
 // ---- screen ----
-
-namespace {
-constexpr int kDefaultWidth = 1920;
-constexpr int kDefaultHeight = 1080;
-int screenWidth = kDefaultWidth;
-int screenHeight = kDefaultHeight;
-const bool screenReset = (StaticState::addReset([] {
-                              screenWidth = kDefaultWidth;
-                              screenHeight = kDefaultHeight;
-                          }),
-                          true);
-}  // namespace
-
-int ScreenSize::width() { return screenWidth; }
-int ScreenSize::height() { return screenHeight; }
-
-float ScreenSize::aspect() {
-    if (screenWidth <= 0 || screenHeight <= 0) return 1.0f;
-    return static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
-}
-
-void ScreenSize::set(int width, int height) {
-    screenWidth = width;
-    screenHeight = height;
-}
 
 // ---- registration ----
 

@@ -32,17 +32,6 @@ struct WorldRect {
     }
 };
 
-/// The size of the screen the game is drawn on, in pixels. The front end sets it; headless runs
-/// keep the default of 1920 x 1080.
-class ScreenSize {
-public:
-    static int width();
-    static int height();
-    /// Width over height; 1 for a degenerate size.
-    static float aspect();
-    static void set(int width, int height);
-};
-
 class ViewSystem {
 public:
     explicit ViewSystem(Scene& scene) : scene_(scene) {}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/FollowCamera.h"
+#include "platform/Input.h"
 #include "platform/View.h"
 #include "support/TestGame.h"
 
@@ -45,7 +46,7 @@ struct CameraScene {
 
 TEST(FollowCamera, KeepsItsTargetInTheMiddleOfAViewSizedByOrthographicSizeAndTheScreen) {
     CameraScene s;
-    ScreenSize::set(1600, 800);
+    s.game.engine.input().setScreenSize(1600, 800);
     s.game.frames(1);
     EXPECT_EQ(s.camera->object().position(), Vec3(3, -2, -10)) << "it moves in the plane, keeping its depth";
     WorldRect view = s.camera->viewRect();

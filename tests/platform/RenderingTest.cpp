@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/FollowCamera.h"
+#include "platform/Input.h"
 #include "platform/Rendering.h"
 #include "support/TestGame.h"
 
@@ -24,7 +25,7 @@ struct ViewScene {
     VisibilityLog* log = nullptr;
 
     explicit ViewScene(Vec2 spriteAt) {
-        ScreenSize::set(1600, 900);
+        game.engine.input().setScreenSize(1600, 900);
         game.build([&](Scene& s) {
             s.createObject("vCam").addComponent<FollowCamera>().orthographicSize = 4.5f;
             sprite = &s.createObject("bullet");
