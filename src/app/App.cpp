@@ -27,7 +27,6 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/SceneFile.h"
-#include "platform/View.h"
 
 namespace app {
 
@@ -234,7 +233,6 @@ void Game::openSound() {
 
 void Game::updateScreenSize() {
     input_->setScreen(canvas_->width(), canvas_->height(), canvas_->pixelsPerWindowUnit());
-    platform::ScreenSize::set(canvas_->width(), canvas_->height());
 }
 
 void Game::loop() {

@@ -27,7 +27,6 @@
 #include "platform/Ui.h"
 #include "platform/UiControls.h"
 #include "platform/UiRect.h"
-#include "platform/View.h"
 #include "support/TestGame.h"
 
 namespace {
@@ -57,7 +56,6 @@ class DemoDrawing : public ::testing::Test {
         text = std::make_unique<app::TextCache>(canvas->renderer(), *font);
         drawer = std::make_unique<app::Drawer>(*canvas, text.get());
         game.engine.input().setScreenSize(kWidth, kHeight);
-        ScreenSize::set(kWidth, kHeight);
         app::addDemoScene(game.engine.scenes(), std::filesystem::path(QUORVANE_SOURCE_DIR) / "content");
         ASSERT_TRUE(game.engine.loadSceneNow(app::kDemoSceneName))
             << game.engine.lastLoadError().value_or("");
@@ -66,7 +64,6 @@ class DemoDrawing : public ::testing::Test {
         drawer.reset();
         text.reset();
         canvas.reset();
-        ScreenSize::set(1920, 1080);
         TTF_Quit();
     }
 
