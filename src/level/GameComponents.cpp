@@ -1,10 +1,20 @@
 #include "level/GameComponents.h"
 
+#include "blocks/FirePowerBlock.h"
+#include "blocks/HeartBlock.h"
+#include "blocks/ShieldBlock.h"
 #include "blocks/StatusText.h"
 #include "level/DialogueScreen.h"
 #include "level/StatController.h"
 #include "menus/StartAnimationManager.h"
 #include "services/AudioManager.h"
+#include "ship/Bullet.h"
+#include "ship/DiePlayer.h"
+#include "ship/PickCoin.h"
+#include "ship/PlayerMovement.h"
+#include "ship/ProjectilePool.h"
+#include "ship/Shoot.h"
+#include "ship/ShootEvent.h"
 
 namespace game {
 
@@ -14,6 +24,16 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<DialogueScreen>();
     types.add<StatusText>();
     registerStartAnimationManager(types);
+    types.add<PlayerMovement>();
+    types.add<Shoot>();
+    types.add<ShootEvent>();
+    types.add<Bullet>();
+    types.add<ProjectilePool>();
+    types.add<DiePlayer>();
+    types.add<PickCoin>();
+    types.add<FirePowerBlock>();
+    types.add<HeartBlock>();
+    types.add<ShieldBlock>();
 }
 
 }  // namespace game
