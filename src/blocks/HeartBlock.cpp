@@ -11,7 +11,9 @@ namespace {
 constexpr int kBlockDamage = 100;
 }  // namespace
 
-void HeartBlock::onSceneStart() { healthInstance = object().getComponent<Health>(); }
+void HeartBlock::onSceneStart() {
+    healthInstance = object().getComponent<Health>();
+}
 
 void HeartBlock::onTriggerContact(platform::Collider* other) {
     if (!other || other->object().tag != "heartBlock") return;

@@ -14,7 +14,7 @@ class HeartBlock : public platform::Component {
     static constexpr int kHealAmount = 30;
 
     platform::Handle<StatusText> statusTextScript;  ///< the level's status text; set at level start
-    platform::Handle<Health> healthInstance;         ///< the ship's own Health, found at scene start
+    platform::Handle<Health> healthInstance;        ///< the ship's own Health, found at scene start
 
     void onSceneStart() override;
     void onTriggerContact(platform::Collider* other) override;

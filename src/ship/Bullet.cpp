@@ -12,9 +12,13 @@ void Bullet::fields(platform::FieldVisitor& f) {
     f("hitParticleGO", hitParticleGO);
 }
 
-void Bullet::onSceneStart() { isDone = false; }
+void Bullet::onSceneStart() {
+    isDone = false;
+}
 
-void Bullet::onEnable() { timeElapsed_ = 0.0f; }
+void Bullet::onEnable() {
+    timeElapsed_ = 0.0f;
+}
 
 void Bullet::onPhysicsStep(float dt) {
     platform::SceneObject& self = object();

@@ -11,12 +11,12 @@ class Bullet : public platform::Component {
   public:
     QUORVANE_COMPONENT(Bullet)
 
-    float bulletSpeed = 1000.0f;            ///< the move per physics step is bulletSpeed × step length
-    float time = 2.0f;                      ///< seconds of physics time a flight lasts
-    int damageAmount = 10;                  ///< damage dealt to what it hits
-    bool isDone = false;                    ///< timed out or hit: to go back to the pool
-    platform::LayerMask layerMask;          ///< the layers of the objects it hits
-    platform::TemplateRef hitParticleGO;    ///< the hit effect, a particle system on its root
+    float bulletSpeed = 1000.0f;          ///< the move per physics step is bulletSpeed × step length
+    float time = 2.0f;                    ///< seconds of physics time a flight lasts
+    int damageAmount = 10;                ///< damage dealt to what it hits
+    bool isDone = false;                  ///< timed out or hit: to go back to the pool
+    platform::LayerMask layerMask;        ///< the layers of the objects it hits
+    platform::TemplateRef hitParticleGO;  ///< the hit effect, a particle system on its root
 
     void fields(platform::FieldVisitor& f) override;
     void onSceneStart() override;

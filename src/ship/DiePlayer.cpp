@@ -14,7 +14,9 @@ namespace {
 constexpr int kLayerKillDamage = 100;
 }  // namespace
 
-void DiePlayer::fields(platform::FieldVisitor& f) { f("layerMask", layerMask); }
+void DiePlayer::fields(platform::FieldVisitor& f) {
+    f("layerMask", layerMask);
+}
 
 void DiePlayer::DieInGame() {
     platform::SceneObject& ship = object();

@@ -14,7 +14,7 @@ class PlayerMovement : public platform::Component {
     QUORVANE_COMPONENT(PlayerMovement)
 
     platform::Handle<platform::Joystick> joystick;  ///< the level's joystick; set at level start
-    platform::ObjectRef ship;                        ///< the transform that is turned; its up is the heading
+    platform::ObjectRef ship;                       ///< the transform that is turned; its up is the heading
     platform::Handle<platform::ParticleSystem> smoke;  ///< the ship's smoke, off until the ship is released
     platform::Handle<platform::Rigidbody> player_rb;   ///< this object's rigid body, found at scene start
 
@@ -25,10 +25,10 @@ class PlayerMovement : public platform::Component {
     float max_move_speed = 500.0f;    ///< speed at full deflection (raised during a boost)
     float min_move_speed = 200.0f;    ///< speed with the joystick at rest
     float speedBoostAmount = 200.0f;  ///< what a boost adds to max_move_speed and dash_speed
-    float rot_speed = 10.0f;          ///< each step turns by (step seconds × rot_speed) of the remaining turn
-    float dash_speed = 1200.0f;       ///< speed during a dash (raised during a boost)
-    float dash_cooldown = 1.0f;       ///< seconds after a dash ends before the next is allowed
-    float dash_time = 0.25f;          ///< seconds a dash lasts
+    float rot_speed = 10.0f;     ///< each step turns by (step seconds × rot_speed) of the remaining turn
+    float dash_speed = 1200.0f;  ///< speed during a dash (raised during a boost)
+    float dash_cooldown = 1.0f;  ///< seconds after a dash ends before the next is allowed
+    float dash_time = 0.25f;     ///< seconds a dash lasts
 
     platform::Vec2 last_dir{0.0f};  ///< the last non-zero joystick direction
 

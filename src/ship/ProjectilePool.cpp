@@ -23,7 +23,9 @@ const bool registered = (platform::StaticState::addReset([] {
                          true);
 }  // namespace
 
-void ProjectilePool::fields(platform::FieldVisitor& f) { f("projectile", projectile); }
+void ProjectilePool::fields(platform::FieldVisitor& f) {
+    f("projectile", projectile);
+}
 
 void ProjectilePool::onSceneStart() {
     numProjectiles = kStockSize;

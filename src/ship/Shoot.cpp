@@ -30,7 +30,9 @@ void removeRecordOf(const ObjectRef& obj) {
 }
 }  // namespace
 
-void Shoot::fields(platform::FieldVisitor& f) { f("fireRate", fireRate); }
+void Shoot::fields(platform::FieldVisitor& f) {
+    f("fireRate", fireRate);
+}
 
 void Shoot::onSceneStart() {
     timeCount_ = 1.0f;
@@ -54,7 +56,9 @@ void Shoot::fire() {
     timeCount_ = 0.0f;
 }
 
-void Shoot::onFrame(float) { ReplaceProjectiles(); }
+void Shoot::onFrame(float) {
+    ReplaceProjectiles();
+}
 
 void Shoot::ReplaceProjectiles() {
     if (activeProjectiles.empty()) return;

@@ -6,7 +6,9 @@ namespace game {
 
 using platform::Handle;
 
-void ShootEvent::fields(platform::FieldVisitor& f) { f("shootInstances", shootInstances); }
+void ShootEvent::fields(platform::FieldVisitor& f) {
+    f("shootInstances", shootInstances);
+}
 
 void ShootEvent::onSceneStart() {
     auto* button = object().getComponent<platform::Button>();
@@ -21,7 +23,9 @@ void ShootEvent::onSceneStart() {
     });
 }
 
-void ShootEvent::SetShootInstances(std::vector<Handle<Shoot>> instances) { shootInstances = std::move(instances); }
+void ShootEvent::SetShootInstances(std::vector<Handle<Shoot>> instances) {
+    shootInstances = std::move(instances);
+}
 
 void ShootEvent::OnFirePressed() {
     for (const Handle<Shoot>& gun : shootInstances)

@@ -70,7 +70,8 @@ TEST_F(GunTest, AShotTakesTheGunsPlaceAndHeading) {
     EXPECT_NEAR(shot.dir.x, 1.0f, 1e-6f);
     EXPECT_NEAR(shot.dir.y, 0.0f, 1e-6f);
     EXPECT_TRUE(shot.obj->activeSelf());
-    EXPECT_NEAR(shot.obj->position().x, 2.0f, 1e-5f) << "placed at the gun; a fresh projectile starts flying next step";
+    EXPECT_NEAR(shot.obj->position().x, 2.0f, 1e-5f)
+        << "placed at the gun; a fresh projectile starts flying next step";
     EXPECT_NEAR(shot.obj->position().y, 3.0f, 1e-5f);
     game.physicsSteps(1);
     EXPECT_NEAR(shot.obj->position().x, 2.2f, 1e-5f) << "bulletSpeed times step length along its heading";

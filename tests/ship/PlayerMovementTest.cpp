@@ -62,7 +62,8 @@ TEST_F(PlayerMovementTest, AReleasedShipAtRestFliesStraightUpAtMinimumSpeed) {
     movement->StartMovement();
     EXPECT_TRUE(movement->smoke->isPlaying());
     game.physicsSteps(10);
-    EXPECT_EQ(body->velocity(), Vec2(0.0f, 200.0f * kDt)) << "units per second: speed value times step length";
+    EXPECT_EQ(body->velocity(), Vec2(0.0f, 200.0f * kDt))
+        << "units per second: speed value times step length";
     EXPECT_EQ(heading(), Vec2(0, 1));
     EXPECT_NEAR(ship->position().y, 10 * 200.0f * kDt * kDt, 1e-4f);
 }
@@ -123,7 +124,7 @@ TEST_F(PlayerMovementTest, ADashFliesAtDashSpeedThenCoolsDownAndIgnoresClicksMea
     game.physicsSteps(1);
     EXPECT_FLOAT_EQ(speed(), 1000.0f) << "whatever the deflection";
 
-    movement->Dash();  // during the dash
+    movement->Dash();       // during the dash
     game.physicsSteps(10);  // 0.2 s: the dash is over
     EXPECT_FALSE(movement->is_dashing());
     EXPECT_FLOAT_EQ(speed(), 350.0f);
