@@ -2,6 +2,9 @@
 
 #include "blocks/DestroyBlock.h"
 #include "blocks/SpeedBlock.h"
+#include "blocks/FirePowerBlock.h"
+#include "blocks/HeartBlock.h"
+#include "blocks/ShieldBlock.h"
 #include "blocks/StatusText.h"
 #include "level/DialogueScreen.h"
 #include "level/StatController.h"
@@ -9,6 +12,13 @@
 #include "services/AudioManager.h"
 #include "services/ScreenShaker.h"
 #include "ship/Health.h"
+#include "ship/Bullet.h"
+#include "ship/DiePlayer.h"
+#include "ship/PickCoin.h"
+#include "ship/PlayerMovement.h"
+#include "ship/ProjectilePool.h"
+#include "ship/Shoot.h"
+#include "ship/ShootEvent.h"
 
 namespace game {
 
@@ -22,6 +32,16 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<DestroyBlock>();
     types.add<SpeedBlock>();
     registerStartAnimationManager(types);
+    types.add<PlayerMovement>();
+    types.add<Shoot>();
+    types.add<ShootEvent>();
+    types.add<Bullet>();
+    types.add<ProjectilePool>();
+    types.add<DiePlayer>();
+    types.add<PickCoin>();
+    types.add<FirePowerBlock>();
+    types.add<HeartBlock>();
+    types.add<ShieldBlock>();
 }
 
 }  // namespace game

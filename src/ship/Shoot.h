@@ -20,7 +20,8 @@ class Shoot : public platform::Component {
   public:
     QUORVANE_COMPONENT(Shoot)
 
-    /// Every projectile fired by any gun and not yet returned to the pool.
+    /// Every projectile fired by any gun and not yet returned to the pool; emptied when a level's
+    /// pool starts, never by a gun.
     static std::vector<Projectile> activeProjectiles;
 
     int fireRate = 10;  ///< shots per second while held (before the physics-step rounding)
@@ -37,13 +38,17 @@ class Shoot : public platform::Component {
         timeCount_ = 1.0f;
         hasPressedFire_ = false;
     }
-    /// Returns every finished projectile to the pool.
+    /// Returns every finished projectile to the pool (every gun runs it on each frame; the first
+    /// finds the work).
     void ReplaceProjectiles();
 
     bool hasPressedFire() const { return hasPressedFire_; }
     float timeCount() const { return timeCount_; }
 
   private:
+    /// A due shot: the sound, a projectile from the pool if one is left, the timer back to 0.
+    void fire();
+
     platform::ObjectRef shooter;
     float timeCount_ = 1.0f;
     bool hasPressedFire_ = false;

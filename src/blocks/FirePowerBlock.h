@@ -1,0 +1,39 @@
+#pragma once
+// The fire-power power-up on the player's ship: touching a fire-power block raises the fire rate
+// of the ship's guns for a while, then sets them to the lower rate.
+#include <vector>
+
+#include "blocks/StatusText.h"
+#include "platform/Component.h"
+#include "ship/Shoot.h"
+
+namespace game {
+
+class FirePowerBlock : public platform::Component {
+  public:
+    QUORVANE_COMPONENT(FirePowerBlock)
+
+    platform::ObjectRef shooters;  ///< the object whose guns (its own and its children's) are boosted
+    int maxFireRate = 20;          ///< fire rate of every gun during a boost
+    int minFireRate = 10;          ///< fire rate of every gun after a boost
+    float time = 5.0f;             ///< seconds a boost lasts
+    platform::Handle<StatusText> statusTextScript;  ///< the level's status text; set at level start
+
+    void fields(platform::FieldVisitor& f) override;
+    /// Takes the guns of `shooters` that are active now.
+    void onSceneStart() override;
+    void onTriggerContact(platform::Collider* other) override;
+
+    /// The boost: every gun at maxFireRate, "FIREPOWER +", `time` seconds, then minFireRate.
+    platform::Sequence PowerUp();
+
+    /// The guns a boost changes.
+    const std::vector<platform::Handle<Shoot>>& shootInstances() const { return shootInstances_; }
+
+  private:
+    void setFireRate(int rate);
+
+    std::vector<platform::Handle<Shoot>> shootInstances_;
+};
+
+}  // namespace game

@@ -1,0 +1,30 @@
+#include "blocks/HeartBlock.h"
+
+#include "platform/Collider.h"
+#include "services/AudioManager.h"
+#include "ship/Damage.h"
+
+namespace game {
+
+namespace {
+// Enough to break any block.
+constexpr int kBlockDamage = 100;
+}  // namespace
+
+void HeartBlock::onSceneStart() {
+    healthInstance = object().getComponent<Health>();
+}
+
+void HeartBlock::onTriggerContact(platform::Collider* other) {
+    if (!other || other->object().tag != "heartBlock") return;
+    playSound("powerup");
+    if (IDamage* damage = other->object().getComponent<IDamage>()) damage->Damage(kBlockDamage);
+    PowerUp();
+}
+
+void HeartBlock::PowerUp() {
+    if (statusTextScript) startSequence(statusTextScript->StartAnimation("HEALTH +"));
+    if (healthInstance) healthInstance->AddHP(kHealAmount);
+}
+
+}  // namespace game

@@ -1,0 +1,13 @@
+#pragma once
+// The shield power-up on the player's ship. Shields do nothing yet: the component is only carried
+// by the ship templates.
+#include "platform/Component.h"
+
+namespace game {
+
+class ShieldBlock : public platform::Component {
+  public:
+    QUORVANE_COMPONENT(ShieldBlock)
+};
+
+}  // namespace game

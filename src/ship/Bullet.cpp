@@ -1,0 +1,49 @@
+#include "ship/Bullet.h"
+
+#include "platform/Collider.h"
+#include "platform/Rendering.h"
+#include "platform/Scene.h"
+#include "ship/Damage.h"
+
+namespace game {
+
+void Bullet::fields(platform::FieldVisitor& f) {
+    f("bulletSpeed", bulletSpeed)("time", time)("damageAmount", damageAmount)("layerMask", layerMask);
+    f("hitParticleGO", hitParticleGO);
+}
+
+void Bullet::onSceneStart() {
+    isDone = false;
+}
+
+void Bullet::onEnable() {
+    timeElapsed_ = 0.0f;
+}
+
+void Bullet::onPhysicsStep(float dt) {
+    platform::SceneObject& self = object();
+    self.setPosition(self.position() + self.up() * bulletSpeed * dt);
+    timeElapsed_ += dt;
+    if (timeElapsed_ > time) {
+        isDone = true;
+        timeElapsed_ = 0.0f;
+    }
+}
+
+void Bullet::onTriggerContact(platform::Collider* other) {
+    if (!other || bulletIsOutOfView) return;
+    platform::SceneObject& target = other->object();
+    if (!layerMask.contains(target.layer())) return;
+    showHit();
+    if (IDamage* damage = target.getComponent<IDamage>()) damage->Damage(damageAmount);
+    isDone = true;
+}
+
+void Bullet::showHit() {
+    if (!hitParticleGO) return;
+    platform::SceneObject& effect =
+        scene().instantiate(*hitParticleGO, object().position(), platform::identityRotation());
+    if (auto* particles = effect.getComponent<platform::ParticleSystem>()) particles->play();
+}
+
+}  // namespace game

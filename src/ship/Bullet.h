@@ -1,0 +1,42 @@
+#pragma once
+// The behaviour of every projectile: it flies straight along its heading, times out, and on
+// touching an object of its target layers shows a hit effect and deals damage. A finished
+// projectile keeps flying until the next frame, when a gun returns it to the pool.
+#include "platform/Component.h"
+#include "platform/Layers.h"
+
+namespace game {
+
+class Bullet : public platform::Component {
+  public:
+    QUORVANE_COMPONENT(Bullet)
+
+    float bulletSpeed = 1000.0f;          ///< the move per physics step is bulletSpeed × step length
+    float time = 2.0f;                    ///< seconds of physics time a flight lasts
+    int damageAmount = 10;                ///< damage dealt to what it hits
+    bool isDone = false;                  ///< timed out or hit: to go back to the pool
+    platform::LayerMask layerMask;        ///< the layers of the objects it hits
+    platform::TemplateRef hitParticleGO;  ///< the hit effect, a particle system on its root
+
+    void fields(platform::FieldVisitor& f) override;
+    void onSceneStart() override;
+    /// Each flight starts with its whole lifetime, however the last one ended.
+    void onEnable() override;
+    void onPhysicsStep(float dt) override;
+    void onTriggerContact(platform::Collider* other) override;
+    void onBecameVisible() override { bulletIsOutOfView = false; }
+    void onBecameInvisible() override { bulletIsOutOfView = true; }
+
+    /// Physics seconds flown in this flight.
+    float timeElapsed() const { return timeElapsed_; }
+    /// True while no camera sees it; it hits nothing meanwhile.
+    bool isOutOfView() const { return bulletIsOutOfView; }
+
+  private:
+    void showHit();
+
+    float timeElapsed_ = 0.0f;
+    bool bulletIsOutOfView = false;
+};
+
+}  // namespace game

@@ -1,0 +1,45 @@
+#include "ship/DiePlayer.h"
+
+#include "blocks/SpeedBlock.h"
+#include "platform/Collider.h"
+#include "platform/Rigidbody.h"
+#include "services/AudioManager.h"
+#include "services/ScreenShaker.h"
+#include "ship/PlayerMovement.h"
+
+namespace game {
+
+namespace {
+// Enough to take every hit point a ship can have.
+constexpr int kLayerKillDamage = 100;
+}  // namespace
+
+void DiePlayer::fields(platform::FieldVisitor& f) {
+    f("layerMask", layerMask);
+}
+
+void DiePlayer::DieInGame() {
+    platform::SceneObject& ship = object();
+    if (auto* movement = ship.getComponent<PlayerMovement>()) movement->setEnabled(false);
+    if (auto* box = ship.getComponent<platform::BoxCollider>()) box->setEnabled(false);
+    if (auto* body = ship.getComponent<platform::Rigidbody>()) {
+        body->setVelocity(platform::Vec2(0.0f));
+        body->setAngularVelocity(0.0f);
+    }
+    playSound("die");
+    if (loseScreen) loseScreen->setActive(true);
+    shakeCamera(*this, 2.0f, 0.2f);
+}
+
+void DiePlayer::onTriggerContact(platform::Collider* other) {
+    if (!other || !layerMask.contains(other->object().layer()) || isSpared()) return;
+    if (IDamage* damage = object().getComponent<IDamage>()) damage->Damage(kLayerKillDamage);
+}
+
+bool DiePlayer::isSpared() const {
+    const auto* movement = object().getComponent<PlayerMovement>();
+    const auto* speed = object().getComponent<SpeedBlock>();
+    return (movement && movement->is_dashing()) || (speed && speed->speedExec());
+}
+
+}  // namespace game

@@ -1,0 +1,18 @@
+#include "ship/PickCoin.h"
+
+#include "level/StatController.h"
+#include "platform/Collider.h"
+#include "save/CoinManager.h"
+#include "services/AudioManager.h"
+
+namespace game {
+
+void PickCoin::onTriggerContact(platform::Collider* other) {
+    if (!other || other->object().tag != "coin") return;
+    CoinManager::AddAmount(kCoinValue);
+    playSound("coin");
+    if (StatController* stats = StatController::instance.get()) stats->SetCoinText();
+    other->object().destroy();
+}
+
+}  // namespace game

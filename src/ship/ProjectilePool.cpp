@@ -1,0 +1,66 @@
+#include "ship/ProjectilePool.h"
+
+#include "platform/Scene.h"
+#include "platform/StaticState.h"
+#include "ship/Shoot.h"
+
+namespace game {
+
+using platform::ObjectRef;
+
+std::vector<ObjectRef> ProjectilePool::projectilePool;
+int ProjectilePool::numProjectiles = ProjectilePool::kStockSize;
+int ProjectilePool::used = 0;
+std::recursive_mutex ProjectilePool::poolLock;
+
+namespace {
+const bool registered = (platform::StaticState::addReset([] {
+                             std::lock_guard guard(ProjectilePool::poolLock);
+                             ProjectilePool::projectilePool.clear();
+                             ProjectilePool::numProjectiles = ProjectilePool::kStockSize;
+                             ProjectilePool::used = 0;
+                         }),
+                         true);
+}  // namespace
+
+void ProjectilePool::fields(platform::FieldVisitor& f) {
+    f("projectile", projectile);
+}
+
+void ProjectilePool::onSceneStart() {
+    numProjectiles = kStockSize;
+    used = 0;
+    projectilePool.clear();
+    projectilePool.reserve(kStockSize);
+    // Shots of an earlier level are gone with it; the list holds this level's shots from here on.
+    Shoot::activeProjectiles.clear();
+    if (!projectile) return;
+    for (int i = 0; i < kStockSize; ++i) {
+        platform::SceneObject& copy = scene().instantiate(*projectile, &object());
+        copy.setActive(false);
+        projectilePool.emplace_back(copy);
+    }
+}
+
+ObjectRef ProjectilePool::GetProjectile(platform::Vec3 pos, platform::Quat rotation) {
+    std::lock_guard guard(poolLock);
+    // An empty stack or one left over from an unloaded level has nothing to give.
+    if (used >= numProjectiles || projectilePool.empty() || !projectilePool.back()) return nullptr;
+    ObjectRef p = std::move(projectilePool.back());
+    projectilePool.pop_back();
+    p->setActive(true);
+    p->setPosition(pos);
+    p->setRotation(rotation);
+    ++used;
+    return p;
+}
+
+void ProjectilePool::ResetProjectile(const ObjectRef& p) {
+    std::lock_guard guard(poolLock);
+    if (!p) return;
+    p->setActive(false);
+    projectilePool.push_back(p);
+    --used;
+}
+
+}  // namespace game

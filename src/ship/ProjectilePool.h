@@ -1,0 +1,38 @@
+#pragma once
+// The level's stock of projectiles, shared by every gun: made once when the level starts, then
+// handed out and taken back, switched on and off, never created or destroyed during play.
+#include <mutex>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace game {
+
+class ProjectilePool : public platform::Component {
+  public:
+    QUORVANE_COMPONENT(ProjectilePool)
+
+    /// Size of the stock made when a pool starts.
+    static constexpr int kStockSize = 200;
+
+    platform::TemplateRef projectile;  ///< the projectile: a Bullet, a collider and a renderer
+
+    /// Inactive projectiles ready for use, children of the pool's object; the last returned goes first.
+    static std::vector<platform::ObjectRef> projectilePool;
+    static int numProjectiles;  ///< the stock size
+    static int used;            ///< handed out and not yet returned
+    /// Guards projectilePool and used in GetProjectile and ResetProjectile.
+    static std::recursive_mutex poolLock;
+
+    void fields(platform::FieldVisitor& f) override;
+    /// Makes the level's stock and empties the list of shots in flight left by any earlier level.
+    void onSceneStart() override;
+
+    /// Switches a pooled projectile on at `pos` and `rotation` (world); none when all are out.
+    static platform::ObjectRef GetProjectile(platform::Vec3 pos, platform::Quat rotation);
+    /// Switches `p` off and puts it back on the stack. A projectile that no longer exists is ignored.
+    static void ResetProjectile(const platform::ObjectRef& p);
+};
+
+}  // namespace game
