@@ -1,8 +1,12 @@
 #include "level/GameComponents.h"
 
 #include "blocks/StatusText.h"
+#include "enemies/DieEnemy.h"
+#include "enemies/Drop.h"
+#include "enemies/EnemyAI.h"
 #include "level/DialogueScreen.h"
 #include "level/StatController.h"
+#include "level/WaveSystem.h"
 #include "menus/StartAnimationManager.h"
 #include "services/AudioManager.h"
 
@@ -13,6 +17,10 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<StatController>();
     types.add<DialogueScreen>();
     types.add<StatusText>();
+    types.add<EnemyAI>();
+    types.add<DieEnemy>();
+    types.add<Drop>();
+    types.add<WaveSystem>();
     registerStartAnimationManager(types);
 }
 
