@@ -13,7 +13,9 @@ namespace {
 constexpr int kLayerKillDamage = 100;  // more than any ship's hit points after clamping
 }
 
-void DieEnemy::fields(platform::FieldVisitor& f) { f("layerMask", layerMask); }
+void DieEnemy::fields(platform::FieldVisitor& f) {
+    f("layerMask", layerMask);
+}
 
 bool DieEnemy::IsOnLayer(const platform::SceneObject& obj, platform::LayerMask layerMask) {
     const std::uint32_t bit = 1u << obj.layer();

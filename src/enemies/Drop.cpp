@@ -7,7 +7,9 @@ namespace game {
 
 using platform::Vec3;
 
-void DropAble::fields(platform::FieldVisitor& f) { f("obj", obj)("times", times); }
+void DropAble::fields(platform::FieldVisitor& f) {
+    f("obj", obj)("times", times);
+}
 
 void Drop::fields(platform::FieldVisitor& f) {
     f("dropAbles", dropAbles)("tweenTime", tweenTime)("maxDistance", maxDistance);
@@ -25,7 +27,8 @@ void Drop::dropOne(const platform::Template& drop) {
     const float x = platform::Random::range(0.0f, maxDistance);
     const float y = platform::Random::range(0.0f, maxDistance);
     randomVector = {x, y};
-    platform::SceneObject& copy = scene().instantiate(drop, object().position(), platform::identityRotation());
+    platform::SceneObject& copy =
+        scene().instantiate(drop, object().position(), platform::identityRotation());
     scene().tweens().move(copy, copy.position() + Vec3(randomVector, 0.0f), tweenTime);
 }
 

@@ -21,9 +21,9 @@ class Drop : public platform::Component {
   public:
     QUORVANE_COMPONENT(Drop)
 
-    std::vector<DropAble> dropAbles;  ///< handled in order
-    float tweenTime = 0.5f;           ///< seconds each drop slides to its resting point
-    float maxDistance = 1.0f;         ///< largest offset of a drop along each axis
+    std::vector<DropAble> dropAbles;    ///< handled in order
+    float tweenTime = 0.5f;             ///< seconds each drop slides to its resting point
+    float maxDistance = 1.0f;           ///< largest offset of a drop along each axis
     platform::Vec2 randomVector{0.0f};  ///< the offset drawn for the latest drop
 
     void fields(platform::FieldVisitor& f) override;

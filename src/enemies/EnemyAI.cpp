@@ -17,6 +17,9 @@ using platform::Vec3;
 
 namespace {
 constexpr float kWanderExtent = 90.0f;  // wander points lie in the square of this half-width
+// Room each probe's hit list starts with: enough for the ship itself and a few obstacles, so the
+// lists rarely grow once the ship is flying.
+constexpr std::size_t kHitsReserved = 8;
 const Vec3 kWorldUp(0.0f, 1.0f, 0.0f);
 const Vec3 kForwardAxis(0.0f, 0.0f, 1.0f);
 }  // namespace
@@ -48,10 +51,13 @@ void EnemyAI::onSceneStart() {
     resultColliders.assign(static_cast<std::size_t>(std::max(maxCollidersInView, 0)), {});
     randomVector = platform::normalizedOrZero(GetRandomPosition()) * randomVectorWeight;
     randomTimeElapsed = 0.0f;
+    hits.reserve(kHitsReserved);
     debugRays.reserve(detectionData.size() + 3);
 }
 
-void EnemyAI::SetDetectionData() { detectionData.assign(static_cast<std::size_t>(std::max(captureAmount, 0)), {}); }
+void EnemyAI::SetDetectionData() {
+    detectionData.assign(static_cast<std::size_t>(std::max(captureAmount, 0)), {});
+}
 
 Vec2 EnemyAI::GetRandomPosition() const {
     const float x = platform::Random::range(-kWanderExtent, kWanderExtent);
@@ -79,7 +85,8 @@ void EnemyAI::Steer() {
 
     platform::SceneObject& ship = object();
     const platform::Quat facing = platform::fromToRotation(kWorldUp, averagedVector);
-    ship.setRotation(platform::slerp(ship.rotation(), facing, platform::clamp01(stepLength() * rotateAmount)));
+    ship.setRotation(
+        platform::slerp(ship.rotation(), facing, platform::clamp01(stepLength() * rotateAmount)));
     ship.setPosition(ship.position() + ship.up() * speed * stepLength());
 }
 
@@ -103,8 +110,8 @@ const std::vector<RaycastHit>& EnemyAI::FilterOutSelfColliders(const std::vector
 }
 
 void EnemyAI::ChangeState() {
-    const int found = scene().physics().overlapCircle(position2D(), detectionSphereRadius, contactFilter,
-                                                      resultColliders);
+    const int found =
+        scene().physics().overlapCircle(position2D(), detectionSphereRadius, contactFilter, resultColliders);
     if (found >= 1 && playerHasHitPoints()) {
         // Only the ship's own collider counts; a collider on one of its children does not.
         for (int i = 0; i < found; ++i) {
@@ -150,9 +157,9 @@ Vec2 EnemyAI::GetAverageVector() const {
 void EnemyAI::Shoot() {
     if (shooters.empty()) return;
     const Vec3 up = object().up();
-    const bool aligned = enemyState == State::FollowPlayer &&
-                         platform::angleBetween(Vec2(up.x, up.y), targetVector) <
-                             static_cast<float>(minimumAngleToShoot);
+    const bool aligned =
+        enemyState == State::FollowPlayer &&
+        platform::angleBetween(Vec2(up.x, up.y), targetVector) < static_cast<float>(minimumAngleToShoot);
     for (const auto& gun : shooters) {
         if (game::Shoot* shooter = gun.get()) {
             if (aligned)
@@ -182,7 +189,7 @@ void EnemyAI::SetDetectionRayCasts() {
     platform::PhysicsWorld& physics = scene().physics();
     const Vec2 origin = position2D();
     for (DetectionData& probe : detectionData) {
-        if (!probe.rayCastHit) probe.rayCastHit.emplace();
+        if (!probe.rayCastHit) probe.rayCastHit.emplace().reserve(kHitsReserved);
         physics.raycastAll(origin, probe.detectionVector, probe.weight * rayCastDistance, hitLayerMask,
                            *probe.rayCastHit);
     }
@@ -211,7 +218,8 @@ void EnemyAI::showTrails(bool shown) {
 void EnemyAI::DrawDebug() {
     debugRays.clear();
     const Vec2 origin = position2D();
-    const std::size_t slots = std::max(detectionData.size(), static_cast<std::size_t>(std::max(captureAmount, 0)));
+    const std::size_t slots =
+        std::max(detectionData.size(), static_cast<std::size_t>(std::max(captureAmount, 0)));
     for (std::size_t i = 0; i < slots; ++i) {
         if (i >= detectionData.size()) {
             platform::Log::info(kDetectionVectorsNull);
@@ -232,6 +240,8 @@ Vec2 EnemyAI::position2D() const {
     return {p.x, p.y};
 }
 
-float EnemyAI::stepLength() const { return scene().physics().stepLength(); }
+float EnemyAI::stepLength() const {
+    return scene().physics().stepLength();
+}
 
 }  // namespace game

@@ -64,29 +64,29 @@ class EnemyAI : public platform::Component {
     float speed = 5.0f;         ///< forward speed in units per second
     float rotateAmount = 5.0f;  ///< turn rate: one step turns this times the step length of the way
     // Obstacle detection
-    float totalAngle = 90.0f;       ///< width in degrees of the probe fan
-    float rayCastDistance = 2.0f;   ///< probe ray length per unit of probe weight
-    int captureAmount = 5;          ///< number of probes
-    float fleeWeight = -1.0f;       ///< weight of a blocked probe
-    float seekWeight = 1.0f;        ///< weight of a clear probe
-    float targetWeight = 1.0f;      ///< length of the target vector
+    float totalAngle = 90.0f;         ///< width in degrees of the probe fan
+    float rayCastDistance = 2.0f;     ///< probe ray length per unit of probe weight
+    int captureAmount = 5;            ///< number of probes
+    float fleeWeight = -1.0f;         ///< weight of a blocked probe
+    float seekWeight = 1.0f;          ///< weight of a clear probe
+    float targetWeight = 1.0f;        ///< length of the target vector
     float randomVectorWeight = 0.2f;  ///< length of the fixed random bias
     // Timing
     float newRandomTime = 3.0f;      ///< seconds between new wander points
     float randomTimeElapsed = 0.0f;  ///< seconds since the last wander point
     platform::LayerMask hitLayerMask = platform::defaultQueryLayers();  ///< layers the probe rays hit
     // Player detection range
-    float detectionSphereRadius = 10.0f;  ///< radius of the player detection circle
+    float detectionSphereRadius = 10.0f;    ///< radius of the player detection circle
     platform::ContactFilter contactFilter;  ///< which colliders the detection circle reports
     int maxCollidersInView = 10;            ///< slots of the detection result buffer
     // Shooting
     std::vector<platform::Handle<game::Shoot>> shooters;  ///< the ship's guns
-    int minimumAngleToShoot = 10;  ///< half-width in degrees of the firing cone
-    platform::Handle<platform::Collider> selfCollider;  ///< the ship's first collider; its hits are ignored
-    platform::Vec3 averagedVector{0.0f};  ///< the steering vector of the last step, z = 0
-    platform::Vec2 targetVector{0.0f};    ///< direction to the current target times `targetWeight`
-    platform::Vec2 targetPosition{0.0f};  ///< the current wander point, in world coordinates
-    platform::Vec2 randomVector{0.0f};    ///< the fixed random bias, drawn once at start
+    int minimumAngleToShoot = 10;                         ///< half-width in degrees of the firing cone
+    platform::Handle<platform::Collider> selfCollider;    ///< the ship's first collider; its hits are ignored
+    platform::Vec3 averagedVector{0.0f};                  ///< the steering vector of the last step, z = 0
+    platform::Vec2 targetVector{0.0f};       ///< direction to the current target times `targetWeight`
+    platform::Vec2 targetPosition{0.0f};     ///< the current wander point, in world coordinates
+    platform::Vec2 randomVector{0.0f};       ///< the fixed random bias, drawn once at start
     std::vector<platform::RaycastHit> hits;  ///< the filtered hits of the probe being weighed
     std::vector<platform::Handle<platform::Collider>> resultColliders;  ///< the detection circle's buffer
     std::vector<DebugRay> debugRays;  ///< the rays of the last DrawDebug, for development tools

@@ -12,12 +12,17 @@ namespace game {
 using platform::Handle;
 using platform::Random;
 
-void Enemy::fields(platform::FieldVisitor& f) { f("prefab", prefab)("amount", amount); }
+void Enemy::fields(platform::FieldVisitor& f) {
+    f("prefab", prefab)("amount", amount);
+}
 
-void EnemyConfiguration::fields(platform::FieldVisitor& f) { f("enemies", enemies); }
+void EnemyConfiguration::fields(platform::FieldVisitor& f) {
+    f("enemies", enemies);
+}
 
 void WaveSystem::fields(platform::FieldVisitor& f) {
-    f("enemyConfigs", enemyConfigs)("waveIndicatorCG", waveIndicatorCG)("waveIndicatorText", waveIndicatorText);
+    f("enemyConfigs", enemyConfigs)("waveIndicatorCG", waveIndicatorCG)("waveIndicatorText",
+                                                                        waveIndicatorText);
     f("gameControlCG", gameControlCG)("waveIndicatorTweenTime", waveIndicatorTweenTime)("winPanel", winPanel);
     f("threshold", threshold)("range", range);
 }
@@ -43,9 +48,9 @@ void WaveSystem::GenerateWave() {
 
 void WaveSystem::CheckGenerateWave() {
     if (!currentEnemies) return;
-    const auto dead = std::count_if(currentEnemies->begin(), currentEnemies->end(), [](const Handle<Health>& h) {
-        return h && h->aliveStatus() == Health::State::Dead;
-    });
+    const auto dead =
+        std::count_if(currentEnemies->begin(), currentEnemies->end(),
+                      [](const Handle<Health>& h) { return h && h->aliveStatus() == Health::State::Dead; });
     if (dead < static_cast<std::ptrdiff_t>(currentEnemies->size())) return;
     // Past the last wave the index stays put: the win step repeats without the count running on.
     if (currentIndex < static_cast<int>(enemyConfigs.size())) ++currentIndex;
@@ -84,7 +89,8 @@ void WaveSystem::spawnWave(const EnemyConfiguration& wave) {
 void WaveSystem::spawnEnemy(const platform::Template& prefab) {
     position = drawSpawnPosition();
     const platform::Quat rotation = drawSpawnRotation();
-    platform::SceneObject& ship = scene().instantiate(prefab, platform::Vec3(position, 0.0f), rotation, &object());
+    platform::SceneObject& ship =
+        scene().instantiate(prefab, platform::Vec3(position, 0.0f), rotation, &object());
     currentEnemies->push_back(ship.getComponent<Health>());
 }
 

@@ -49,9 +49,9 @@ class WaveSystem : public platform::Component {
     platform::Handle<platform::PanelGroup> gameControlCG;    ///< the on-screen game controls
     float waveIndicatorTweenTime = 1.0f;  ///< seconds of each half of the announcement's fade
     platform::ObjectRef winPanel;
-    int threshold = 4;  ///< half-width of the central keep-out square
-    int range = 10;     ///< half-width of the spawn square
-    int currentIndex = 0;  ///< index into `enemyConfigs` of the current wave
+    int threshold = 4;              ///< half-width of the central keep-out square
+    int range = 10;                 ///< half-width of the spawn square
+    int currentIndex = 0;           ///< index into `enemyConfigs` of the current wave
     platform::Vec2 position{0.0f};  ///< the spawn position being placed
 
     void fields(platform::FieldVisitor& f) override;

@@ -10,7 +10,9 @@ namespace game {
 
 std::vector<Projectile> Shoot::activeProjectiles;
 
-void Shoot::fields(platform::FieldVisitor& f) { f("fireRate", fireRate); }
+void Shoot::fields(platform::FieldVisitor& f) {
+    f("fireRate", fireRate);
+}
 void Shoot::onSceneStart() {}
 void Shoot::onPhysicsStep(float) {}
 void Shoot::onFrame(float) {}
