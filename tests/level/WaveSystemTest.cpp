@@ -5,9 +5,15 @@
 #include <memory>
 #include <vector>
 
+#include "enemies/DieEnemy.h"
+#include "enemies/Drop.h"
+#include "enemies/EnemyAI.h"
+#include "level/GameComponents.h"
 #include "level/WaveSystem.h"
 #include "platform/Audio.h"
+#include "platform/Layers.h"
 #include "platform/Random.h"
+#include "platform/SceneFile.h"
 #include "services/AudioManager.h"
 #include "ship/Health.h"
 #include "support/TestGame.h"
@@ -173,8 +179,12 @@ TEST_F(Waves, SpawnPositionsFollowTheDrawsAndKeepOutOfTheCentralSquareInWorldUni
             ++bandYs[y];
         }
         ++xs[x];
+        // A turn of 2 atan(z) about the view axis: between 0 and 90 degrees counter-clockwise.
         const float degrees = 2.0f * std::atan(expected[i].turn) * 57.29578f;
         EXPECT_TRUE(degrees >= 0.0f && degrees <= 90.0f);
+        const Vec2 heading = rotate({0, 1}, degrees);
+        EXPECT_NEAR(s.up().x, heading.x, 1e-4f) << "ship " << i;
+        EXPECT_NEAR(s.up().y, heading.y, 1e-4f) << "ship " << i;
     }
     // Every whole x in [-10, 10) turns up, about equally often (50 each on average).
     ASSERT_EQ(xs.size(), 20u);
@@ -262,3 +272,44 @@ INSTANTIATE_TEST_SUITE_P(
                   {"WAVE 2", "WAVE 3", "WAVE 3"}},
         EmptyCase{"aLastEmptyWave", [] { return std::vector<EnemyConfiguration>{wave({})}; }, {"", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- from scene files ----
+
+TEST(WavesFromFiles, ALevelsWavesAndItsEnemyShipsLoadFromSceneData) {
+    TestGame game;
+    ComponentTypes types;
+    registerEngineComponents(types);
+    game::registerGameComponents(types);
+    types.add<Health>();
+    const ContentFolder folder{QUORVANE_SOURCE_DIR "/tests/level/fixtures/waves", &types};
+    loadSceneList(folder, game.engine.scenes());
+    ASSERT_TRUE(game.engine.loadSceneNow("Waves")) << *game.engine.lastLoadError();
+    game.frames(1);
+
+    SceneObject& level = *game.scene().find("Level");
+    WaveSystem& waves = *level.getComponent<WaveSystem>();
+    ASSERT_EQ(waves.enemyConfigs.size(), 2u);
+    EXPECT_EQ(waves.enemyConfigs[1].enemies[0].amount, 255);
+    EXPECT_EQ(waves.range, 6);
+    EXPECT_EQ(level.childCount(), 0u) << "held back while switched off";
+
+    waves.setEnabled(true);
+    game.frames(1);
+    ASSERT_EQ(level.childCount(), 2u) << "an entry without a template spawns nothing";
+    EXPECT_EQ(game.scene().find("Indicator")->getComponent<Text>()->text, "WAVE 1");
+
+    SceneObject& scout = level.child(0);
+    const auto& ai = *scout.getComponent<game::EnemyAI>();
+    EXPECT_EQ(ai.detectionData.size(), 7u);
+    EXPECT_EQ(ai.resultColliders.size(), 6u);
+    EXPECT_EQ(ai.trails.get(), scout.findChild("Trails")) << "each copy points at its own trails";
+    EXPECT_EQ(ai.hitLayerMask, (LayerMask{(1u << 3) | (1u << 8)}));
+    EXPECT_TRUE(ai.contactFilter.useLayerMask);
+    EXPECT_EQ(ai.contactFilter.layerMask, LayerMask::of(1));
+    EXPECT_FALSE(ai.contactFilter.useTriggers);
+    EXPECT_EQ(scout.getComponent<game::DieEnemy>()->layerMask, LayerMask::of(8));
+    const auto& drop = *scout.getComponent<game::Drop>();
+    ASSERT_EQ(drop.dropAbles.size(), 1u);
+    EXPECT_EQ(drop.dropAbles[0].times, 3);
+    EXPECT_EQ(drop.dropAbles[0].obj->name(), "Coin");
+}
