@@ -1,19 +1,26 @@
 #include "level/GameComponents.h"
 
 #include "blocks/DestroyBlock.h"
-#include "blocks/SpeedBlock.h"
 #include "blocks/FirePowerBlock.h"
 #include "blocks/HeartBlock.h"
 #include "blocks/ShieldBlock.h"
+#include "blocks/SpeedBlock.h"
 #include "blocks/StatusText.h"
+#include "enemies/DieEnemy.h"
+#include "enemies/Drop.h"
+#include "enemies/EnemyAI.h"
 #include "level/DialogueScreen.h"
+#include "level/GameManager.h"
+#include "level/SpawnPlayer.h"
 #include "level/StatController.h"
+#include "level/WaveSystem.h"
+#include "level/WinPanel.h"
 #include "menus/StartAnimationManager.h"
 #include "services/AudioManager.h"
 #include "services/ScreenShaker.h"
-#include "ship/Health.h"
 #include "ship/Bullet.h"
 #include "ship/DiePlayer.h"
+#include "ship/Health.h"
 #include "ship/PickCoin.h"
 #include "ship/PlayerMovement.h"
 #include "ship/ProjectilePool.h"
@@ -24,6 +31,9 @@ namespace game {
 
 void registerGameComponents(platform::ComponentTypes& types) {
     types.add<AudioManager>();
+    types.add<SpawnPlayer>();
+    types.add<GameManager>();
+    types.add<WinPanel>();
     types.add<StatController>();
     types.add<DialogueScreen>();
     types.add<StatusText>();
@@ -31,6 +41,10 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<Health>();
     types.add<DestroyBlock>();
     types.add<SpeedBlock>();
+    types.add<EnemyAI>();
+    types.add<DieEnemy>();
+    types.add<Drop>();
+    types.add<WaveSystem>();
     registerStartAnimationManager(types);
     types.add<PlayerMovement>();
     types.add<Shoot>();

@@ -1,0 +1,45 @@
+#pragma once
+// The level start-up: when the level scene starts it creates the equipped ship, points the
+// camera at it, hands it the level's UI objects and hands it to the level's components, then
+// starts the level driver's start sequence. The one place where the ship and the level meet.
+#include <vector>
+
+#include "blocks/StatusText.h"
+#include "level/GameManager.h"
+#include "platform/Component.h"
+#include "platform/FollowCamera.h"
+#include "platform/Joystick.h"
+#include "platform/Rendering.h"
+#include "platform/Template.h"
+#include "platform/UiControls.h"
+#include "ship/ShootEvent.h"
+
+namespace game {
+
+class SpawnPlayer : public platform::Component {
+  public:
+    QUORVANE_COMPONENT(SpawnPlayer)
+
+    /// The ship of the most recent level start; none once its scene is gone.
+    static platform::ObjectRef player;
+
+    platform::Handle<platform::FollowCamera> _camera;
+    platform::Handle<platform::Joystick> joystick;
+    platform::Handle<StatusText> statusTextScript;
+    platform::Handle<platform::ParticleSystem> speedLines;
+    platform::Handle<platform::Button> dashButton;
+    platform::Handle<ShootEvent> shootEventInstance;
+    platform::ObjectRef loseScreen;
+    platform::ObjectRef winScreen;
+    platform::Handle<GameManager> gameManagerInstance;
+    std::vector<platform::TemplateRef> playerPrefabs;  ///< one ship template per ship id
+
+    void fields(platform::FieldVisitor& f) override;
+    void onSceneStart() override;
+
+  private:
+    const platform::Template* equippedTemplate() const;
+    void wire(platform::SceneObject& ship);
+};
+
+}  // namespace game

@@ -1,0 +1,116 @@
+#include "level/WaveSystem.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/Random.h"
+#include "platform/Scene.h"
+#include "services/AudioManager.h"
+
+namespace game {
+
+using platform::Handle;
+using platform::Random;
+
+void Enemy::fields(platform::FieldVisitor& f) {
+    f("prefab", prefab)("amount", amount);
+}
+
+void EnemyConfiguration::fields(platform::FieldVisitor& f) {
+    f("enemies", enemies);
+}
+
+void WaveSystem::fields(platform::FieldVisitor& f) {
+    f("enemyConfigs", enemyConfigs)("waveIndicatorCG", waveIndicatorCG)("waveIndicatorText",
+                                                                        waveIndicatorText);
+    f("gameControlCG", gameControlCG)("waveIndicatorTweenTime", waveIndicatorTweenTime)("winPanel", winPanel);
+    f("threshold", threshold)("range", range);
+}
+
+void WaveSystem::onSceneStart() {
+    currentEnemies.emplace();
+    currentIndex = 0;
+    GenerateWave();
+}
+
+void WaveSystem::GenerateWave() {
+    const int waves = static_cast<int>(enemyConfigs.size());
+    if (currentIndex > waves - 1) {
+        // Won; the last wave's ships stay in the list, so every later check comes back here.
+        if (winPanel) winPanel->setActive(true);
+        return;
+    }
+    if (!currentEnemies) currentEnemies.emplace();
+    currentEnemies->clear();
+    announceWave();
+    spawnWave(enemyConfigs[static_cast<std::size_t>(currentIndex)]);
+}
+
+void WaveSystem::CheckGenerateWave() {
+    if (!currentEnemies) return;
+    const auto dead =
+        std::count_if(currentEnemies->begin(), currentEnemies->end(),
+                      [](const Handle<Health>& h) { return h && h->aliveStatus() == Health::State::Dead; });
+    if (dead < static_cast<std::ptrdiff_t>(currentEnemies->size())) return;
+    // Past the last wave the index stays put: the win step repeats without the count running on.
+    if (currentIndex < static_cast<int>(enemyConfigs.size())) ++currentIndex;
+    GenerateWave();
+}
+
+// The announcement fades in and out over the wave's first moments; the ships appear at once under it.
+void WaveSystem::announceWave() {
+    if (waveIndicatorText) waveIndicatorText->text = kWavePrefix + std::to_string(currentIndex + 1);
+    playSound("wave indicator");
+    Handle<platform::PanelGroup> indicator = waveIndicatorCG;
+    Handle<platform::PanelGroup> controls = gameControlCG;
+    if (indicator) indicator->object().setActive(true);
+    if (controls) controls->interactable = false;
+    scene()
+        .tweens()
+        .value(object(), 0.0f, 1.0f, waveIndicatorTweenTime,
+               [indicator](float alpha) {
+                   if (indicator) indicator->alpha = alpha;
+               })
+        .ease(platform::Ease::InOutCubic)
+        .pingPong(1)
+        .onComplete([indicator, controls] {
+            if (indicator) indicator->object().setActive(false);
+            if (controls) controls->interactable = true;
+        });
+}
+
+void WaveSystem::spawnWave(const EnemyConfiguration& wave) {
+    for (const Enemy& entry : wave.enemies) {
+        if (!entry.prefab) continue;
+        for (int i = 0; i < entry.amount; ++i) spawnEnemy(*entry.prefab);
+    }
+}
+
+void WaveSystem::spawnEnemy(const platform::Template& prefab) {
+    position = drawSpawnPosition();
+    const platform::Quat rotation = drawSpawnRotation();
+    platform::SceneObject& ship =
+        scene().instantiate(prefab, platform::Vec3(position, 0.0f), rotation, &object());
+    currentEnemies->push_back(ship.getComponent<Health>());
+}
+
+// Whole numbers in [-range, range) on both axes; an x inside the keep-out band sends y above or
+// below it. The draws come in the order x, side (only inside the band), y.
+platform::Vec2 WaveSystem::drawSpawnPosition() const {
+    const int x = Random::range(-range, range);
+    int y = 0;
+    if (-threshold < x && x < threshold)
+        y = Random::range(0, 2) == 1 ? Random::range(threshold, range) : Random::range(-range, -threshold);
+    else
+        y = Random::range(-range, range);
+    return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+// The wave system's own x, y and w with a random z in [0, 1], normalised when applied: for an
+// unrotated wave system a turn of 0 to 90 degrees about the view axis.
+platform::Quat WaveSystem::drawSpawnRotation() const {
+    const platform::Quat own = object().rotation();
+    return platform::Quat(own.w, own.x, own.y, Random::range(0.0f, 1.0f));
+}
+
+}  // namespace game

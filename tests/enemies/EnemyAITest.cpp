@@ -1,0 +1,458 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "enemies/EnemyAI.h"
+#include "level/SpawnPlayer.h"
+#include "platform/Collider.h"
+#include "platform/FollowCamera.h"
+#include "platform/Rendering.h"
+#include "ship/Health.h"
+#include "ship/Shoot.h"
+#include "support/TestGame.h"
+
+using namespace platform;
+using game::EnemyAI;
+using game::Health;
+using game::SpawnPlayer;
+using testing_support::allocationCount;
+using testing_support::TestGame;
+
+namespace {
+
+constexpr int kBlockLayer = 8;
+
+void expectNear(Vec2 actual, Vec2 expected, const char* what) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
+}
+
+// An enemy ship as the templates build it: box collider, sprite, Health, steering, a trails child
+// and two guns. The guns are switched off, so only their trigger state matters here. The defaults
+// keep the ship still (no speed, no turning, no random bias) so that each test sees one rule.
+TemplateRef enemyTemplate(std::function<void(EnemyAI&)> tune) {
+    return Template::make("enemy", [tune](SceneObject& root) {
+        auto& box = root.addComponent<BoxCollider>();
+        box.isTrigger = true;
+        root.addComponent<SpriteRenderer>();
+        root.addComponent<Health>();
+        auto& ai = root.addComponent<EnemyAI>();
+        ai.speed = 0.0f;
+        ai.rotateAmount = 0.0f;
+        ai.randomVectorWeight = 0.0f;
+        ai.targetWeight = 1.0f;
+        ai.newRandomTime = 1000.0f;
+        ai.captureAmount = 0;
+        ai.totalAngle = 90.0f;
+        ai.seekWeight = 2.0f;
+        ai.fleeWeight = -1.0f;
+        ai.rayCastDistance = 1.5f;
+        ai.detectionSphereRadius = 5.0f;
+        ai.maxCollidersInView = 8;
+        ai.minimumAngleToShoot = 10;
+        SceneObject& trails = root.createChild("trails");
+        trails.addComponent<TrailRenderer>();
+        ai.trails = trails;
+        for (const char* name : {"gun0", "gun1"}) {
+            auto& gun = root.createChild(name).addComponent<game::Shoot>();
+            gun.setEnabled(false);
+            ai.shooters.emplace_back(&gun);
+        }
+        tune(ai);
+    });
+}
+
+struct PlayerSetup {
+    bool exists = true;
+    bool ownCollider = true;
+    bool childCollider = false;
+    int hp = 100;
+    Vec2 at{0.0f, 0.0f};
+};
+
+struct Steering : ::testing::Test {
+    TestGame game;
+    SceneObject* player = nullptr;
+    Health* playerHealth = nullptr;
+    SceneObject* enemy = nullptr;
+    EnemyAI* ai = nullptr;
+
+    // Builds the level (the player's ship, optional blocks and camera), then spawns one enemy during
+    // play, as the wave system does, and runs `steps` physics steps.
+    void start(const std::function<void(EnemyAI&)>& tune, Vec2 enemyAt, PlayerSetup ship = {},
+               const std::function<void(Scene&)>& extra = nullptr, Quat enemyRotation = identityRotation()) {
+        game.build([&](Scene& s) {
+            if (ship.exists) {
+                player = &s.createObject("player");
+                player->localPosition = Vec3(ship.at, 0.0f);
+                if (ship.ownCollider) player->addComponent<BoxCollider>().size = {0.5f, 0.5f};
+                if (ship.childCollider)
+                    player->createChild("wing").addComponent<BoxCollider>().size = {0.5f, 0.5f};
+                playerHealth = &player->addComponent<Health>();
+                playerHealth->hp = ship.hp;
+                SpawnPlayer::player = *player;
+            }
+            if (extra) extra(s);
+        });
+        game.frames(1);
+        enemy = &game.scene().instantiate(*enemyTemplate(tune), Vec3(enemyAt, 0.0f), enemyRotation);
+        ai = enemy->getComponent<EnemyAI>();
+    }
+
+    std::vector<game::Shoot*> guns() const {
+        std::vector<game::Shoot*> out;
+        for (auto& gun : ai->shooters) out.push_back(gun.get());
+        return out;
+    }
+    bool allGunsPressed() const {
+        for (auto* gun : guns())
+            if (!gun->hasPressedFire()) return false;
+        return true;
+    }
+    bool noGunPressed() const {
+        for (auto* gun : guns())
+            if (gun->hasPressedFire()) return false;
+        return true;
+    }
+};
+
+SceneObject& blockAt(Scene& s, Vec2 at, Vec2 size = {1.0f, 1.0f}) {
+    SceneObject& block = s.createObject("block");
+    block.localPosition = Vec3(at, 0.0f);
+    block.setLayer(kBlockLayer);
+    block.addComponent<BoxCollider>().size = size;
+    return block;
+}
+
+}  // namespace
+
+// ---- start ----
+
+TEST_F(Steering, StartTakesTheSpawnedShipAndMakesOneProbeAndOneResultSlotPerCount) {
+    start(
+        [](EnemyAI& a) {
+            a.captureAmount = 4;
+            a.maxCollidersInView = 3;
+            a.randomVectorWeight = 0.75f;
+        },
+        {20, 0}, {.at = {-20, 0}});
+    game.physicsSteps(1);
+    EXPECT_EQ(ai->player.get(), player);
+    EXPECT_EQ(ai->boxCollider.get(), enemy->getComponent<BoxCollider>());
+    EXPECT_EQ(ai->selfCollider.get(), enemy->getComponent<BoxCollider>());
+    EXPECT_EQ(ai->detectionData.size(), 4u);
+    EXPECT_EQ(ai->resultColliders.size(), 3u);
+    EXPECT_NEAR(glm::length(ai->randomVector), 0.75f, 1e-5f) << "a fixed bias of the ship's own length";
+    EXPECT_EQ(ai->enemyState, EnemyAI::State::MoveRandom);
+}
+
+// ---- the probe fan ----
+
+struct FanCase {
+    const char* name;
+    int probes;
+    float totalAngle;
+    float headingDegrees;       // the ship's turn from the world up axis
+    std::vector<float> angles;  // of each probe from the ship's heading
+};
+
+class ProbeFan : public Steering, public ::testing::WithParamInterface<FanCase> {};
+
+TEST_P(ProbeFan, SpreadsEvenlyFromMinusToPlusHalfTheAngleAroundTheHeadingWithTheClearWeight) {
+    const FanCase& c = GetParam();
+    start(
+        [&](EnemyAI& a) {
+            a.captureAmount = c.probes;
+            a.totalAngle = c.totalAngle;
+        },
+        {20, 0}, {.at = {-20, 0}}, nullptr, angleAxis(c.headingDegrees, {0, 0, 1}));
+    game.physicsSteps(1);
+    ASSERT_EQ(ai->detectionData.size(), c.angles.size());
+    const Vec2 heading = rotate({0, 1}, c.headingDegrees);
+    for (std::size_t i = 0; i < c.angles.size(); ++i) {
+        const auto& probe = ai->detectionData[i];
+        EXPECT_EQ(probe.weight, 2.0f) << "every probe is clear in the first step";
+        EXPECT_EQ(probe.debugDrawColor, Color::green());
+        expectNear(probe.detectionVector, rotate(heading * 2.0f, c.angles[i]), "probe vector");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Probes, ProbeFan,
+    ::testing::Values(FanCase{"none", 0, 90.0f, 0.0f, {}},
+                      FanCase{"oneAtTheFirstEdgeNotAhead", 1, 60.0f, 0.0f, {-30.0f}},
+                      FanCase{"two", 2, 60.0f, 0.0f, {-30.0f, 30.0f}},
+                      FanCase{"five", 5, 90.0f, 0.0f, {-45.0f, -22.5f, 0.0f, 22.5f, 45.0f}},
+                      FanCase{"fiveOnATurnedShip", 5, 90.0f, 90.0f, {-45.0f, -22.5f, 0.0f, 22.5f, 45.0f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Steering, AProbeIsBlockedByAnObstacleOnItsLayersButNeverByTheShipItself) {
+    // Three probes: left, ahead, right. Only the one ahead reaches the block 2.5 units up; the ray
+    // of every probe starts inside the ship's own collider.
+    start(
+        [](EnemyAI& a) {
+            a.captureAmount = 3;
+            a.totalAngle = 120.0f;
+            a.hitLayerMask = LayerMask::of(kBlockLayer);
+            a.hitLayerMask.bits |= LayerMask::of(0).bits;
+        },
+        {20, 0}, {.at = {-20, 0}},
+        [](Scene& s) {
+            blockAt(s, {20, 2.5f});
+        });
+    game.physicsSteps(1);
+    for (const auto& probe : ai->detectionData) EXPECT_EQ(probe.weight, 2.0f) << "nothing has been cast yet";
+
+    game.physicsSteps(1);
+    EXPECT_EQ(ai->detectionData[0].weight, 2.0f);
+    EXPECT_EQ(ai->detectionData[1].weight, -1.0f);
+    EXPECT_EQ(ai->detectionData[1].debugDrawColor, Color::red());
+    EXPECT_EQ(ai->detectionData[2].weight, 2.0f);
+    EXPECT_EQ(ai->detectionData[2].debugDrawColor, Color::green());
+    expectNear(ai->detectionData[1].detectionVector, {0, -1}, "a blocked probe points backwards");
+}
+
+TEST_F(Steering, ABlockOnALayerOutsideTheRayMaskLeavesTheProbeClear) {
+    start(
+        [](EnemyAI& a) {
+            a.captureAmount = 1;
+            a.totalAngle = 0.0f;
+            a.hitLayerMask = LayerMask::of(0);
+        },
+        {20, 0}, {.at = {-20, 0}},
+        [](Scene& s) {
+            blockAt(s, {20, 2.5f});
+        });
+    game.physicsSteps(3);
+    EXPECT_EQ(ai->detectionData[0].weight, 2.0f);
+}
+
+// ---- the steering vector ----
+
+class SteeringVector : public Steering, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SteeringVector, IsTheSumOfTargetRandomBiasAndProbesOverTheProbeCountPlusOne) {
+    const int n = GetParam();
+    // Wandering towards the origin from (10, 0): target vector (-2, 0). Probes all straight ahead.
+    start(
+        [n](EnemyAI& a) {
+            a.captureAmount = n;
+            a.totalAngle = 0.0f;
+            a.targetWeight = 2.0f;
+            a.randomVectorWeight = 0.5f;
+        },
+        {10, 0}, {.at = {-40, 0}});
+    game.physicsSteps(1);
+    const Vec2 bias = ai->randomVector;
+    const float divisor = static_cast<float>(n + 1);
+    expectNear(ai->targetVector, {-2, 0}, "seeking the origin");
+    expectNear(Vec2(ai->averagedVector), (Vec2(-2, 0) + bias) / divisor,
+               "first step: probe vectors still zero");
+    EXPECT_EQ(ai->averagedVector.z, 0.0f);
+
+    game.physicsSteps(1);
+    expectNear(Vec2(ai->averagedVector), (Vec2(-2, 0) + bias + static_cast<float>(n) * Vec2(0, 2)) / divisor,
+               "second step: the probes laid out at the end of the first");
+}
+
+INSTANTIATE_TEST_SUITE_P(ProbeCounts, SteeringVector, ::testing::Values(0, 1, 3, 8));
+
+TEST_F(Steering, TurnsTowardsTheSteeringVectorByTheStepFractionThenFliesAlongItsNewHeading) {
+    // Steering vector (-1, 0): a quarter turn to the left; 10 per second turns 0.2 of it per step.
+    start(
+        [](EnemyAI& a) {
+            a.rotateAmount = 10.0f;
+            a.speed = 5.0f;
+        },
+        {10, 0}, {.at = {-40, 0}});
+    game.physicsSteps(1);
+    const Vec2 heading = rotate({0, 1}, 18.0f);
+    expectNear(Vec2(enemy->up()), heading, "heading");
+    expectNear(Vec2(enemy->position()), Vec2(10, 0) + heading * 5.0f * 0.02f, "position");
+}
+
+// ---- player detection ----
+
+struct PursuitCase {
+    const char* name;
+    PlayerSetup ship;
+    int slots;
+    bool follows;
+};
+
+class Pursuit : public Steering, public ::testing::WithParamInterface<PursuitCase> {};
+
+TEST_P(Pursuit, FollowsOnlyTheShipsOwnColliderWhileItHasHitPointsAndFiresOnlyThen) {
+    const PursuitCase& c = GetParam();
+    start([&](EnemyAI& a) { a.maxCollidersInView = c.slots; }, {0, 0}, c.ship);
+    game.physicsSteps(1);
+    EXPECT_EQ(ai->enemyState, c.follows ? EnemyAI::State::FollowPlayer : EnemyAI::State::MoveRandom);
+    // The player stands straight ahead: a pursuing ship fires, a wandering one releases its guns.
+    EXPECT_EQ(allGunsPressed(), c.follows);
+    EXPECT_EQ(noGunPressed(), !c.follows);
+    EXPECT_TRUE(game.log.lines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Pursuit,
+    ::testing::Values(PursuitCase{"ownColliderInRange", {.at = {0, 3}}, 8, true},
+                      PursuitCase{"onlyAChildsColliderInRange",
+                                  {.ownCollider = false, .childCollider = true, .at = {0, 3}},
+                                  8,
+                                  false},
+                      PursuitCase{"noHitPointsLeft", {.hp = 0, .at = {0, 3}}, 8, false},
+                      PursuitCase{"outOfRange", {.at = {0, 7}}, 8, false},
+                      PursuitCase{"bufferFullWithTheShipsOwnCollider", {.at = {0, 3}}, 1, false},
+                      PursuitCase{"noShipInTheLevel", {.exists = false}, 8, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Steering, DecidesAgainOnEveryStepWithNoMemory) {
+    start([](EnemyAI&) {}, {0, 0}, {.at = {0, 3}});
+    game.physicsSteps(1);
+    ASSERT_EQ(ai->enemyState, EnemyAI::State::FollowPlayer);
+    playerHealth->hp = 0;
+    game.physicsSteps(1);
+    EXPECT_EQ(ai->enemyState, EnemyAI::State::MoveRandom);
+    EXPECT_TRUE(noGunPressed());
+    playerHealth->hp = 40;
+    game.physicsSteps(1);
+    EXPECT_EQ(ai->enemyState, EnemyAI::State::FollowPlayer);
+}
+
+// ---- the firing cone ----
+
+struct ConeCase {
+    const char* name;
+    Vec2 playerOffset;
+    int minimumAngle;
+    bool pressed;
+};
+
+class FiringCone : public Steering, public ::testing::WithParamInterface<ConeCase> {};
+
+TEST_P(FiringCone, PressesTheGunsOnlyStrictlyInsideTheCone) {
+    const ConeCase& c = GetParam();
+    ASSERT_EQ(angleBetween({0, 1}, {1, 0}), 90.0f) << "the right-angle case is exact";
+    start([&](EnemyAI& a) { a.minimumAngleToShoot = c.minimumAngle; }, {5, 5},
+          {.at = Vec2(5, 5) + c.playerOffset});
+    game.physicsSteps(1);
+    ASSERT_EQ(ai->enemyState, EnemyAI::State::FollowPlayer);
+    EXPECT_EQ(allGunsPressed(), c.pressed);
+    EXPECT_EQ(noGunPressed(), !c.pressed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FiringCone,
+                         ::testing::Values(ConeCase{"aheadAtZeroReleases", {0, 3}, 0, false},
+                                           ConeCase{"aheadInsideOneDegree", {0, 3}, 1, true},
+                                           ConeCase{"rightAngleEqualReleases", {3, 0}, 90, false},
+                                           ConeCase{"rightAngleInside", {3, 0}, 91, true},
+                                           ConeCase{"behind", {0, -3}, 179, false},
+                                           ConeCase{"onTopOfThePlayerCountsAsAligned", {0, 0}, 1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- wandering ----
+
+TEST_F(Steering, TheWanderTimerFiresOnlyWhenStrictlyExceededAndKeepsTheOldTargetOnThatStep) {
+    start([](EnemyAI& a) { a.newRandomTime = 0.04f; }, {10, 0}, {.at = {-40, 0}});
+    game.physicsSteps(2);
+    ASSERT_EQ(ai->randomTimeElapsed, ai->newRandomTime) << "two steps reach the interval exactly";
+    EXPECT_EQ(ai->targetPosition, Vec2(0, 0)) << "equal is not past";
+    expectNear(ai->targetVector, {-1, 0}, "seeking the origin before the first interval ends");
+
+    game.physicsSteps(1);
+    EXPECT_EQ(ai->randomTimeElapsed, 0.0f);
+    const Vec2 point = ai->targetPosition;
+    EXPECT_NE(point, Vec2(0, 0));
+    EXPECT_LE(glm::abs(point.x), 90.0f);
+    EXPECT_LE(glm::abs(point.y), 90.0f);
+    expectNear(ai->targetVector, {-1, 0}, "the step that draws a point does not seek it");
+
+    game.physicsSteps(1);
+    expectNear(ai->targetVector, glm::normalize(point - Vec2(10, 0)), "the next step seeks the new point");
+}
+
+// ---- visibility ----
+
+TEST_F(Steering, OffScreenTheShipLosesItsBoxColliderAndTrailsUntilSeenAgain) {
+    start([](EnemyAI&) {}, {100, 0}, {.at = {-40, 0}},
+          [](Scene& s) { s.createObject("camera").addComponent<FollowCamera>().orthographicSize = 5.0f; });
+    game.frames(2);
+    SceneObject* trails = ai->trails.get();
+    auto* box = enemy->getComponent<BoxCollider>();
+    EXPECT_FALSE(trails->activeSelf()) << "hidden from the start";
+    EXPECT_TRUE(box->enabled()) << "the collider keeps its authored state until the ship is seen";
+    EXPECT_FALSE(ai->visibleToCamera);
+
+    enemy->setPosition({0, 0, 0});
+    game.frames(1);
+    EXPECT_TRUE(ai->visibleToCamera);
+    EXPECT_TRUE(box->enabled());
+    EXPECT_TRUE(trails->activeSelf());
+
+    enemy->setPosition({100, 0, 0});
+    game.frames(1);
+    EXPECT_FALSE(ai->visibleToCamera);
+    EXPECT_FALSE(box->enabled());
+    EXPECT_FALSE(trails->activeSelf());
+}
+
+// ---- debug rays ----
+
+TEST_F(Steering, DebugRaysShowEachProbeThenTheSteeringTargetAndBiasVectors) {
+    start(
+        [](EnemyAI& a) {
+            a.captureAmount = 2;
+            a.randomVectorWeight = 0.5f;
+        },
+        {10, 0}, {.at = {-40, 0}});
+    game.physicsSteps(2);
+    const auto& rays = ai->debugRays;
+    ASSERT_EQ(rays.size(), 5u);
+    for (const auto& ray : rays) EXPECT_EQ(ray.origin, Vec2(10, 0));
+    expectNear(rays[0].ray, ai->detectionData[0].detectionVector * 1.5f, "probe ray times the ray distance");
+    EXPECT_EQ(rays[0].color, Color::green());
+    EXPECT_EQ(rays[2].color, (Color{1.0f, 0.92156863f, 0.015686275f, 1.0f}));
+    EXPECT_EQ(rays[3].color, Color::white());
+    EXPECT_EQ(rays[4].color, (Color{1.0f, 0.0f, 1.0f, 1.0f}));
+    expectNear(rays[4].ray, ai->randomVector, "bias");
+    EXPECT_EQ(game.log.count(LogLevel::Info, "Detection vectors are null."), 0);
+
+    // A probe count raised at run time leaves slots without a record until the probes are made again.
+    ai->captureAmount = 4;
+    game.frames(1);
+    EXPECT_EQ(game.log.count(LogLevel::Info, "Detection vectors are null."), 2);
+    EXPECT_EQ(ai->debugRays.size(), 5u);
+}
+
+// ---- no allocation on the physics step ----
+
+TEST_F(Steering, SteeringAmongBlocksAllocatesNothingOnceItsBuffersHaveGrown) {
+    // The ship pursues the player round and round a grid of blocks, its probes blocked again and again.
+    start(
+        [](EnemyAI& a) {
+            a.captureAmount = 8;
+            a.speed = 4.0f;
+            a.rotateAmount = 3.0f;
+            a.rayCastDistance = 3.0f;
+            a.randomVectorWeight = 0.3f;
+            a.detectionSphereRadius = 60.0f;
+            a.maxCollidersInView = 4;
+            a.hitLayerMask = LayerMask::all();
+        },
+        {0, -10}, {.at = {0, 0}},
+        [](Scene& s) {
+            for (int i = 0; i < 100; ++i)
+                blockAt(s, {static_cast<float>(i % 10) * 3 - 13.5f, static_cast<float>(i / 10) * 3 - 13.5f});
+        });
+    // The first steps grow the hit lists, the world's query buffers and its contact store.
+    game.physicsSteps(300);
+    const long long before = allocationCount();
+    int blockedProbes = 0;
+    for (int i = 0; i < 300; ++i) {
+        game.physicsSteps(1);
+        for (const auto& probe : ai->detectionData) blockedProbes += probe.weight == ai->fleeWeight;
+    }
+    EXPECT_EQ(allocationCount() - before, 0);
+    EXPECT_GT(blockedProbes, 100) << "the ship must meet blocks for this to show anything";
+}
