@@ -8,7 +8,7 @@
 namespace platform {
 
 std::span<const std::string_view> enumNames(BodyType) {
-    static constexpr std::array<std::string_view, 2> names{"Dynamic", "Kinematic"};
+    static constexpr std::array<std::string_view, 2> names{"dynamic", "kinematic"};
     return names;
 }
 
