@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "content/TestComponents.h"
+#include "level/GameComponents.h"
 #include "platform/ContentCheck.h"
 #include "platform/ContentError.h"
 #include "platform/SceneFile.h"
@@ -163,10 +164,10 @@ TEST_F(ContentErrorTest, ContentCheckReportsEveryBadFile) {
 }
 
 TEST_F(ContentErrorTest, ContentCheckPassesOnTheGamesContent) {
-    platform::ComponentTypes engineTypes;
-    platform::registerEngineComponents(engineTypes);
-    platform::ContentReport report =
-        platform::checkContent(ContentFolder{QUORVANE_SOURCE_DIR "/content", &engineTypes});
+    platform::ComponentTypes types;
+    platform::registerEngineComponents(types);
+    game::registerGameComponents(types);
+    platform::ContentReport report = platform::checkContent(ContentFolder{QUORVANE_SOURCE_DIR "/content", &types});
     EXPECT_TRUE(report.errors.empty()) << ::testing::PrintToString(report.errors);
     EXPECT_EQ(report.scenes, 10);
 }
