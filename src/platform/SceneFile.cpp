@@ -147,6 +147,25 @@ int hexDigit(char c) {
     return -1;
 }
 
+/// The object at `path` ("A/B", "." or empty for `root` itself) below `root`, or nullptr.
+const ObjectSpec* findObjectSpec(const ObjectSpec& root, std::string_view path) {
+    const ObjectSpec* at = &root;
+    if (path == ".") path = {};
+    while (at && !path.empty()) {
+        auto slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const ObjectSpec* next = nullptr;
+        for (const ObjectSpec& child : at->children)
+            if (child.name == part) {
+                next = &child;
+                break;
+            }
+        at = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return at;
+}
+
 /// A colour from "#RRGGBB", "#RRGGBBAA", [r, g, b] or [r, g, b, a] (components 0..1).
 std::optional<Color> readColor(const Json& j) {
     if (j.is_string()) {
@@ -428,21 +447,7 @@ class FileParser {
 
     /// The object at `path` inside a placed template ("" or "." is its root).
     static ObjectSpec* findInside(ObjectSpec& root, std::string_view path) {
-        if (path.empty() || path == ".") return &root;
-        ObjectSpec* at = &root;
-        while (at && !path.empty()) {
-            auto slash = path.find('/');
-            std::string_view part = path.substr(0, slash);
-            ObjectSpec* next = nullptr;
-            for (ObjectSpec& child : at->children)
-                if (child.name == part) {
-                    next = &child;
-                    break;
-                }
-            at = next;
-            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        }
-        return at;
+        return const_cast<ObjectSpec*>(findObjectSpec(root, path));
     }
 
     static void shiftScopes(ObjectSpec& spec, int offset) {
@@ -503,19 +508,7 @@ struct Walk {
                 if ((*it)->scopeId == scope) at = *it;
             if (path == ".") path = {};
         }
-        while (at && !path.empty()) {
-            auto slash = path.find('/');
-            std::string_view part = path.substr(0, slash);
-            const ObjectSpec* next = nullptr;
-            for (const ObjectSpec& child : at->children)
-                if (child.name == part) {
-                    next = &child;
-                    break;
-                }
-            at = next;
-            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        }
-        return at;
+        return at ? findObjectSpec(*at, path) : nullptr;
     }
 };
 
