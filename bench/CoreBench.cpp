@@ -11,7 +11,7 @@ using namespace platform;
 
 namespace {
 class Spinner : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(Spinner)
     float angle = 0;
     void onPhysicsStep(float dt) override {

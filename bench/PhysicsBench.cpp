@@ -30,8 +30,10 @@ void buildField(TestGame& game, int projectiles) {
             return o;
         };
         for (int i = 0; i < 300; ++i)
-            place({Random::range(-60, 60), Random::range(-60, 60)}).addComponent<BoxCollider>().isTrigger = true;
-        for (int i = 0; i < 40; ++i) place({Random::range(-40.0f, 40.0f), Random::range(-40.0f, 40.0f)}).addComponent<BoxCollider>();
+            place({Random::range(-60, 60), Random::range(-60, 60)}).addComponent<BoxCollider>().isTrigger =
+                true;
+        for (int i = 0; i < 40; ++i)
+            place({Random::range(-40.0f, 40.0f), Random::range(-40.0f, 40.0f)}).addComponent<BoxCollider>();
         for (int i = 0; i < projectiles; ++i) {
             SceneObject& p = place({Random::range(-20.0f, 20.0f), Random::range(-20.0f, 20.0f)});
             auto& c = p.addComponent<CircleCollider>();
@@ -44,8 +46,8 @@ void buildField(TestGame& game, int projectiles) {
 }
 
 void reportAllocations(benchmark::State& state, long long before) {
-    state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(allocationCount() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocationCount() - before),
+                                                  benchmark::Counter::kAvgIterations);
 }
 
 void BM_RaycastAllReusedBuffer(benchmark::State& state) {
@@ -58,7 +60,8 @@ void BM_RaycastAllReusedBuffer(benchmark::State& state) {
     float angle = 0.0f;
     for (auto _ : state) {
         angle += 7.0f;
-        benchmark::DoNotOptimize(physics.raycastAll({0, 0}, rotate({0, 1}, angle), 60.0f, LayerMask::all(), hits));
+        benchmark::DoNotOptimize(
+            physics.raycastAll({0, 0}, rotate({0, 1}, angle), 60.0f, LayerMask::all(), hits));
     }
     reportAllocations(state, before);
 }

@@ -9,7 +9,9 @@ namespace game {
 using platform::Handle;
 using platform::SceneObject;
 
-void DestroyBlock::DieInGame() { startSequence(breakBlock(Handle<SceneObject>(object()), "break block")); }
+void DestroyBlock::DieInGame() {
+    startSequence(breakBlock(Handle<SceneObject>(object()), "break block"));
+}
 
 platform::Sequence breakBlock(Handle<SceneObject> block, std::string sound) {
     if (auto* sprite = block->getComponent<platform::SpriteRenderer>()) sprite->setEnabled(false);

@@ -16,7 +16,9 @@ void StatusText::onSceneStart() {
     if (text) text->text.clear();
 }
 
-platform::Sequence StatusText::StartAnimation(std::string message) { return animate(Handle<StatusText>(this), std::move(message)); }
+platform::Sequence StatusText::StartAnimation(std::string message) {
+    return animate(Handle<StatusText>(this), std::move(message));
+}
 
 // A static coroutine with its state by value: it runs on the caller's component and must not
 // outlive the label silently, so it reaches the label only through a handle.
@@ -25,12 +27,12 @@ platform::Sequence StatusText::animate(Handle<StatusText> self, std::string mess
     tweens.cancel(self->tweenIn);
     tweens.cancel(self->tweenOut);
     self->text->text = message;
-    self->tweenIn = tweens.value(self->object(), float(self->fontMin), float(self->fontMax), self->tweenTimeIn,
-                                 [self](float v) { self->setFontSize(v); });
+    self->tweenIn = tweens.value(self->object(), float(self->fontMin), float(self->fontMax),
+                                 self->tweenTimeIn, [self](float v) { self->setFontSize(v); });
     co_await platform::wait(self->animationTime);
     self->tweenOut = tweens
-                         .value(self->object(), float(self->fontMax), float(self->fontMin), self->tweenTimeOut,
-                                [self](float v) { self->setFontSize(v); })
+                         .value(self->object(), float(self->fontMax), float(self->fontMin),
+                                self->tweenTimeOut, [self](float v) { self->setFontSize(v); })
                          .onComplete([self] { self->text->text.clear(); });
 }
 

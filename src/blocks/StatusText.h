@@ -13,11 +13,11 @@ class StatusText : public platform::Component {
   public:
     QUORVANE_COMPONENT(StatusText)
 
-    int fontMin = 20;             ///< font size at the start of the grow and the end of the shrink
-    int fontMax = 60;             ///< font size at the end of the grow and the start of the shrink
-    float tweenTimeIn = 0.25f;    ///< seconds the grow takes
-    float tweenTimeOut = 0.25f;   ///< seconds the shrink takes
-    float animationTime = 1.5f;   ///< seconds from the start of the grow to the start of the shrink
+    int fontMin = 20;            ///< font size at the start of the grow and the end of the shrink
+    int fontMax = 60;            ///< font size at the end of the grow and the start of the shrink
+    float tweenTimeIn = 0.25f;   ///< seconds the grow takes
+    float tweenTimeOut = 0.25f;  ///< seconds the shrink takes
+    float animationTime = 1.5f;  ///< seconds from the start of the grow to the start of the shrink
 
     void fields(platform::FieldVisitor& f) override;
     void onSceneStart() override;

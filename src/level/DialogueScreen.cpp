@@ -82,7 +82,9 @@ void DialogueScreen::CloseDialogueScreen() {
     });
 }
 
-void DialogueScreen::DeactivateDialogueScreen() { dialogueScreen->setActive(false); }
+void DialogueScreen::DeactivateDialogueScreen() {
+    dialogueScreen->setActive(false);
+}
 
 void DialogueScreen::tweenAlpha(Handle<PanelGroup> group, float from, float to) {
     scene()
@@ -92,13 +94,17 @@ void DialogueScreen::tweenAlpha(Handle<PanelGroup> group, float from, float to) 
 }
 
 void DialogueScreen::tweenAlpha(Handle<Text> text, float from, float to) {
-    scene().tweens().value(text->object(), from, to, tweenTime, [text](float a) { text->setAlpha(a); }).ease(tweenType);
+    scene()
+        .tweens()
+        .value(text->object(), from, to, tweenTime, [text](float a) { text->setAlpha(a); })
+        .ease(tweenType);
 }
 
 platform::TweenBuilder DialogueScreen::tweenBarY(Handle<UiRect> bar, Vec2 rest, float from, float to) {
     return scene()
         .tweens()
-        .value(bar->object(), from, to, tweenTime, [bar, rest](float y) { bar->anchoredPosition = Vec2(rest.x, y); })
+        .value(bar->object(), from, to, tweenTime,
+               [bar, rest](float y) { bar->anchoredPosition = Vec2(rest.x, y); })
         .ease(tweenType);
 }
 

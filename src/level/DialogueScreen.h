@@ -9,8 +9,8 @@
 #include "platform/Component.h"
 #include "platform/Ease.h"
 #include "platform/Operations.h"
-#include "platform/Tween.h"
 #include "platform/PanelGroup.h"
+#include "platform/Tween.h"
 #include "platform/UiControls.h"
 #include "platform/UiRect.h"
 
@@ -25,8 +25,8 @@ class DialogueScreen : public platform::Component {
     platform::ObjectRef cinematicBar1;   ///< moves up by its height plus moveOffset when opening
     platform::ObjectRef cinematicBar2;   ///< moves down by its height plus moveOffset when opening
     platform::Handle<platform::Text> dialogueText;
-    float moveOffset = 0.0f;  ///< UI units each bar travels beyond its own height
-    float messageTime = 2.0f; ///< seconds each message stays
+    float moveOffset = 0.0f;   ///< UI units each bar travels beyond its own height
+    float messageTime = 2.0f;  ///< seconds each message stays
     std::vector<std::string> messages;
 
     void fields(platform::FieldVisitor& f) override;

@@ -4,7 +4,9 @@
 
 namespace game {
 
-void GameManager::fields(platform::FieldVisitor& f) { f("dialogueScreen", dialogueScreen); }
+void GameManager::fields(platform::FieldVisitor& f) {
+    f("dialogueScreen", dialogueScreen);
+}
 
 void GameManager::operations(platform::OperationVisitor& ops) {
     ops("StartGame", [this] { StartGame(); });
@@ -21,6 +23,8 @@ platform::Sequence GameManager::StartSequence() {
     if (auto* waves = object().getComponent<WaveSystem>()) waves->setEnabled(true);
 }
 
-void GameManager::StartGame() { startSequence(StartSequence()); }
+void GameManager::StartGame() {
+    startSequence(StartSequence());
+}
 
 }  // namespace game

@@ -37,14 +37,16 @@ T* shipPart(SceneObject& ship, const char* name) {
 }  // namespace
 
 void SpawnPlayer::fields(platform::FieldVisitor& f) {
-    f("_camera", _camera)("joystick", joystick)("statusTextScript", statusTextScript)("speedLines", speedLines);
+    f("_camera", _camera)("joystick", joystick)("statusTextScript", statusTextScript)("speedLines",
+                                                                                      speedLines);
     f("dashButton", dashButton)("shootEventInstance", shootEventInstance)("loseScreen", loseScreen);
     f("winScreen", winScreen)("gameManagerInstance", gameManagerInstance)("playerPrefabs", playerPrefabs);
 }
 
 const platform::Template* SpawnPlayer::equippedTemplate() const {
     const int id = PurchaseShipsManager::equippedShipId();
-    if (id >= 0 && id < static_cast<int>(playerPrefabs.size()) && playerPrefabs[id]) return playerPrefabs[id].get();
+    if (id >= 0 && id < static_cast<int>(playerPrefabs.size()) && playerPrefabs[id])
+        return playerPrefabs[id].get();
     if (playerPrefabs.empty() || !playerPrefabs[0]) {
         Log::error("SpawnPlayer: no ship templates to spawn");
         return nullptr;
@@ -70,7 +72,8 @@ void SpawnPlayer::wire(SceneObject& ship) {
         speed->speedLines = speedLines;
         speed->statusTextScript = statusTextScript;
     }
-    if (auto* fire = shipPart<FirePowerBlock>(ship, "FirePowerBlock")) fire->statusTextScript = statusTextScript;
+    if (auto* fire = shipPart<FirePowerBlock>(ship, "FirePowerBlock"))
+        fire->statusTextScript = statusTextScript;
     if (auto* heart = shipPart<HeartBlock>(ship, "HeartBlock")) heart->statusTextScript = statusTextScript;
     if (auto* death = shipPart<DiePlayer>(ship, "DiePlayer")) death->loseScreen = loseScreen;
     if (winScreen)
@@ -83,9 +86,10 @@ void SpawnPlayer::wire(SceneObject& ship) {
     }
     if (auto* movement = shipPart<PlayerMovement>(ship, "PlayerMovement")) {
         Handle<PlayerMovement> dash(movement);
-        if (dashButton) dashButton->addClickListener([dash] {
-            if (dash) dash->Dash();
-        });
+        if (dashButton)
+            dashButton->addClickListener([dash] {
+                if (dash) dash->Dash();
+            });
     }
     if (auto* movement = shipPart<PlayerMovement>(ship, "PlayerMovement"))
         if (gameManagerInstance) gameManagerInstance->playerMovementInstance = movement;

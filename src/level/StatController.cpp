@@ -47,7 +47,9 @@ void StatController::SetCoinText() {
     show(winCoinText, collected);
 }
 
-void StatController::SetHealthText(int hp) { show(healthText, "HP: " + std::to_string(hp)); }
+void StatController::SetHealthText(int hp) {
+    show(healthText, "HP: " + std::to_string(hp));
+}
 
 void StatController::SetScoreText() {
     const std::string score = "SCORE: " + std::to_string(sceneScoreAmount);

@@ -21,8 +21,8 @@ class StatController : public platform::Component {
     platform::Handle<platform::Text> loseCoinText;
     platform::Handle<platform::Text> winScoreText;
     platform::Handle<platform::Text> loseScoreText;
-    int sceneCoinAmount = 0;   ///< the coin balance when the level started
-    int sceneScoreAmount = 0;  ///< the level's score; raised by its users
+    int sceneCoinAmount = 0;      ///< the coin balance when the level started
+    int sceneScoreAmount = 0;     ///< the level's score; raised by its users
     int setHighScoreOfIndex = 0;  ///< this level's slot in the high-score table
 
     void fields(platform::FieldVisitor& f) override;

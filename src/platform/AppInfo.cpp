@@ -11,13 +11,17 @@ std::string& dataPath() {
 }
 }  // namespace
 
-const std::string& AppInfo::persistentDataPath() { return dataPath(); }
+const std::string& AppInfo::persistentDataPath() {
+    return dataPath();
+}
 
 void AppInfo::setPersistentDataPath(std::string path) {
     while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
     dataPath() = std::move(path);
 }
 
-std::string_view AppInfo::version() { return QUORVANE_VERSION; }
+std::string_view AppInfo::version() {
+    return QUORVANE_VERSION;
+}
 
 }  // namespace platform

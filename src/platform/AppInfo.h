@@ -6,7 +6,7 @@
 namespace platform {
 
 class AppInfo {
-public:
+  public:
     /// The writable per-user folder for save files, without a trailing separator.
     static const std::string& persistentDataPath();
     static void setPersistentDataPath(std::string path);

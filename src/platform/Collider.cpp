@@ -5,13 +5,21 @@
 
 namespace platform {
 
-Rigidbody* Collider::attachedRigidbody() const { return fixture_ ? attached_ : nullptr; }
+Rigidbody* Collider::attachedRigidbody() const {
+    return fixture_ ? attached_ : nullptr;
+}
 
-void Collider::onEnable() { scene().physics().addCollider(*this); }
+void Collider::onEnable() {
+    scene().physics().addCollider(*this);
+}
 
-void Collider::onDisable() { scene().physics().removeCollider(*this); }
+void Collider::onDisable() {
+    scene().physics().removeCollider(*this);
+}
 
-void Collider::collisionFields(FieldVisitor& f) { f("isTrigger", isTrigger)("offset", offset); }
+void Collider::collisionFields(FieldVisitor& f) {
+    f("isTrigger", isTrigger)("offset", offset);
+}
 
 void BoxCollider::fields(FieldVisitor& f) {
     collisionFields(f);

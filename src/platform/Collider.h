@@ -16,7 +16,7 @@ namespace platform {
 class Rigidbody;
 
 class Collider : public Component {
-public:
+  public:
     /// Name used when a scene field asks for any collider.
     static constexpr std::string_view kTypeName = "Collider";
 
@@ -31,12 +31,12 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-protected:
+  protected:
     enum class Shape { Box, Circle };
     explicit Collider(Shape shape) : shape_(shape) {}
     void collisionFields(FieldVisitor& f);
 
-private:
+  private:
     friend class PhysicsWorld;
 
     // Everything the world needs to tell whether the fixture must be rebuilt.
@@ -46,10 +46,10 @@ private:
     };
 
     Shape shape_;
-    std::uint32_t id_ = 0;        // unique per collider, in the order they entered the world
-    int slot_ = -1;               // index in the world's collider list while registered
+    std::uint32_t id_ = 0;  // unique per collider, in the order they entered the world
+    int slot_ = -1;         // index in the world's collider list while registered
     b2Fixture* fixture_ = nullptr;
-    b2Body* ownBody_ = nullptr;   // when no rigid body carries it
+    b2Body* ownBody_ = nullptr;  // when no rigid body carries it
     Rigidbody* attached_ = nullptr;
     ShapeKey key_;
     Vec2 syncedPosition_{0.0f};
@@ -57,7 +57,7 @@ private:
 };
 
 class BoxCollider final : public Collider {
-public:
+  public:
     QUORVANE_COMPONENT(BoxCollider)
     BoxCollider() : Collider(Shape::Box) {}
 
@@ -68,7 +68,7 @@ public:
 };
 
 class CircleCollider final : public Collider {
-public:
+  public:
     QUORVANE_COMPONENT(CircleCollider)
     CircleCollider() : Collider(Shape::Circle) {}
 

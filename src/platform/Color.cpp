@@ -13,11 +13,15 @@ Color lerp(const Color& a, const Color& b, float t) {
 Color Gradient::evaluate(float t) const {
     t = std::clamp(t, 0.0f, 1.0f);
     auto colorTime = [](const GradientColorKey& k) { return k.time; };
-    float r = piecewiseLinear(colorKeys, t, 1.0f, colorTime, [](const GradientColorKey& k) { return k.color.r; });
-    float g = piecewiseLinear(colorKeys, t, 1.0f, colorTime, [](const GradientColorKey& k) { return k.color.g; });
-    float b = piecewiseLinear(colorKeys, t, 1.0f, colorTime, [](const GradientColorKey& k) { return k.color.b; });
-    float a = piecewiseLinear(alphaKeys, t, 1.0f, [](const GradientAlphaKey& k) { return k.time; },
-                              [](const GradientAlphaKey& k) { return k.alpha; });
+    float r =
+        piecewiseLinear(colorKeys, t, 1.0f, colorTime, [](const GradientColorKey& k) { return k.color.r; });
+    float g =
+        piecewiseLinear(colorKeys, t, 1.0f, colorTime, [](const GradientColorKey& k) { return k.color.g; });
+    float b =
+        piecewiseLinear(colorKeys, t, 1.0f, colorTime, [](const GradientColorKey& k) { return k.color.b; });
+    float a = piecewiseLinear(
+        alphaKeys, t, 1.0f, [](const GradientAlphaKey& k) { return k.time; },
+        [](const GradientAlphaKey& k) { return k.alpha; });
     return {r, g, b, a};
 }
 

@@ -29,12 +29,14 @@ class Collider;
 class OperationVisitor;
 
 /// Declares a component's type name, used in scene files and messages.
-#define QUORVANE_COMPONENT(Name)                      \
+#define QUORVANE_COMPONENT(Name)                         \
     static constexpr std::string_view kTypeName = #Name; \
-    std::string_view typeName() const override { return kTypeName; }
+    std::string_view typeName() const override {         \
+        return kTypeName;                                \
+    }
 
 class Component : public Lifetime {
-public:
+  public:
     virtual ~Component() = default;
 
     virtual std::string_view typeName() const = 0;
@@ -77,7 +79,7 @@ public:
     virtual void onDisable() {}
     virtual void onDestroy() {}
 
-private:
+  private:
     friend class SceneObject;
     friend class Scene;
     friend class SequenceRunner;

@@ -1,9 +1,9 @@
 #include "platform/ComponentTypes.h"
 
 #include "platform/Audio.h"
-#include "platform/Ui.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
+#include "platform/Ui.h"
 
 namespace platform {
 

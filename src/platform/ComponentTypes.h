@@ -11,7 +11,7 @@
 namespace platform {
 
 class ComponentTypes {
-public:
+  public:
     using Factory = Component& (*)(SceneObject&);
     /// Makes an instance on no object, only for reading its fields (the loader checks data with it).
     using DetachedFactory = std::unique_ptr<Component> (*)();
@@ -35,7 +35,7 @@ public:
     /// The process-wide table used by the scene loader.
     static ComponentTypes& global();
 
-private:
+  private:
     std::vector<Entry> entries_;
 };
 

@@ -8,7 +8,8 @@
 namespace platform {
 
 float EaseCurve::evaluate(float t) const {
-    return piecewiseLinear(keys, t, t, [](const Vec2& k) { return k.x; }, [](const Vec2& k) { return k.y; });
+    return piecewiseLinear(
+        keys, t, t, [](const Vec2& k) { return k.x; }, [](const Vec2& k) { return k.y; });
 }
 
 float applyEase(Ease ease, float t, const EaseCurve* curve) {

@@ -30,8 +30,12 @@ Engine::~Engine() {
     scene_.reset();
 }
 
-const std::string& Engine::activeSceneName() const { return scene_->name(); }
-int Engine::activeSceneBuildIndex() const { return scene_->buildIndex(); }
+const std::string& Engine::activeSceneName() const {
+    return scene_->name();
+}
+int Engine::activeSceneBuildIndex() const {
+    return scene_->buildIndex();
+}
 
 void Engine::frame(double realSeconds) {
     if (realSeconds < 0.0) realSeconds = 0.0;
@@ -42,18 +46,18 @@ void Engine::frame(double realSeconds) {
     ++time_.frameCount;
 
     Scene& scene = *scene_;
-    scene.ui().processInput(*input_);                                      // 1
-    scene.runPendingStarts();                                              // 2
-    runPhysicsSteps(realSeconds * time_.timeScale);                        // 3
-    scene.runPendingStarts();                                              // 4
+    scene.ui().processInput(*input_);                // 1
+    scene.runPendingStarts();                        // 2
+    runPhysicsSteps(realSeconds * time_.timeScale);  // 3
+    scene.runPendingStarts();                        // 4
     const float dt = time_.deltaTime;
     scene.forEachRunning("onFrame", [dt](Component& c) { c.onFrame(dt); });
-    scene.sequences().resumeDue();                                         // 5
-    scene.tweens().advance();                                              // 6
+    scene.sequences().resumeDue();                                                 // 5
+    scene.tweens().advance();                                                      // 6
     scene.forEachRunning("onAfterFrame", [](Component& c) { c.onAfterFrame(); });  // 7
-    scene.view().update();                                                 // 8
+    scene.view().update();                                                         // 8
     audio_->advance(time_.unscaledDeltaTime);
-    finishFrame();                                                         // 9
+    finishFrame();  // 9
 }
 
 void Engine::runPhysicsSteps(double scaledSeconds) {

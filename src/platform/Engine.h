@@ -29,20 +29,20 @@ class AudioMixer;
 class QualitySettings;
 
 struct Time {
-    float deltaTime = 0.0f;           ///< scaled seconds of this frame
-    float unscaledDeltaTime = 0.0f;   ///< real seconds of this frame
-    float fixedDeltaTime = 0.02f;     ///< length of one physics step, in seconds
-    float timeScale = 1.0f;           ///< 0 stops physics, waits and tweens
-    double time = 0.0;                ///< scaled seconds since the engine started
+    float deltaTime = 0.0f;          ///< scaled seconds of this frame
+    float unscaledDeltaTime = 0.0f;  ///< real seconds of this frame
+    float fixedDeltaTime = 0.02f;    ///< length of one physics step, in seconds
+    float timeScale = 1.0f;          ///< 0 stops physics, waits and tweens
+    double time = 0.0;               ///< scaled seconds since the engine started
     double unscaledTime = 0.0;
     std::uint64_t frameCount = 0;
     std::uint64_t physicsStepCount = 0;
-    int maxStepsPerFrame = 8;         ///< physics steps beyond this in one frame are dropped
+    int maxStepsPerFrame = 8;  ///< physics steps beyond this in one frame are dropped
 };
 
 /// A scene loading in the background, its activation held until allowed.
 class AsyncLoad {
-public:
+  public:
     /// 0 until the scene is read; 0.9 once it is ready and waiting for activation; 1 when active.
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
@@ -51,7 +51,7 @@ public:
     /// While false, a ready scene waits; set it true to let it replace the current scene.
     bool allowSceneActivation = false;
 
-private:
+  private:
     friend class Engine;
     std::string name_;
     int buildIndex_ = -1;
@@ -63,7 +63,7 @@ private:
 };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -102,7 +102,7 @@ public:
     AudioMixer& audio() { return *audio_; }
     QualitySettings& quality() { return *quality_; }
 
-private:
+  private:
     void runPhysicsSteps(double scaledSeconds);
     void finishFrame();
     bool replaceScene(const std::string& name, int buildIndex, const SceneBlueprint& blueprint);

@@ -32,7 +32,7 @@ using ObjectRef = Handle<SceneObject>;
 
 /// A field that names a component of a given type (the field's own type).
 class ComponentRef {
-public:
+  public:
     virtual ~ComponentRef() = default;
     virtual std::string_view typeName() const = 0;
     /// Points the field at the first component of its type on `object`; false when there is none.
@@ -44,7 +44,7 @@ public:
 
 /// A field holding a list: the visitor may resize it, then visits each element.
 class ArrayField {
-public:
+  public:
     virtual ~ArrayField() = default;
     virtual std::size_t size() const = 0;
     virtual void resize(std::size_t n) = 0;
@@ -54,14 +54,14 @@ public:
 
 /// A field holding a plain record (a wave, a block kind, a sound entry...) with fields of its own.
 class RecordField {
-public:
+  public:
     virtual ~RecordField() = default;
     virtual void visitFields(FieldVisitor& visitor) = 0;
 };
 
 /// A field holding one value of an enumeration, named in scene files by its value names.
 class EnumField {
-public:
+  public:
     virtual ~EnumField() = default;
     virtual std::span<const std::string_view> names() const = 0;
     virtual int get() const = 0;
@@ -76,10 +76,13 @@ concept NamedEnum = std::is_enum_v<E> && requires(E e) {
 };
 
 template <class R>
-concept Record = requires(R r, FieldVisitor& v) { r.fields(v); } && !std::is_base_of_v<Component, R>;
+concept Record = requires(R r, FieldVisitor& v) {
+    r.fields(v);
+}
+&&!std::is_base_of_v<Component, R>;
 
 class FieldVisitor {
-public:
+  public:
     virtual ~FieldVisitor() = default;
 
     virtual void visit(std::string_view name, bool& value) = 0;
@@ -114,20 +117,20 @@ struct IsVector<std::vector<T, A>> : std::true_type {};
 
 template <class T>
 class ComponentRefOf final : public ComponentRef {
-public:
+  public:
     explicit ComponentRefOf(Handle<T>& handle) : handle_(handle) {}
     std::string_view typeName() const override { return T::kTypeName; }
-    bool assignFrom(SceneObject& object) override;  // defined in SceneObject.h
+    bool assignFrom(SceneObject& object) override;            // defined in SceneObject.h
     bool accepts(const Component& component) const override;  // defined in SceneObject.h
     Component* get() const override { return handle_.get(); }
 
-private:
+  private:
     Handle<T>& handle_;
 };
 
 template <class T>
 class ArrayFieldOf final : public ArrayField {
-public:
+  public:
     explicit ArrayFieldOf(std::vector<T>& values) : values_(values) {}
     std::size_t size() const override { return values_.size(); }
     void resize(std::size_t n) override { values_.resize(n); }
@@ -142,29 +145,29 @@ public:
         }
     }
 
-private:
+  private:
     std::vector<T>& values_;
 };
 
 template <class R>
 class RecordFieldOf final : public RecordField {
-public:
+  public:
     explicit RecordFieldOf(R& record) : record_(record) {}
     void visitFields(FieldVisitor& visitor) override { record_.fields(visitor); }
 
-private:
+  private:
     R& record_;
 };
 
 template <class E>
 class EnumFieldOf final : public EnumField {
-public:
+  public:
     explicit EnumFieldOf(E& value) : value_(value) {}
     std::span<const std::string_view> names() const override { return enumNames(value_); }
     int get() const override { return static_cast<int>(value_); }
     void set(int value) override { value_ = static_cast<E>(value); }
 
-private:
+  private:
     E& value_;
 };
 

@@ -36,7 +36,8 @@ float smoothNoise(double t, std::uint32_t channel) {
 }  // namespace
 
 void CameraNoise::fields(FieldVisitor& f) {
-    f("amplitudeGain", amplitudeGain)("frequencyGain", frequencyGain)("amplitude", amplitude)("frequency", frequency);
+    f("amplitudeGain", amplitudeGain)("frequencyGain", frequencyGain)("amplitude", amplitude)("frequency",
+                                                                                              frequency);
 }
 
 void FollowCamera::fields(FieldVisitor& f) {
@@ -49,7 +50,9 @@ float FollowCamera::aspect() const {
     return static_cast<float>(input.screenWidth()) / static_cast<float>(input.screenHeight());
 }
 
-Vec2 FollowCamera::viewCenter() const { return Vec2(object().position()) + offset_; }
+Vec2 FollowCamera::viewCenter() const {
+    return Vec2(object().position()) + offset_;
+}
 
 WorldRect FollowCamera::viewRect() const {
     const Vec2 half(orthographicSize * aspect(), orthographicSize);
@@ -57,9 +60,13 @@ WorldRect FollowCamera::viewRect() const {
     return WorldRect{centre - half, centre + half};
 }
 
-void FollowCamera::onCreate() { scene().view().addCamera(*this); }
+void FollowCamera::onCreate() {
+    scene().view().addCamera(*this);
+}
 
-void FollowCamera::onDestroy() { scene().view().removeCamera(*this); }
+void FollowCamera::onDestroy() {
+    scene().view().removeCamera(*this);
+}
 
 void FollowCamera::advance(float dt) {
     if (SceneObject* target = followTarget.get()) {

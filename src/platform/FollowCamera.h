@@ -22,7 +22,7 @@ struct CameraNoise {
 };
 
 class FollowCamera final : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(FollowCamera)
 
     /// The object kept in the middle of the view; none leaves the camera where it is.
@@ -47,7 +47,7 @@ public:
     void onCreate() override;
     void onDestroy() override;
 
-private:
+  private:
     friend class ViewSystem;
     /// One frame of `dt` scaled seconds: follow the target, advance the noise.
     void advance(float dt);

@@ -16,7 +16,7 @@ struct LifeToken {
 
 /// Base of everything a handle can name: carries the token that handles watch.
 class Lifetime {
-public:
+  public:
     Lifetime() = default;
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
@@ -25,21 +25,21 @@ public:
     bool alive() const { return token_->alive; }
     const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
 
-protected:
+  protected:
     void markDead() { token_->alive = false; }
 
-private:
+  private:
     std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();
 };
 
 class DeadHandleError : public std::logic_error {
-public:
+  public:
     using std::logic_error::logic_error;
 };
 
 template <class T>
 class Handle {
-public:
+  public:
     using element_type = T;
 
     Handle() = default;
@@ -47,8 +47,8 @@ public:
     Handle(T* target) : target_(target), token_(target ? tokenOf(target) : nullptr) {}
     Handle(T& target) : Handle(&target) {}
     template <class U>
-        requires std::convertible_to<U*, T*>
-    Handle(const Handle<U>& other) : target_(other.get()), token_(other.get() ? tokenOf(other.get()) : nullptr) {}
+    requires std::convertible_to<U*, T*> Handle(const Handle<U>& other)
+        : target_(other.get()), token_(other.get() ? tokenOf(other.get()) : nullptr) {}
 
     /// The target, or nullptr once it is destroyed (or when the handle was never set).
     T* get() const { return token_ && token_->alive ? target_ : nullptr; }
@@ -67,14 +67,15 @@ public:
     friend bool operator==(const Handle& a, const Handle& b) { return a.get() == b.get(); }
     friend bool operator==(const Handle& h, const T* p) { return h.get() == p; }
 
-private:
+  private:
     template <class U>
     static std::shared_ptr<const LifeToken> tokenOf(U* target) {
         return static_cast<const Lifetime*>(target)->lifeToken();
     }
     T& checked() const {
         if (T* p = get()) return *p;
-        throw DeadHandleError(target_ ? "use of a destroyed object through a handle" : "use of an empty handle");
+        throw DeadHandleError(target_ ? "use of a destroyed object through a handle"
+                                      : "use of an empty handle");
     }
 
     T* target_ = nullptr;

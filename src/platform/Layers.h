@@ -25,7 +25,7 @@ struct LayerMask {
 
 /// Layer names, for scene files and messages. Layer 0 is "Default"; content may name the rest.
 class Layers {
-public:
+  public:
     static const std::string& name(int layer);
     static std::optional<int> find(std::string_view name);
     static void setName(int layer, std::string name);

@@ -28,12 +28,22 @@ void Log::write(LogLevel level, std::string_view text) {
     std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
 }
 
-void Log::info(std::string_view text) { write(LogLevel::Info, text); }
-void Log::warning(std::string_view text) { write(LogLevel::Warning, text); }
-void Log::error(std::string_view text) { write(LogLevel::Error, text); }
+void Log::info(std::string_view text) {
+    write(LogLevel::Info, text);
+}
+void Log::warning(std::string_view text) {
+    write(LogLevel::Warning, text);
+}
+void Log::error(std::string_view text) {
+    write(LogLevel::Error, text);
+}
 
-LogCapture::LogCapture() : previous_(activeCapture) { activeCapture = this; }
-LogCapture::~LogCapture() { activeCapture = previous_; }
+LogCapture::LogCapture() : previous_(activeCapture) {
+    activeCapture = this;
+}
+LogCapture::~LogCapture() {
+    activeCapture = previous_;
+}
 
 int LogCapture::count(LogLevel level, std::string_view text) const {
     int n = 0;
@@ -43,7 +53,8 @@ int LogCapture::count(LogLevel level, std::string_view text) const {
 
 int LogCapture::countContaining(LogLevel level, std::string_view fragment) const {
     int n = 0;
-    for (const LogLine& line : lines_) n += line.level == level && line.text.find(fragment) != std::string::npos;
+    for (const LogLine& line : lines_)
+        n += line.level == level && line.text.find(fragment) != std::string::npos;
     return n;
 }
 

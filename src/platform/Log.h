@@ -23,7 +23,7 @@ void write(LogLevel level, std::string_view text);
 
 /// While alive, every log line is recorded here instead of printed. Captures nest; the newest wins.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -36,7 +36,7 @@ public:
     int countContaining(LogLevel level, std::string_view fragment) const;
     void clear() { lines_.clear(); }
 
-private:
+  private:
     friend void Log::write(LogLevel, std::string_view);
     std::vector<LogLine> lines_;
     LogCapture* previous_;

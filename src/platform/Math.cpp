@@ -100,8 +100,12 @@ float signedAngle(Vec2 a, Vec2 b) {
     return cross < 0.0f ? -unsignedAngle : unsignedAngle;
 }
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 Vec2 rotate(Vec2 v, float degrees) {
     float r = degrees * kDegToRad;

@@ -11,7 +11,9 @@ using Vec3 = glm::vec3;
 using Quat = glm::quat;
 
 /// The unrotated orientation.
-inline Quat identityRotation() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
+inline Quat identityRotation() {
+    return Quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
 
 /// Rotation by `degrees` about `axis` (normalised here). Positive turns are counter-clockwise
 /// when looking down the axis, so about (0, 0, 1) they turn counter-clockwise on screen.
@@ -34,7 +36,9 @@ Vec3 toEulerDegrees(Quat q);
 Quat normalizedRotation(Quat q);
 
 /// The up axis (0, 1, 0) turned by `q`.
-inline Vec3 upOf(Quat q) { return q * Vec3(0.0f, 1.0f, 0.0f); }
+inline Vec3 upOf(Quat q) {
+    return q * Vec3(0.0f, 1.0f, 0.0f);
+}
 
 /// `v` scaled to length 1, or the zero vector when its length is not above 1e-5.
 Vec2 normalizedOrZero(Vec2 v);

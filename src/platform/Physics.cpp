@@ -22,8 +22,12 @@ constexpr float kPoseEpsilon = 1e-5f;
 constexpr float kMinHalfExtent = 0.0005f;  // Box2D needs a box with some area
 constexpr float kMaxRayLength = 1e6f;
 
-b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
-Vec2 toVec(const b2Vec2& v) { return {v.x, v.y}; }
+b2Vec2 toB2(Vec2 v) {
+    return {v.x, v.y};
+}
+Vec2 toVec(const b2Vec2& v) {
+    return {v.x, v.y};
+}
 
 struct Pose {
     Vec2 position{0.0f};
@@ -35,11 +39,14 @@ float angleOf(Quat rotation) {
     return std::atan2(-up.x, up.y);
 }
 
-Pose poseOf(const SceneObject& object) { return {Vec2(object.position()), angleOf(object.rotation())}; }
+Pose poseOf(const SceneObject& object) {
+    return {Vec2(object.position()), angleOf(object.rotation())};
+}
 
 bool samePose(const Pose& pose, Vec2 position, float angle) {
     return std::abs(pose.position.x - position.x) <= kPoseEpsilon &&
-           std::abs(pose.position.y - position.y) <= kPoseEpsilon && std::abs(pose.angle - angle) <= kPoseEpsilon;
+           std::abs(pose.position.y - position.y) <= kPoseEpsilon &&
+           std::abs(pose.angle - angle) <= kPoseEpsilon;
 }
 
 Vec2 rotated(Vec2 v, float radians) {
@@ -71,8 +78,9 @@ bool shapesOverlap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, c
 
 b2Vec2 shapeCentre(const b2Fixture& fixture) {
     const b2Shape* shape = fixture.GetShape();
-    b2Vec2 local = shape->GetType() == b2Shape::e_circle ? static_cast<const b2CircleShape*>(shape)->m_p
-                                                         : static_cast<const b2PolygonShape*>(shape)->m_centroid;
+    b2Vec2 local = shape->GetType() == b2Shape::e_circle
+                       ? static_cast<const b2CircleShape*>(shape)->m_p
+                       : static_cast<const b2PolygonShape*>(shape)->m_centroid;
     return b2Mul(fixture.GetBody()->GetTransform(), local);
 }
 
@@ -87,7 +95,8 @@ struct QueryCallback final : b2QueryCallback {
 template <class F>
 struct RayCallback final : b2RayCastCallback {
     explicit RayCallback(F f) : f_(f) {}
-    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+                        float fraction) override {
         return f_(fixture, point, normal, fraction);
     }
     F f_;
@@ -140,11 +149,17 @@ PhysicsWorld::~PhysicsWorld() {
     for (Rigidbody* rb : bodies_) rb->body_ = nullptr;
 }
 
-float PhysicsWorld::stepLength() const { return scene_.engine().time().fixedDeltaTime; }
+float PhysicsWorld::stepLength() const {
+    return scene_.engine().time().fixedDeltaTime;
+}
 
-Vec2 PhysicsWorld::gravity() const { return toVec(impl_->world.GetGravity()); }
+Vec2 PhysicsWorld::gravity() const {
+    return toVec(impl_->world.GetGravity());
+}
 
-void PhysicsWorld::setGravity(Vec2 gravity) { impl_->world.SetGravity(toB2(gravity)); }
+void PhysicsWorld::setGravity(Vec2 gravity) {
+    impl_->world.SetGravity(toB2(gravity));
+}
 
 void PhysicsWorld::step(float dt) {
     syncTransforms();
@@ -379,13 +394,15 @@ void PhysicsWorld::findBeginningContacts() {
     for (Collider* trigger : colliders_) {
         if (!trigger->isTrigger || !trigger->fixture_) continue;
         const b2Fixture* mine = trigger->fixture_;
-        const SceneObject* myBodyObject = trigger->attached_ ? &trigger->attached_->object() : &trigger->object();
+        const SceneObject* myBodyObject =
+            trigger->attached_ ? &trigger->attached_->object() : &trigger->object();
         const b2AABB& box = mine->GetAABB(0);
         queryBox(impl_->world, box.lowerBound, box.upperBound, [&](b2Fixture* fixture) {
             if (fixture == mine) return true;
             Collider* other = colliderOf(fixture);
-            const SceneObject* otherBodyObject = other->attached_ ? &other->attached_->object() : &other->object();
-            if (otherBodyObject == myBodyObject) return true;       // parts of one body never meet
+            const SceneObject* otherBodyObject =
+                other->attached_ ? &other->attached_->object() : &other->object();
+            if (otherBodyObject == myBodyObject) return true;                // parts of one body never meet
             if (other->isTrigger && other->id_ < trigger->id_) return true;  // found from its side
             if (shapesOverlap(*mine->GetShape(), mine->GetBody()->GetTransform(), *fixture->GetShape(),
                               fixture->GetBody()->GetTransform())) {
@@ -455,7 +472,8 @@ int PhysicsWorld::raycastAll(Vec2 origin, Vec2 direction, float distance, LayerM
     hits.clear();
     const float length = glm::length(direction);
     const Vec2 unit = length > 1e-12f ? direction / length : Vec2(0.0f);
-    const float reach = std::isfinite(distance) ? std::min(distance, kMaxRayLength) : (distance > 0 ? kMaxRayLength : 0);
+    const float reach =
+        std::isfinite(distance) ? std::min(distance, kMaxRayLength) : (distance > 0 ? kMaxRayLength : 0);
     b2World& world = impl_->world;
     const b2Vec2 start = toB2(origin);
 
@@ -470,7 +488,8 @@ int PhysicsWorld::raycastAll(Vec2 origin, Vec2 direction, float distance, LayerM
     const std::size_t inside = hits.size();
 
     if (length > 1e-12f && reach > 0.0f) {
-        RayCallback callback([&](b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) {
+        RayCallback callback([&](b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+                                 float fraction) {
             Collider* c = colliderOf(fixture);
             if (!mask.contains(c->object().layer())) return -1.0f;
             for (std::size_t i = 0; i < inside; ++i)
@@ -487,7 +506,8 @@ int PhysicsWorld::raycastAll(Vec2 origin, Vec2 direction, float distance, LayerM
     return static_cast<int>(hits.size());
 }
 
-std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec2 origin, Vec2 direction, float distance, LayerMask mask) {
+std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec2 origin, Vec2 direction, float distance,
+                                                 LayerMask mask) {
     std::vector<RaycastHit> hits;
     raycastAll(origin, direction, distance, mask, hits);
     return hits;

@@ -32,7 +32,9 @@ class ComponentTypes;
 constexpr int kIgnoreRaycastLayer = 2;
 
 /// Every layer except kIgnoreRaycastLayer.
-constexpr LayerMask defaultQueryLayers() { return {~(1u << kIgnoreRaycastLayer)}; }
+constexpr LayerMask defaultQueryLayers() {
+    return {~(1u << kIgnoreRaycastLayer)};
+}
 
 /// One collider along a ray.
 struct RaycastHit {
@@ -56,7 +58,7 @@ struct ContactFilter {
 };
 
 class PhysicsWorld {
-public:
+  public:
     explicit PhysicsWorld(Scene& scene);
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -78,14 +80,16 @@ public:
     /// first). Colliders the ray starts in are reported at distance 0. A zero direction or a
     /// distance of 0 or less reports only those. Returns the number of hits. Allocates nothing
     /// once `hits` has grown to the size needed.
-    int raycastAll(Vec2 origin, Vec2 direction, float distance, LayerMask mask, std::vector<RaycastHit>& hits);
+    int raycastAll(Vec2 origin, Vec2 direction, float distance, LayerMask mask,
+                   std::vector<RaycastHit>& hits);
     /// The same into a new list.
     std::vector<RaycastHit> raycastAll(Vec2 origin, Vec2 direction, float distance,
                                        LayerMask mask = defaultQueryLayers());
 
     /// Colliders that overlap the circle and pass `filter`, nearest centre first, written into
     /// `results` up to its size; slots past the count keep what they held. Returns the count.
-    int overlapCircle(Vec2 center, float radius, const ContactFilter& filter, std::span<Handle<Collider>> results);
+    int overlapCircle(Vec2 center, float radius, const ContactFilter& filter,
+                      std::span<Handle<Collider>> results);
     /// Every collider on a layer in `mask` that overlaps the circle, nearest centre first, into
     /// `results` (cleared first). Returns the count.
     int overlapCircleAll(Vec2 center, float radius, std::vector<Handle<Collider>>& results,
@@ -103,7 +107,7 @@ public:
     void addBody(Rigidbody& body);
     void removeBody(Rigidbody& body);
 
-private:
+  private:
     struct Impl;
     struct PendingContact {
         Handle<Collider> a, b;
@@ -127,14 +131,14 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::uint32_t nextColliderId_ = 1;
-    bool dirty_ = false;                    // colliders or bodies came or went since the last sync
+    bool dirty_ = false;  // colliders or bodies came or went since the last sync
     struct Pair {
         std::uint64_t key;
         Collider* a;
         Collider* b;
     };
-    std::vector<std::uint64_t> pairs_;      // keys of the pairs overlapping at the last step, sorted
-    std::vector<Pair> nowPairs_;            // scratch for the step being made
+    std::vector<std::uint64_t> pairs_;  // keys of the pairs overlapping at the last step, sorted
+    std::vector<Pair> nowPairs_;        // scratch for the step being made
     std::vector<PendingContact> pending_;
     std::vector<std::pair<float, Collider*>> scratch_;  // query results before sorting
 };

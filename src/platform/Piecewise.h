@@ -6,7 +6,8 @@
 namespace platform {
 
 template <class Key, class TimeOf, class ValueOf>
-float piecewiseLinear(const std::vector<Key>& keys, float t, float whenEmpty, TimeOf timeOf, ValueOf valueOf) {
+float piecewiseLinear(const std::vector<Key>& keys, float t, float whenEmpty, TimeOf timeOf,
+                      ValueOf valueOf) {
     if (keys.empty()) return whenEmpty;
     const Key* below = nullptr;
     const Key* above = nullptr;

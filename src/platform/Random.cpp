@@ -15,7 +15,9 @@ std::mt19937& generator() {
 const bool registered = (StaticState::addReset([] { generator().seed(20261222u); }), true);
 }  // namespace
 
-void Random::seed(std::uint32_t seed) { generator().seed(seed); }
+void Random::seed(std::uint32_t seed) {
+    generator().seed(seed);
+}
 
 int Random::range(int min, int max) {
     if (max <= min) return min;

@@ -5,7 +5,7 @@
 namespace platform {
 
 class Random {
-public:
+  public:
     static void seed(std::uint32_t seed);
     /// A whole number in [min, max): max is excluded. Returns min when max <= min.
     static int range(int min, int max);

@@ -12,9 +12,13 @@ namespace platform {
 
 // ---- renderer ----
 
-void Renderer::onCreate() { creationNumber_ = scene().view().addRenderer(*this); }
+void Renderer::onCreate() {
+    creationNumber_ = scene().view().addRenderer(*this);
+}
 
-void Renderer::onDestroy() { scene().view().removeRenderer(*this); }
+void Renderer::onDestroy() {
+    scene().view().removeRenderer(*this);
+}
 
 // ---- sprite ----
 
@@ -36,21 +40,26 @@ std::optional<WorldRect> SpriteRenderer::bounds() const {
 
 // ---- particles ----
 
-void ParticleBurst::fields(FieldVisitor& f) { f("time", time)("count", count); }
+void ParticleBurst::fields(FieldVisitor& f) {
+    f("time", time)("count", count);
+}
 
-void ColorOverLifetime::fields(FieldVisitor& f) { f("enabled", enabled)("color", color); }
+void ColorOverLifetime::fields(FieldVisitor& f) {
+    f("enabled", enabled)("color", color);
+}
 
 void ParticleSystem::fields(FieldVisitor& f) {
     f("duration", duration)("loop", loop)("playOnAwake", playOnAwake)("emissionRate", emissionRate);
     f("bursts", bursts)("startLifetime", startLifetime)("startSpeed", startSpeed)("startSize", startSize);
     f("startColor", startColor)("spreadAngle", spreadAngle)("maxParticles", maxParticles);
-    f("colorOverLifetime", colorOverLifetime)("shape", shape)("randomSeed", randomSeed)("sortingOrder", sortingOrder);
+    f("colorOverLifetime", colorOverLifetime)("shape", shape)("randomSeed", randomSeed)("sortingOrder",
+                                                                                        sortingOrder);
 }
 
 void ParticleSystem::onCreate() {
     Renderer::onCreate();
-    const std::uint32_t seed =
-        randomSeed != 0 ? static_cast<std::uint32_t>(randomSeed) : 0x9E3779B9u ^ (creationNumber() * 0x85EBCA6Bu);
+    const std::uint32_t seed = randomSeed != 0 ? static_cast<std::uint32_t>(randomSeed)
+                                               : 0x9E3779B9u ^ (creationNumber() * 0x85EBCA6Bu);
     randomState_ = seed != 0 ? seed : 1u;
     particles_.reserve(static_cast<std::size_t>(std::max(maxParticles, 0)));
 }
@@ -162,9 +171,11 @@ void TrailRenderer::fields(FieldVisitor& f) {
 
 void TrailRenderer::ensureEnds() {
     if (colorGradient.colorKeys.empty()) colorGradient.colorKeys.push_back({Color::white(), 0.0f});
-    if (colorGradient.colorKeys.size() == 1) colorGradient.colorKeys.push_back({colorGradient.colorKeys[0].color, 1.0f});
+    if (colorGradient.colorKeys.size() == 1)
+        colorGradient.colorKeys.push_back({colorGradient.colorKeys[0].color, 1.0f});
     if (colorGradient.alphaKeys.empty()) colorGradient.alphaKeys.push_back({1.0f, 0.0f});
-    if (colorGradient.alphaKeys.size() == 1) colorGradient.alphaKeys.push_back({colorGradient.alphaKeys[0].alpha, 1.0f});
+    if (colorGradient.alphaKeys.size() == 1)
+        colorGradient.alphaKeys.push_back({colorGradient.alphaKeys[0].alpha, 1.0f});
 }
 
 Color TrailRenderer::startColor() const {
@@ -191,7 +202,9 @@ void TrailRenderer::setEndColor(Color color) {
     colorGradient.alphaKeys.back().alpha = color.a;
 }
 
-void TrailRenderer::onDisable() { points_.clear(); }
+void TrailRenderer::onDisable() {
+    points_.clear();
+}
 
 void TrailRenderer::advance(float) {
     const double now = scene().engine().time().time;

@@ -21,7 +21,7 @@ class ComponentTypes;
 
 /// Anything the front end draws in the world.
 class Renderer : public Component {
-public:
+  public:
     /// Name used when a scene field asks for any renderer.
     static constexpr std::string_view kTypeName = "Renderer";
 
@@ -36,20 +36,20 @@ public:
     void onCreate() override;
     void onDestroy() override;
 
-protected:
+  protected:
     /// Once per frame, before visibility, while switched on: `dt` scaled seconds.
     virtual void advance(float /*dt*/) {}
     /// Creation number of this renderer in its scene.
     std::uint32_t creationNumber() const { return creationNumber_; }
 
-private:
+  private:
     friend class ViewSystem;
     bool visible_ = false;
     std::uint32_t creationNumber_ = 0;
 };
 
 class SpriteRenderer final : public Renderer {
-public:
+  public:
     QUORVANE_COMPONENT(SpriteRenderer)
 
     /// Name of the vector shape to draw.
@@ -86,7 +86,7 @@ struct Particle {
 };
 
 class ParticleSystem final : public Renderer {
-public:
+  public:
     QUORVANE_COMPONENT(ParticleSystem)
 
     /// Seconds of one emission cycle (the system's main duration).
@@ -134,10 +134,10 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-protected:
+  protected:
     void advance(float dt) override;
 
-private:
+  private:
     void emit(int count);
     float nextRandom();  // 0..1
 
@@ -155,7 +155,7 @@ struct TrailPoint {
 };
 
 class TrailRenderer final : public Renderer {
-public:
+  public:
     QUORVANE_COMPONENT(TrailRenderer)
 
     /// Seconds a point of the trail lives.
@@ -185,10 +185,10 @@ public:
 
     void onDisable() override;
 
-protected:
+  protected:
     void advance(float dt) override;
 
-private:
+  private:
     void ensureEnds();
     std::vector<TrailPoint> points_;
 };

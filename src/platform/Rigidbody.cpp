@@ -37,8 +37,12 @@ void Rigidbody::setAngularVelocity(float degreesPerSecond) {
     if (body_) body_->SetAngularVelocity(glm::radians(degreesPerSecond));
 }
 
-void Rigidbody::onEnable() { scene().physics().addBody(*this); }
+void Rigidbody::onEnable() {
+    scene().physics().addBody(*this);
+}
 
-void Rigidbody::onDisable() { scene().physics().removeBody(*this); }
+void Rigidbody::onDisable() {
+    scene().physics().removeBody(*this);
+}
 
 }  // namespace platform

@@ -20,7 +20,7 @@ enum class BodyType { Dynamic, Kinematic };
 std::span<const std::string_view> enumNames(BodyType);
 
 class Rigidbody final : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(Rigidbody)
 
     BodyType bodyType = BodyType::Dynamic;
@@ -46,10 +46,10 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     friend class PhysicsWorld;
     b2Body* body_ = nullptr;
-    Vec2 velocity_{0.0f};        // kept while the body is not in the world yet
+    Vec2 velocity_{0.0f};  // kept while the body is not in the world yet
     float angularVelocity_ = 0.0f;
     Vec2 syncedPosition_{0.0f};  // where body and object last agreed
     float syncedAngle_ = 0.0f;   // radians

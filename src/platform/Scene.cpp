@@ -120,7 +120,9 @@ void Scene::load(const std::function<void(Scene&)>& build) {
     }
 }
 
-void Scene::registerCreated(Component& component) { running_.push_back(&component); }
+void Scene::registerCreated(Component& component) {
+    running_.push_back(&component);
+}
 
 void Scene::queueStart(Component& component) {
     if (component.startQueued_) return;

@@ -21,7 +21,7 @@ class UiSystem;
 class ViewSystem;
 
 class Scene {
-public:
+  public:
     Scene(Engine& engine, std::string name, int buildIndex);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -40,7 +40,8 @@ public:
     /// own placement as its local placement. Created at once; started before its first step.
     SceneObject& instantiate(const Template& source, SceneObject* parent = nullptr);
     /// A copy of `source` at a world position and rotation, under `parent` (top level when nullptr).
-    SceneObject& instantiate(const Template& source, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+    SceneObject& instantiate(const Template& source, Vec3 position, Quat rotation,
+                             SceneObject* parent = nullptr);
 
     /// The object at a "Top/Child/Grandchild" path, or nullptr.
     SceneObject* find(std::string_view path) const;
@@ -76,7 +77,7 @@ public:
     static void guarded(const Component* component, const char* hookName, F&& f);
     static void reportHookError(const Component* component, const char* hookName, const char* what);
 
-private:
+  private:
     friend class SceneObject;
     friend class Component;
 
@@ -90,7 +91,7 @@ private:
     bool loading_ = false;
     bool hasDestroyed_ = false;
     std::vector<std::unique_ptr<SceneObject>> roots_;
-    std::vector<Component*> running_;     // created components, in creation order
+    std::vector<Component*> running_;  // created components, in creation order
     std::vector<Component*> startQueue_;
     SequenceRunner sequences_;
     Tweens tweens_;

@@ -8,22 +8,22 @@ namespace platform {
 
 namespace {
 class CodeBlueprint final : public SceneBlueprint {
-public:
+  public:
     explicit CodeBlueprint(std::function<void(Scene&)> build) : build_(std::move(build)) {}
     void build(Scene& scene) const override { build_(scene); }
 
-private:
+  private:
     std::function<void(Scene&)> build_;
 };
 
 class CodeSource final : public SceneSource {
-public:
+  public:
     explicit CodeSource(std::function<void(Scene&)> build)
         : blueprint_(std::make_shared<CodeBlueprint>(std::move(build))) {}
     std::shared_ptr<const SceneBlueprint> prepare() const override { return blueprint_; }
     bool preparesInstantly() const override { return true; }
 
-private:
+  private:
     std::shared_ptr<const SceneBlueprint> blueprint_;
 };
 }  // namespace
@@ -42,7 +42,9 @@ std::optional<int> SceneList::indexOf(std::string_view name) const {
     return std::nullopt;
 }
 
-const std::string& SceneList::nameAt(int index) const { return entries_.at(static_cast<std::size_t>(index)).name; }
+const std::string& SceneList::nameAt(int index) const {
+    return entries_.at(static_cast<std::size_t>(index)).name;
+}
 
 const SceneSource& SceneList::sourceAt(int index) const {
     return *entries_.at(static_cast<std::size_t>(index)).source;

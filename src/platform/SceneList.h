@@ -14,7 +14,7 @@ class Scene;
 
 /// A scene read and checked, ready to be created on the main thread.
 class SceneBlueprint {
-public:
+  public:
     virtual ~SceneBlueprint() = default;
     /// Creates the scene's objects; may throw ContentError.
     virtual void build(Scene& scene) const = 0;
@@ -22,7 +22,7 @@ public:
 
 /// Where a scene comes from: a file, or code (tests, demos).
 class SceneSource {
-public:
+  public:
     virtual ~SceneSource() = default;
     /// Reads and checks the scene. Runs on a worker thread for background loads, so it must not
     /// touch the engine; throws ContentError when the content is bad.
@@ -33,7 +33,7 @@ public:
 };
 
 class SceneList {
-public:
+  public:
     void add(std::string name, std::shared_ptr<const SceneSource> source);
     /// A scene built by code.
     void add(std::string name, std::function<void(Scene&)> build);
@@ -44,7 +44,7 @@ public:
     const SceneSource& sourceAt(int index) const;
     int size() const { return static_cast<int>(entries_.size()); }
 
-private:
+  private:
     struct Entry {
         std::string name;
         std::shared_ptr<const SceneSource> source;

@@ -7,11 +7,14 @@
 
 namespace platform {
 
-SceneObject::SceneObject(Scene& scene, std::string objectName) : name(std::move(objectName)), scene_(&scene) {}
+SceneObject::SceneObject(Scene& scene, std::string objectName)
+    : name(std::move(objectName)), scene_(&scene) {}
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, kLayerCount - 1); }
+void SceneObject::setLayer(int layer) {
+    layer_ = std::clamp(layer, 0, kLayerCount - 1);
+}
 
 // ---- activation ----
 
@@ -136,7 +139,9 @@ void SceneObject::setRotation(Quat world) {
     localRotation = parent_ ? normalizedRotation(glm::inverse(parent_->rotation()) * world) : world;
 }
 
-Vec3 SceneObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+Vec3 SceneObject::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale : localScale;
+}
 
 // ---- components ----
 
@@ -181,8 +186,12 @@ void SceneObject::removeDeadChildren() {
 
 // ---- Component ----
 
-Scene& Component::scene() const { return object_->scene(); }
-Engine& Component::engine() const { return object_->scene().engine(); }
+Scene& Component::scene() const {
+    return object_->scene();
+}
+Engine& Component::engine() const {
+    return object_->scene().engine();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && alive() && object_ && object_->activeInHierarchy_;
@@ -213,8 +222,12 @@ SequenceHandle Component::startSequence(Sequence sequence) {
     return scene().sequences().start(*this, std::move(sequence));
 }
 
-void Component::stopSequence(SequenceHandle handle) { scene().sequences().stop(handle); }
+void Component::stopSequence(SequenceHandle handle) {
+    scene().sequences().stop(handle);
+}
 
-void Component::stopAllSequences() { scene().sequences().stopAllOf(*this); }
+void Component::stopAllSequences() {
+    scene().sequences().stopAllOf(*this);
+}
 
 }  // namespace platform

@@ -16,7 +16,7 @@ namespace platform {
 class Scene;
 
 class SceneObject : public Lifetime {
-public:
+  public:
     std::string name;
     std::string tag;
 
@@ -85,7 +85,7 @@ public:
     SceneObject(Scene& scene, std::string name);
     ~SceneObject();
 
-private:
+  private:
     friend class Scene;
     friend class Component;
 

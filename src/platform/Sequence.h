@@ -26,18 +26,20 @@ struct SequenceHandle {
 };
 
 class Sequence {
-public:
+  public:
     struct promise_type {
         enum class Wait { None, Seconds, Frame, Condition };
 
-        Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Sequence get_return_object() {
+            return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { error = std::current_exception(); }
 
         Wait wait = Wait::None;
-        double resumeAt = 0.0;       // on the scaled clock
+        double resumeAt = 0.0;  // on the scaled clock
         std::uint64_t resumeFrame = 0;
         std::function<bool()> condition;
         SequenceRunner* runner = nullptr;
@@ -62,7 +64,7 @@ public:
     /// Hands the coroutine to a runner; the Sequence is empty afterwards.
     Coroutine release() { return std::exchange(coroutine_, {}); }
 
-private:
+  private:
     explicit Sequence(Coroutine coroutine) : coroutine_(coroutine) {}
     Coroutine coroutine_;
 };
@@ -88,11 +90,17 @@ struct WaitUntil {
 }  // namespace detail
 
 /// Suspends for `seconds` of scaled time, counted from the current frame's time.
-inline detail::WaitSeconds wait(float seconds) { return {seconds}; }
+inline detail::WaitSeconds wait(float seconds) {
+    return {seconds};
+}
 /// Suspends until the next frame's sequence update.
-inline detail::WaitFrame nextFrame() { return {}; }
+inline detail::WaitFrame nextFrame() {
+    return {};
+}
 /// Suspends until `condition` holds. It is first tested after the current frame's updates, never
 /// at the moment it is awaited.
-inline detail::WaitUntil until(std::function<bool()> condition) { return {std::move(condition)}; }
+inline detail::WaitUntil until(std::function<bool()> condition) {
+    return {std::move(condition)};
+}
 
 }  // namespace platform

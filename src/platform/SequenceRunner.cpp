@@ -38,8 +38,12 @@ SequenceRunner::~SequenceRunner() {
         if (e.coroutine) e.coroutine.destroy();
 }
 
-double SequenceRunner::clock() const { return time_.time; }
-std::uint64_t SequenceRunner::frame() const { return time_.frameCount; }
+double SequenceRunner::clock() const {
+    return time_.time;
+}
+std::uint64_t SequenceRunner::frame() const {
+    return time_.frameCount;
+}
 
 SequenceHandle SequenceRunner::start(Component& owner, Sequence sequence) {
     if (!sequence) return {};

@@ -11,7 +11,7 @@ class Component;
 struct Time;
 
 class SequenceRunner {
-public:
+  public:
     explicit SequenceRunner(const Time& time);
     ~SequenceRunner();
     SequenceRunner(const SequenceRunner&) = delete;
@@ -30,7 +30,7 @@ public:
     double clock() const;
     std::uint64_t frame() const;
 
-private:
+  private:
     struct Entry {
         std::uint64_t id;
         Sequence::Coroutine coroutine;

@@ -11,7 +11,9 @@ std::vector<std::function<void()>>& resets() {
 }
 }  // namespace
 
-void StaticState::addReset(std::function<void()> reset) { resets().push_back(std::move(reset)); }
+void StaticState::addReset(std::function<void()> reset) {
+    resets().push_back(std::move(reset));
+}
 
 void StaticState::resetAll() {
     for (auto& reset : resets()) reset();

@@ -6,7 +6,7 @@
 namespace platform {
 
 class StaticState {
-public:
+  public:
     /// Registers `reset`, run by resetAll. Call from the translation unit that owns the state.
     static void addReset(std::function<void()> reset);
     /// Puts every registered piece of static state back to its value at process start.

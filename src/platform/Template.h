@@ -11,7 +11,7 @@ namespace platform {
 class SceneObject;
 
 class Template {
-public:
+  public:
     /// Fills `root` (a fresh, not yet live object) with its name, placement, components and children.
     using Builder = std::function<void(SceneObject& root)>;
 
@@ -25,10 +25,10 @@ public:
         return std::make_shared<const Template>(std::move(name), std::move(build));
     }
 
-protected:
+  protected:
     explicit Template(std::string name) : name_(std::move(name)) {}
 
-private:
+  private:
     std::string name_;
     Builder build_;
 };

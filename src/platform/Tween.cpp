@@ -61,7 +61,9 @@ TweenBuilder Tweens::value(Handle<SceneObject> owner, float from, float to, floa
 TweenBuilder Tweens::color(Handle<SceneObject> owner, Color from, Color to, float duration,
                            std::function<void(const Color&)> update) {
     return add(owner, {from.r, from.g, from.b, from.a}, {to.r, to.g, to.b, to.a}, duration,
-               [update = std::move(update)](const glm::vec4& v) { update(Color{v.x, v.y, v.z, v.w}); });
+               [update = std::move(update)](const glm::vec4& v) {
+                   update(Color{v.x, v.y, v.z, v.w});
+               });
 }
 
 TweenBuilder Tweens::vec2(Handle<SceneObject> owner, Vec2 from, Vec2 to, float duration,
@@ -98,7 +100,9 @@ void Tweens::cancel(TweenHandle handle) {
     if (Tween* t = find(handle.id)) t->finished = true;
 }
 
-bool Tweens::isRunning(TweenHandle handle) const { return find(handle.id) != nullptr; }
+bool Tweens::isRunning(TweenHandle handle) const {
+    return find(handle.id) != nullptr;
+}
 
 std::size_t Tweens::runningCount() const {
     return static_cast<std::size_t>(

@@ -30,7 +30,7 @@ class Tweens;
 
 /// Returned by the tween starters to set the tween's options right after it is made.
 class TweenBuilder {
-public:
+  public:
     TweenBuilder& ease(Ease ease);
     TweenBuilder& ease(const EaseCurve& curve);
     /// There and back `times` times (1: once); a negative count ping-pongs without end.
@@ -39,7 +39,7 @@ public:
     TweenHandle handle() const { return handle_; }
     operator TweenHandle() const { return handle_; }
 
-private:
+  private:
     friend class Tweens;
     TweenBuilder(Tweens& tweens, TweenHandle handle) : tweens_(tweens), handle_(handle) {}
     Tweens& tweens_;
@@ -47,7 +47,7 @@ private:
 };
 
 class Tweens {
-public:
+  public:
     explicit Tweens(const Time& time);
 
     TweenBuilder value(Handle<SceneObject> owner, float from, float to, float duration,
@@ -69,7 +69,7 @@ public:
     /// Advances every tween to the current scaled time (the frame's tween update).
     void advance();
 
-private:
+  private:
     friend class TweenBuilder;
     struct Tween {
         std::uint64_t id;

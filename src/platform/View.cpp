@@ -27,7 +27,9 @@ void ViewSystem::removeRenderer(Renderer& renderer) {
         renderers_.erase(found);
 }
 
-void ViewSystem::addCamera(FollowCamera& camera) { cameras_.push_back(&camera); }
+void ViewSystem::addCamera(FollowCamera& camera) {
+    cameras_.push_back(&camera);
+}
 
 void ViewSystem::removeCamera(FollowCamera& camera) {
     auto found = std::find(cameras_.begin(), cameras_.end(), &camera);

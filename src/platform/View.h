@@ -33,7 +33,7 @@ struct WorldRect {
 };
 
 class ViewSystem {
-public:
+  public:
     explicit ViewSystem(Scene& scene) : scene_(scene) {}
 
     /// Moves the follow cameras, advances renderers by the frame's scaled time and raises
@@ -52,7 +52,7 @@ public:
     void addCamera(FollowCamera& camera);
     void removeCamera(FollowCamera& camera);
 
-private:
+  private:
     bool seenByAnyCamera(const Renderer& renderer) const;
     void compact();
 

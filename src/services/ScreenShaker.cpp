@@ -19,7 +19,9 @@ void ScreenShaker::onCreate() {
     Instance = this;
 }
 
-void ScreenShaker::onSceneStart() { vCamPerlinNoiseConfig = object().getComponent<FollowCamera>(); }
+void ScreenShaker::onSceneStart() {
+    vCamPerlinNoiseConfig = object().getComponent<FollowCamera>();
+}
 
 platform::Sequence ScreenShaker::ShakeOnce(float amplitude, float time) {
     return shake(vCamPerlinNoiseConfig, amplitude, time);
@@ -33,7 +35,8 @@ platform::Sequence ScreenShaker::shake(Handle<FollowCamera> camera, float amplit
 }
 
 void shakeCamera(platform::Component& owner, float amplitude, float time) {
-    if (ScreenShaker* shaker = ScreenShaker::Instance.get()) owner.startSequence(shaker->ShakeOnce(amplitude, time));
+    if (ScreenShaker* shaker = ScreenShaker::Instance.get())
+        owner.startSequence(shaker->ShakeOnce(amplitude, time));
 }
 
 }  // namespace game

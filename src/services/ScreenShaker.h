@@ -22,9 +22,11 @@ class ScreenShaker : public platform::Component {
     platform::Sequence ShakeOnce(float amplitude, float time);
 
   private:
-    static platform::Sequence shake(platform::Handle<platform::FollowCamera> camera, float amplitude, float time);
+    static platform::Sequence shake(platform::Handle<platform::FollowCamera> camera, float amplitude,
+                                    float time);
 
-    platform::Handle<platform::FollowCamera> vCamPerlinNoiseConfig;  ///< the camera whose noise gain is written
+    platform::Handle<platform::FollowCamera>
+        vCamPerlinNoiseConfig;  ///< the camera whose noise gain is written
 };
 
 /// Runs a shake of the current scene's shaker on `owner`; nothing when the scene has no shaker.

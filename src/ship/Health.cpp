@@ -13,7 +13,8 @@ using platform::Handle;
 
 void Health::fields(platform::FieldVisitor& f) {
     f("hp", hp)("deathParticles", deathParticles)("disableObjects", disableObjects);
-    f("spriteRenderer", spriteRenderer)("colorTweenTime", colorTweenTime)("canSetHealthText", canSetHealthText);
+    f("spriteRenderer", spriteRenderer)("colorTweenTime", colorTweenTime)("canSetHealthText",
+                                                                          canSetHealthText);
 }
 
 void Health::onSceneStart() {
@@ -50,9 +51,10 @@ void Health::flash() {
     // Earlier flashes still running are left alone; their steps overwrite each other.
     scene()
         .tweens()
-        .color(object(), originalColor, Color::red(), colorTweenTime, [sprite](const Color& c) {
-            if (sprite) sprite->color = c;
-        })
+        .color(object(), originalColor, Color::red(), colorTweenTime,
+               [sprite](const Color& c) {
+                   if (sprite) sprite->color = c;
+               })
         .pingPong();
 }
 

@@ -21,9 +21,9 @@ class Health : public platform::Component, public IDamage {
 
     int hp = 100;
     std::vector<platform::Handle<platform::ParticleSystem>> deathParticles;  ///< played on death
-    std::vector<platform::ObjectRef> disableObjects;                        ///< switched off on death
-    platform::Handle<platform::SpriteRenderer> spriteRenderer;              ///< flashes when hit
-    float colorTweenTime = 0.1f;  ///< seconds of each half of the hit flash
+    std::vector<platform::ObjectRef> disableObjects;                         ///< switched off on death
+    platform::Handle<platform::SpriteRenderer> spriteRenderer;               ///< flashes when hit
+    float colorTweenTime = 0.1f;    ///< seconds of each half of the hit flash
     bool canSetHealthText = false;  ///< reports its hit points to the HUD (the player's ship)
 
     void fields(platform::FieldVisitor& f) override;

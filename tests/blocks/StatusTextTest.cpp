@@ -10,7 +10,7 @@ using testing_support::TestGame;
 namespace {
 
 class Caller : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(Caller)
 };
 

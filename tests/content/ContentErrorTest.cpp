@@ -167,7 +167,8 @@ TEST_F(ContentErrorTest, ContentCheckPassesOnTheGamesContent) {
     platform::ComponentTypes types;
     platform::registerEngineComponents(types);
     game::registerGameComponents(types);
-    platform::ContentReport report = platform::checkContent(ContentFolder{QUORVANE_SOURCE_DIR "/content", &types});
+    platform::ContentReport report =
+        platform::checkContent(ContentFolder{QUORVANE_SOURCE_DIR "/content", &types});
     EXPECT_TRUE(report.errors.empty()) << ::testing::PrintToString(report.errors);
     EXPECT_EQ(report.scenes, 10);
 }

@@ -18,7 +18,7 @@ namespace {
 std::vector<std::string> events;
 
 class Recorder : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(Recorder)
     explicit Recorder(std::string label = "r") : label(std::move(label)) {}
     std::string label;
@@ -38,7 +38,7 @@ public:
 
 // Switches off the sibling it names when it is created, as the level driver does with the waves.
 class Holder : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(Holder)
     void onCreate() override { object().getComponent<Recorder>()->setEnabled(false); }
 };
@@ -50,7 +50,7 @@ int indexOf(const std::string& event) {
 }
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { events.clear(); }
     TestGame game;
 };
@@ -125,7 +125,7 @@ TEST_F(Lifecycle, DestroyedObjectReadsAsNoneAtOnceAndIsFreedAtTheEndOfTheFrame) 
 
 namespace {
 class UsesDeadHandle : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(UsesDeadHandle)
     Handle<SceneObject> target;
     int framesAfter = 0;
@@ -172,9 +172,11 @@ TEST_F(Lifecycle, TimeScaleZeroStopsPhysicsButNotFrames) {
 TEST_F(Lifecycle, AHugeFrameRunsAtMostTheCappedNumberOfSteps) {
     game.build([](Scene& s) { s.createObject("x"); });
     game.frames(1, 5.0);
-    EXPECT_EQ(game.engine.time().physicsStepCount, static_cast<std::uint64_t>(game.engine.time().maxStepsPerFrame));
+    EXPECT_EQ(game.engine.time().physicsStepCount,
+              static_cast<std::uint64_t>(game.engine.time().maxStepsPerFrame));
     game.frames(1, 0.02);
-    EXPECT_EQ(game.engine.time().physicsStepCount, static_cast<std::uint64_t>(game.engine.time().maxStepsPerFrame) + 1);
+    EXPECT_EQ(game.engine.time().physicsStepCount,
+              static_cast<std::uint64_t>(game.engine.time().maxStepsPerFrame) + 1);
 }
 
 // ---- templates ----
@@ -207,7 +209,7 @@ TEST_F(Lifecycle, TemplateCopyUnderAParentKeepsItsOwnPlacementAsLocalPlacement) 
 
 namespace {
 class WhereAmI : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(WhereAmI)
     Vec3 seen{0};
     void onCreate() override { seen = object().position(); }
@@ -249,7 +251,8 @@ TEST_F(Lifecycle, LookupInChildrenFollowsHierarchyOrderAndSkipsInactiveUnlessAsk
 
 TEST_F(Lifecycle, LoadingASceneDestroysTheOldOneBeforeCreatingTheNew) {
     game.engine.scenes().add("Menu", [](Scene& s) { s.createObject("menu").addComponent<Recorder>("menu"); });
-    game.engine.scenes().add("Level1", [](Scene& s) { s.createObject("level").addComponent<Recorder>("level"); });
+    game.engine.scenes().add("Level1",
+                             [](Scene& s) { s.createObject("level").addComponent<Recorder>("level"); });
     ASSERT_TRUE(game.engine.loadSceneNow("Menu"));
     Handle<SceneObject> menu(game.scene().find("menu"));
     game.engine.loadScene("Level1");

@@ -8,8 +8,8 @@
 #include "support/TestGame.h"
 
 using namespace platform;
-using testing_support::TestGame;
 using testing_support::allocationCount;
+using testing_support::TestGame;
 
 namespace {
 
@@ -59,7 +59,9 @@ SceneObject& circleAt(Scene& s, const char* name, Vec2 at, bool trigger, float r
     return o;
 }
 
-int contactsOf(const SceneObject& o) { return static_cast<int>(o.getComponent<ContactLog>()->others.size()); }
+int contactsOf(const SceneObject& o) {
+    return static_cast<int>(o.getComponent<ContactLog>()->others.size());
+}
 
 }  // namespace
 
@@ -83,7 +85,8 @@ TEST_P(TriggerPairs, MeetOnceWhenTheyBeginToOverlapAndOnceMoreAfterLeavingAndCom
     SceneObject* mover = nullptr;
     SceneObject* target = nullptr;
     game.build([&](Scene& s) {
-        mover = c.moverIsCircle ? &circleAt(s, "mover", {-3, 0}, c.moverTrigger) : &boxAt(s, "mover", {-3, 0}, c.moverTrigger);
+        mover = c.moverIsCircle ? &circleAt(s, "mover", {-3, 0}, c.moverTrigger)
+                                : &boxAt(s, "mover", {-3, 0}, c.moverTrigger);
         target = &boxAt(s, "target", {0, 0}, c.targetTrigger);
         if (c.moverMotion == Motion::Transform) {
             mover->addComponent<TransformMover>().velocity = {5, 0};
@@ -154,7 +157,8 @@ TEST(PhysicsContacts, DisabledCollidersInactiveObjectsAndRemovedComponentsMakeNo
         game.physicsSteps(5);
         EXPECT_EQ(contactsOf(*witness), 0);
         std::vector<Handle<Collider>> left;
-        EXPECT_EQ(game.scene().physics().overlapCircleAll({0, 0}, 1.0f, left), 1) << "only the witness is in the world";
+        EXPECT_EQ(game.scene().physics().overlapCircleAll({0, 0}, 1.0f, left), 1)
+            << "only the witness is in the world";
     }
 }
 
@@ -289,7 +293,8 @@ TEST(PhysicsQueries, CircleOverlapFillsTheCallersBufferUpToItsSizeNearestFirstTh
     std::vector<SceneObject*> ring;
     SceneObject *trigger = nullptr, *hidden = nullptr;
     game.build([&](Scene& s) {
-        for (int i = 4; i >= 1; --i) ring.insert(ring.begin(), &circleAt(s, "solid", {i * 0.5f, 0}, false, 0.2f));
+        for (int i = 4; i >= 1; --i)
+            ring.insert(ring.begin(), &circleAt(s, "solid", {i * 0.5f, 0}, false, 0.2f));
         trigger = &circleAt(s, "trigger", {0, 0.2f}, true, 0.2f);
         hidden = &circleAt(s, "hidden", {0, -0.3f}, false, 0.2f);
         hidden->setLayer(kIgnoreRaycastLayer);
@@ -315,7 +320,8 @@ TEST(PhysicsQueries, CircleOverlapFillsTheCallersBufferUpToItsSizeNearestFirstTh
     EXPECT_EQ(big[4].get(), nullptr) << "slots past the count are left alone";
 
     std::vector<Handle<Collider>> all;
-    EXPECT_EQ(physics.overlapCircleAll({0, 0}, 2.0f, all), 5) << "default layers leave out layer 2, keep triggers";
+    EXPECT_EQ(physics.overlapCircleAll({0, 0}, 2.0f, all), 5)
+        << "default layers leave out layer 2, keep triggers";
     EXPECT_EQ(physics.overlapCircle({0, 0}, 2.0f, everything, std::span<Handle<Collider>>()), 0);
 }
 

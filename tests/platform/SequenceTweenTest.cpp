@@ -15,7 +15,7 @@ using testing_support::TestGame;
 namespace {
 
 class Host : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(Host)
     int ticks = 0;
     bool flag = true;
@@ -43,14 +43,14 @@ public:
 // Like the dialogue and the level driver: one marks itself busy at scene start; the other starts
 // waiting for it at its own scene start, which may run first.
 class Busy : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(Busy)
     bool isExecuting = false;
     void onSceneStart() override { isExecuting = true; }
 };
 
 class Waiter : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(Waiter)
     Handle<Busy> busy;
     bool released = false;
@@ -214,9 +214,10 @@ TEST_F(Fixture, TweensStandStillAtTimeScaleZero) {
 
 TEST_F(Fixture, CancelledTweenNeverUpdatesOrCompletesAgain) {
     int updates = 0, completions = 0;
-    TweenHandle h = game.scene().tweens().value(*object, 0, 1, 1.0f, [&](float) { ++updates; }).onComplete([&] {
-        ++completions;
-    });
+    TweenHandle h =
+        game.scene().tweens().value(*object, 0, 1, 1.0f, [&](float) { ++updates; }).onComplete([&] {
+            ++completions;
+        });
     game.seconds(0.5);
     const int seen = updates;
     game.scene().tweens().cancel(h);
@@ -245,8 +246,8 @@ TEST_F(Fixture, EasesAndCurvesShapeTheValue) {
         Ease ease;
         float atQuarter;
     };
-    for (Case c : {Case{Ease::Linear, 0.25f}, Case{Ease::OutCubic, 0.578125f}, Case{Ease::InOutCubic, 0.0625f},
-                   Case{Ease::OutCircular, 0.6614378f}}) {
+    for (Case c : {Case{Ease::Linear, 0.25f}, Case{Ease::OutCubic, 0.578125f},
+                   Case{Ease::InOutCubic, 0.0625f}, Case{Ease::OutCircular, 0.6614378f}}) {
         EXPECT_NEAR(applyEase(c.ease, 0.25f), c.atQuarter, 1e-5f);
         EXPECT_FLOAT_EQ(applyEase(c.ease, 0.0f), 0.0f);
         EXPECT_FLOAT_EQ(applyEase(c.ease, 1.0f), 1.0f);

@@ -65,7 +65,8 @@ TEST_F(AudioManagerTest, ASoundRequestedAgainStartsOverAndNeverOverlapsItself) {
 TEST_F(AudioManagerTest, NamesMatchExactlyAndTheFirstOfTwoEntriesAnswers) {
     manager->PlayInGame("shoot");
     EXPECT_TRUE(manager->gameSounds[0].source->isPlaying());
-    EXPECT_FALSE(manager->gameSounds[2].source->isPlaying()) << "the second \"shoot\" has a source but is never reached";
+    EXPECT_FALSE(manager->gameSounds[2].source->isPlaying())
+        << "the second \"shoot\" has a source but is never reached";
     for (const char* wrong : {"Shoot", "shoot ", "", "dash"}) manager->PlayInGame(wrong);
     EXPECT_EQ(game.log.count(LogLevel::Error, "Requested audio not found"), 4);
     EXPECT_FALSE(manager->GetAudioSource("DIE"));

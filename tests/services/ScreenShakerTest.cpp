@@ -10,7 +10,7 @@ using testing_support::TestGame;
 
 namespace {
 class Victim : public Component {
-public:
+  public:
     QUORVANE_COMPONENT(Victim)
 };
 

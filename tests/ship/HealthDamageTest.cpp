@@ -14,7 +14,7 @@ using testing_support::TestGame;
 namespace {
 
 class CountDeaths : public Component, public game::IDie {
-public:
+  public:
     QUORVANE_COMPONENT(CountDeaths)
     int deaths = 0;
     void DieInGame() override { ++deaths; }

@@ -33,7 +33,9 @@ void TestGame::frames(int n, double dt) {
     for (int i = 0; i < n; ++i) engine.frame(dt);
 }
 
-void TestGame::seconds(double seconds) { frames(static_cast<int>(std::lround(seconds / kFrame))); }
+void TestGame::seconds(double seconds) {
+    frames(static_cast<int>(std::lround(seconds / kFrame)));
+}
 
 void TestGame::physicsSteps(int n) {
     for (int i = 0; i < n; ++i) engine.frame(engine.time().fixedDeltaTime);

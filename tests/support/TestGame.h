@@ -11,7 +11,7 @@
 namespace testing_support {
 
 class TestGame {
-public:
+  public:
     static constexpr double kFrame = 1.0 / 60.0;
 
     TestGame();
@@ -36,7 +36,7 @@ public:
     /// The fresh data folder of this test (already set as the persistent data path).
     const std::string& dataDir() const { return dataDir_; }
 
-private:
+  private:
     std::string dataDir_;
 };
 
