@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
 #include "services/AudioManager.h"
@@ -91,7 +92,11 @@ void WaveSystem::spawnEnemy(const platform::Template& prefab) {
     const platform::Quat rotation = drawSpawnRotation();
     platform::SceneObject& ship =
         scene().instantiate(prefab, platform::Vec3(position, 0.0f), rotation, &object());
-    currentEnemies->push_back(ship.getComponent<Health>());
+    if (Health* health = ship.getComponent<Health>())
+        currentEnemies->push_back(health);
+    else  // it could never be counted dead, and its wave would never end
+        platform::Log::error("WaveSystem: the enemy template '" + prefab.name() +
+                             "' has no Health; it does not count");
 }
 
 // Whole numbers in [-range, range) on both axes; an x inside the keep-out band sends y above or

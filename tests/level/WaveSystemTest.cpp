@@ -238,6 +238,16 @@ TEST_F(Waves, AShipDestroyedWithoutDyingIsNotCountedAsDead) {
     EXPECT_EQ(label->text, "WAVE 1");
 }
 
+TEST_F(Waves, AnEnemyTemplateWithoutHealthIsReportedAndDoesNotHoldItsWaveForEver) {
+    auto hollow = Template::make("hollow", [](SceneObject&) {});
+    start({wave({{hollow, 2}, {ship(), 1}}), wave({{ship(), 1}})});
+    release();
+    EXPECT_EQ(game.log.countContaining(LogLevel::Error, "'hollow' has no Health"), 2);
+    current()[0]->Damage(100);
+    game.frames(2);
+    EXPECT_EQ(waves->currentIndex, 1);
+}
+
 struct EmptyCase {
     const char* name;
     std::vector<EnemyConfiguration> (*configs)();
