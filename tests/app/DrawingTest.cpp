@@ -216,4 +216,24 @@ TEST(HeadlessRunner, WritesAScreenshotOfTheLastFrameAndRefusesBadInput) {
     std::filesystem::remove_all(dir);
 }
 
+// The first level, played for ten seconds by the real executable: headless, and in a real window
+// on a virtual X display when Xvfb is there (the set-up script installs it).
+TEST(Runner, PlaysTheFirstLevelHeadlessAndInAWindow) {
+    const std::string binary = QUORVANE_BINARY;
+    const std::string dir = testing::TempDir() + "quorvane-level";
+    std::filesystem::create_directories(dir);
+    const std::string quiet = " >/dev/null 2>&1";
+    const std::string run = " --data-dir " + dir + " --seed 5 --scene Level1 --frames 600 --screenshot ";
+    EXPECT_EQ(std::system((binary + " --headless" + run + dir + "/headless.png" + quiet).c_str()), 0);
+    EXPECT_TRUE(std::filesystem::file_size(dir + "/headless.png") > 10000);
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(
+            std::system(
+                ("SDL_AUDIODRIVER=dummy xvfb-run -a " + binary + run + dir + "/window.png" + quiet).c_str()),
+            0);
+        EXPECT_TRUE(std::filesystem::file_size(dir + "/window.png") > 10000);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
