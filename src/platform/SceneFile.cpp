@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/ContentError.h"
+#include "platform/Engine.h"
 #include "platform/Layers.h"
 #include "platform/Scene.h"
 
@@ -961,10 +962,12 @@ TemplateRef TemplateTable::refTo(const std::string& name) const {
 
 class FileSceneBlueprint final : public SceneBlueprint {
   public:
-    FileSceneBlueprint(std::shared_ptr<TemplateTable> table, std::vector<ObjectSpec> roots)
-        : table_(std::move(table)), roots_(std::move(roots)) {}
+    FileSceneBlueprint(std::shared_ptr<TemplateTable> table, std::vector<ObjectSpec> roots, float physicsStep)
+        : table_(std::move(table)), roots_(std::move(roots)), physicsStep_(physicsStep) {}
 
     void build(Scene& scene) const override {
+        // Every scene sets the step it runs at, so one scene's choice never carries into the next.
+        scene.engine().time().fixedDeltaTime = physicsStep_;
         TreeBuilder builder(*table_, &roots_);
         std::vector<const ObjectSpec*> tops;
         for (const ObjectSpec& root : roots_) {
@@ -977,6 +980,7 @@ class FileSceneBlueprint final : public SceneBlueprint {
   private:
     std::shared_ptr<TemplateTable> table_;
     std::vector<ObjectSpec> roots_;
+    float physicsStep_;
 };
 
 bool isNamePart(char c) {
@@ -1030,8 +1034,16 @@ std::shared_ptr<const SceneBlueprint> FileSceneSource::prepare() const {
     Json file = readJsonFile(path, shownName);
     Origin top{std::make_shared<const std::string>(shownName), ""};
     if (!file.is_object()) fail(top, expected("{\"objects\": [...]}", file));
-    for (const auto& [key, value] : file.items())
-        if (key != "objects") fail(top, "unknown key " + inQuotes(key));
+    float physicsStep = kDefaultPhysicsStep;
+    for (const auto& [key, value] : file.items()) {
+        if (key == "physicsStep") {
+            if (!value.is_number() || !(value.get<double>() > 0.0 && value.get<double>() <= 0.1))
+                fail(top, key, expected("seconds, more than 0 and at most 0.1", value));
+            physicsStep = value.get<float>();
+        } else if (key != "objects") {
+            fail(top, "unknown key " + inQuotes(key));
+        }
+    }
 
     auto table = std::make_shared<TemplateTable>(folder_);
     FileParser parser(*table, shownName, kSceneScope, 0);
@@ -1041,7 +1053,7 @@ std::shared_ptr<const SceneBlueprint> FileSceneSource::prepare() const {
         for (const Json& object : *objects) parser.parseObject(object, "", roots.emplace_back());
     }
     checkTree(*table, &roots, nullptr);
-    return std::make_shared<FileSceneBlueprint>(std::move(table), std::move(roots));
+    return std::make_shared<FileSceneBlueprint>(std::move(table), std::move(roots), physicsStep);
 }
 
 SceneListFile readSceneListFile(const ContentFolder& folder) {

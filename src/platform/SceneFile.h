@@ -46,6 +46,9 @@ bool isContentName(std::string_view name);
 /// Throws ContentError. The result keeps everything it needs alive; copy it with Scene::instantiate.
 TemplateRef loadTemplate(const ContentFolder& folder, std::string_view name);
 
+/// The physics step length of a scene file that does not give its own "physicsStep", in seconds.
+constexpr float kDefaultPhysicsStep = 0.02f;
+
 /// A scene read from root/scenes/<name>.json. prepare() reads and checks it and may run on any thread.
 class FileSceneSource final : public SceneSource {
   public:

@@ -73,6 +73,7 @@ TEST_F(ContentErrorTest, EachFaultStopsTheLoadWithOneMessageNamingFileObjectAndF
         {"UnknownObjectKey", "Ship: unknown key \"postion\""},
         {"SlashInName", "Ship: name: expected a non-empty name without '/', got \"Left/Gun\""},
         {"BadEnum", "E: Everything.mood: expected one of \"Calm\", \"Angry\", got \"Sleepy\""},
+        {"BadPhysicsStep", "physicsStep: expected seconds, more than 0 and at most 0.1, got 0"},
     };
     for (const ErrorCase& c : cases)
         EXPECT_EQ(errorOf(c.scene), sceneFile(c.scene) + ": " + c.message) << c.scene;
@@ -154,9 +155,9 @@ TEST_F(ContentErrorTest, ContentCheckReportsEveryBadFile) {
     platform::ContentReport report = platform::checkContent(ContentFolder{kBroken, &types});
     // Every scene file is bad. Two broken templates are also used by scenes: their fault is
     // reported once, naming the template file.
-    EXPECT_EQ(report.scenes, 19);
+    EXPECT_EQ(report.scenes, 20);
     EXPECT_EQ(report.templates, 3);
-    EXPECT_EQ(report.errors.size(), 19u) << ::testing::PrintToString(report.errors);
+    EXPECT_EQ(report.errors.size(), 20u) << ::testing::PrintToString(report.errors);
     const std::string brokenTemplate =
         kBroken + "/templates/ships/Broken.json: Broken/Gun: Gun.fireRate: expected a number, got [1]";
     EXPECT_EQ(std::count(report.errors.begin(), report.errors.end(), brokenTemplate), 1);

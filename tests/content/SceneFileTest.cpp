@@ -51,6 +51,13 @@ TEST_F(SceneFileTest, SceneListGivesBuildOrderAndLayerNames) {
     EXPECT_EQ(game.engine.activeSceneBuildIndex(), 3);
 }
 
+TEST_F(SceneFileTest, ASceneSetsItsOwnPhysicsStepAndTheNextOneGoesBackToTheDefault) {
+    ASSERT_TRUE(game.engine.loadSceneNow("Title"));
+    EXPECT_FLOAT_EQ(game.engine.time().fixedDeltaTime, 0.01f);
+    ASSERT_TRUE(game.engine.loadSceneNow("Menu"));
+    EXPECT_FLOAT_EQ(game.engine.time().fixedDeltaTime, platform::kDefaultPhysicsStep);
+}
+
 TEST_F(SceneFileTest, TemplatePlacedTwiceKeepsEachCopysOverrides) {
     ASSERT_TRUE(game.engine.loadSceneNow("Fleet")) << *game.engine.lastLoadError();
 
