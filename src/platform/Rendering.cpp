@@ -52,8 +52,8 @@ void ParticleSystem::fields(FieldVisitor& f) {
     f("duration", duration)("loop", loop)("playOnAwake", playOnAwake)("emissionRate", emissionRate);
     f("bursts", bursts)("startLifetime", startLifetime)("startSpeed", startSpeed)("startSize", startSize);
     f("startColor", startColor)("spreadAngle", spreadAngle)("maxParticles", maxParticles);
-    f("colorOverLifetime", colorOverLifetime)("shape", shape)("randomSeed", randomSeed)("sortingOrder",
-                                                                                        sortingOrder);
+    f("colorOverLifetime", colorOverLifetime)("shape", shape)("randomSeed", randomSeed)(
+        "destroyWhenDone", destroyWhenDone)("sortingOrder", sortingOrder);
 }
 
 void ParticleSystem::onCreate() {
@@ -140,7 +140,10 @@ void ParticleSystem::advance(float dt) {
                 emitting_ = false;
         }
     }
-    if (!emitting_ && particles_.empty()) playing_ = false;
+    if (playing_ && !emitting_ && particles_.empty()) {
+        playing_ = false;
+        if (destroyWhenDone) object().destroy();
+    }
 }
 
 Color ParticleSystem::colorOf(const Particle& particle) const {

@@ -110,6 +110,8 @@ class ParticleSystem final : public Renderer {
     std::string shape = "circle";
     /// 0 picks a seed from the system's creation number in its scene.
     int randomSeed = 0;
+    /// Destroys the system's object once it has finished playing (a one-shot effect copy).
+    bool destroyWhenDone = false;
 
     void fields(FieldVisitor& f) override;
     std::optional<WorldRect> bounds() const override;

@@ -109,6 +109,25 @@ TEST(ParticleSystem, EmitsForItsMainDurationAndPlaysUntilItsLastParticleDies) {
     EXPECT_TRUE(smoke->particles().empty());
 }
 
+TEST(ParticleSystem, AOneShotEffectCopyRemovesItsObjectWhenItHasFinished) {
+    TestGame game;
+    ParticleSystem* spark = nullptr;
+    game.build([&](Scene& s) {
+        spark = &s.createObject("spark").addComponent<ParticleSystem>();
+        spark->duration = 0.2f;
+        spark->bursts = {{0.0f, 4}};
+        spark->emissionRate = 0.0f;
+        spark->startLifetime = 0.3f;
+        spark->destroyWhenDone = true;
+    });
+    Handle<SceneObject> handle(spark->object());
+    game.seconds(0.25);
+    EXPECT_FALSE(spark->isEmitting());
+    EXPECT_TRUE(handle != nullptr) << "its cycle is over but its last particles still show";
+    game.seconds(0.2);
+    EXPECT_TRUE(handle == nullptr);
+}
+
 TEST(ParticleSystem, LoopsUntilStoppedAndGivesTheSameParticlesOnEveryRun) {
     auto run = [] {
         TestGame game;
