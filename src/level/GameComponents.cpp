@@ -1,5 +1,9 @@
 #include "level/GameComponents.h"
 
+#include "blocks/BlockGenerator.h"
+#include "blocks/Boom.h"
+#include "blocks/BoomBlock.h"
+#include "blocks/DebrisBlock.h"
 #include "blocks/DestroyBlock.h"
 #include "blocks/FirePowerBlock.h"
 #include "blocks/HeartBlock.h"
@@ -40,6 +44,10 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<ScreenShaker>();
     types.add<Health>();
     types.add<DestroyBlock>();
+    types.add<BlockGenerator>();
+    types.add<Boom>();
+    types.add<BoomBlock>();
+    types.add<DebrisBlock>();
     types.add<SpeedBlock>();
     types.add<EnemyAI>();
     types.add<DieEnemy>();
