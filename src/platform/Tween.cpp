@@ -138,7 +138,10 @@ void Tweens::advance() {
         }
         const float eased = applyEase(t.ease, fraction, &t.curve);
         const bool back = leg % 2 == 1;
-        const glm::vec4 value = back ? t.to + (t.from - t.to) * eased : t.from + (t.to - t.from) * eased;
+        const glm::vec4& legStart = back ? t.to : t.from;
+        const glm::vec4& legEnd = back ? t.from : t.to;
+        // A finished leg lands exactly on its end value, not on a rounding of it.
+        const glm::vec4 value = eased == 1.0f ? legEnd : legStart + (legEnd - legStart) * eased;
         Component* none = nullptr;
         Scene::guarded(none, "tween update", [&] { t.update(value); });
         if (done && !tweens_[i].finished) {

@@ -104,7 +104,8 @@ TEST_F(PowerUpTest, AHeartRestoresThirtyHitPointsUpToTheCap) {
 
 TEST_F(PowerUpTest, EachHandlerAnswersOnlyToItsOwnTag) {
     health().hp = 50;
-    for (const char* tag : {"coinBlock", "speedBlock", "debrisBlock", "shieldBlock", ""}) {
+    // ("speedBlock" is the speed power-up's own tag: the ship's SpeedBlock answers it.)
+    for (const char* tag : {"coinBlock", "debrisBlock", "shieldBlock", ""}) {
         ObjectRef block = touch(tag);
         EXPECT_EQ(block->getComponent<Health>()->hp, 100) << tag;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "blocks/SpeedBlock.h"
 #include "level/StatController.h"
 #include "save/CoinManager.h"
 #include "ship/ShipScene.h"
@@ -86,6 +87,18 @@ TEST_F(DeathAndCoinsTest, ADeadlyLayerKillsAtOnceButSparesADashingShip) {
     EXPECT_EQ(health->hp, 0);
     EXPECT_EQ(health->aliveStatus(), Health::State::Dead);
     EXPECT_TRUE(losePanel->activeSelf());
+}
+
+TEST_F(DeathAndCoinsTest, ADeadlyLayerSparesAShipOnASpeedBoost) {
+    game::SpeedBlock& speed = *ship->getComponent<game::SpeedBlock>();
+    speed.speedTime = 5.0f;
+    SceneObject& block = addTarget(game.scene(), Vec2(ship->position()), kBlockLayer, "speedBlock");
+    game.physicsSteps(1);
+    ASSERT_TRUE(speed.speedExec());
+    block.destroy();
+    addTarget(game.scene(), Vec2(ship->position()) + Vec2(0, 0.2f), kDeadlyLayer);
+    game.physicsSteps(1);
+    EXPECT_EQ(health->hp, 100) << "boosting through";
 }
 
 TEST_F(DeathAndCoinsTest, ABulletStillHitsADashingShip) {
