@@ -6,6 +6,7 @@
 #include "blocks/BoomBlock.h"
 #include "blocks/DebrisBlock.h"
 #include "blocks/DestroyBlock.h"
+#include "blocks/SpeedBlock.h"
 #include "platform/Collider.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
@@ -188,6 +189,7 @@ struct Smash : ::testing::Test {
             movement->dash_time = 1.0f;
             ship->addComponent<BoomBlock>();
             ship->addComponent<DebrisBlock>();
+            ship->addComponent<SpeedBlock>().speedTime = 5.0f;
         });
         game.frames(1);
     }
@@ -210,6 +212,17 @@ TEST_F(Smash, ADebrisBlockBreaksOnlyUnderADashingShip) {
     movement->Dash();
     touch(Vec3(-5, 0, 0));
     EXPECT_TRUE(second == nullptr) << "smashed: 100 damage, and the block broke and went";
+}
+
+TEST_F(Smash, DuringASpeedBoostTheShipSmashesWhateverItTouches) {
+    start();
+    Handle<Health> enemy(block("enemy", Vec3(5, 0, 0)));
+    Handle<Health> speedBlock(block("speedBlock", Vec3(-5, 0, 0)));
+    game.frames(1);
+    touch(Vec3(-5, 0, 0));
+    ASSERT_TRUE(ship->getComponent<SpeedBlock>()->speedExec());
+    touch(Vec3(5, 0, 0));
+    EXPECT_TRUE(enemy == nullptr) << "any damageable thing, whatever its tag";
 }
 
 TEST_F(Smash, TouchingAnExplosiveBlockSetsItOff) {
