@@ -29,9 +29,6 @@ class BlockGenerator : public platform::Component {
 
     void fields(platform::FieldVisitor& f) override;
     void onSceneStart() override;
-
-  private:
-    platform::Vec2 drawPosition() const;
 };
 
 }  // namespace game

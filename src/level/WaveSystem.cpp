@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "level/FieldPosition.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
@@ -88,7 +89,7 @@ void WaveSystem::spawnWave(const EnemyConfiguration& wave) {
 }
 
 void WaveSystem::spawnEnemy(const platform::Template& prefab) {
-    position = drawSpawnPosition();
+    position = drawFieldPosition(threshold, range);
     const platform::Quat rotation = drawSpawnRotation();
     platform::SceneObject& ship =
         scene().instantiate(prefab, platform::Vec3(position, 0.0f), rotation, &object());
@@ -97,18 +98,6 @@ void WaveSystem::spawnEnemy(const platform::Template& prefab) {
     else  // it could never be counted dead, and its wave would never end
         platform::Log::error("WaveSystem: the enemy template '" + prefab.name() +
                              "' has no Health; it does not count");
-}
-
-// Whole numbers in [-range, range) on both axes; an x inside the keep-out band sends y above or
-// below it. The draws come in the order x, side (only inside the band), y.
-platform::Vec2 WaveSystem::drawSpawnPosition() const {
-    const int x = Random::range(-range, range);
-    int y = 0;
-    if (-threshold < x && x < threshold)
-        y = Random::range(0, 2) == 1 ? Random::range(threshold, range) : Random::range(-range, -threshold);
-    else
-        y = Random::range(-range, range);
-    return {static_cast<float>(x), static_cast<float>(y)};
 }
 
 // The wave system's own x, y and w with a random z in [0, 1], normalised when applied: for an

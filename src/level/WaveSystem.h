@@ -69,7 +69,6 @@ class WaveSystem : public platform::Component {
     void announceWave();
     void spawnWave(const EnemyConfiguration& wave);
     void spawnEnemy(const platform::Template& prefab);
-    platform::Vec2 drawSpawnPosition() const;
     platform::Quat drawSpawnRotation() const;
 };
 
