@@ -99,7 +99,7 @@ void Engine::finishFrame() {
     }
 }
 
-bool Engine::replaceScene(const std::string& name, int buildIndex, const SceneBlueprint& blueprint) {
+void Engine::replaceScene(const std::string& name, int buildIndex, const SceneBlueprint& blueprint) {
     // The old scene goes first, whole: its objects are destroyed before the new ones are created.
     scene_.reset();
     stepAccumulator_ = 0.0;
@@ -111,7 +111,6 @@ bool Engine::replaceScene(const std::string& name, int buildIndex, const SceneBl
         throw;
     }
     lastLoadError_.reset();
-    return true;
 }
 
 void Engine::loadScene(std::string_view name) {

@@ -105,7 +105,7 @@ class Engine {
   private:
     void runPhysicsSteps(double scaledSeconds);
     void finishFrame();
-    bool replaceScene(const std::string& name, int buildIndex, const SceneBlueprint& blueprint);
+    void replaceScene(const std::string& name, int buildIndex, const SceneBlueprint& blueprint);
     void pollBackgroundLoad();
 
     Time time_;
