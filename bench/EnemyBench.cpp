@@ -60,7 +60,7 @@ void buildField(TestGame& game) {
     const TemplateRef ship = enemyShip();
     for (int i = 0; i < 100; ++i) {
         const Vec3 at(Random::range(-60.0f, 60.0f), Random::range(-60.0f, 60.0f), 0.0f);
-        game.scene().instantiate(*ship, at, angleAxis(Random::range(0.0f, 360.0f), {0, 0, 1}));
+        game.scene().copyOf(*ship, at, angleAxis(Random::range(0.0f, 360.0f), {0, 0, 1}));
     }
     // Let the probe lists, the world's query buffers and its contact store grow to their size.
     game.physicsSteps(500);

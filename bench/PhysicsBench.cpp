@@ -54,14 +54,14 @@ void BM_RaycastAllReusedBuffer(benchmark::State& state) {
     TestGame game;
     buildField(game, 0);
     PhysicsWorld& physics = game.scene().physics();
-    std::vector<RaycastHit> hits;
-    physics.raycastAll({-60, 0.5f}, {1, 0}, 120.0f, LayerMask::all(), hits);
+    std::vector<RayHit> hits;
+    physics.castRay({-60, 0.5f}, {1, 0}, 120.0f, LayerMask::all(), hits);
     const long long before = allocationCount();
     float angle = 0.0f;
     for (auto _ : state) {
         angle += 7.0f;
         benchmark::DoNotOptimize(
-            physics.raycastAll({0, 0}, rotate({0, 1}, angle), 60.0f, LayerMask::all(), hits));
+            physics.castRay({0, 0}, rotate({0, 1}, angle), 60.0f, LayerMask::all(), hits));
     }
     reportAllocations(state, before);
 }
@@ -72,11 +72,11 @@ void BM_OverlapCircleIntoBuffer(benchmark::State& state) {
     buildField(game, 0);
     PhysicsWorld& physics = game.scene().physics();
     std::vector<Handle<Collider>> slots(16);
-    ContactFilter filter;
-    filter.useTriggers = false;
-    physics.overlapCircle({0, 0}, 30.0f, ContactFilter{}, slots);
+    QueryFilter filter;
+    filter.includeTriggers = false;
+    physics.findInCircle({0, 0}, 30.0f, QueryFilter{}, slots);
     const long long before = allocationCount();
-    for (auto _ : state) benchmark::DoNotOptimize(physics.overlapCircle({0, 0}, 15.0f, filter, slots));
+    for (auto _ : state) benchmark::DoNotOptimize(physics.findInCircle({0, 0}, 15.0f, filter, slots));
     reportAllocations(state, before);
 }
 BENCHMARK(BM_OverlapCircleIntoBuffer);

@@ -27,7 +27,7 @@ void buildLevel(TestGame& game) {
         for (int i = 0; i < 60; ++i)
             addTarget(s, {Random::range(-40.0f, 40.0f), Random::range(-40.0f, 40.0f)}, kBlockLayer);
         s.createObject("joystick").addComponent<Joystick>();
-        s.instantiate(*shipTemplate());
+        s.copyOf(*shipTemplate());
     });
     game.frames(1);
     Scene& scene = game.scene();
@@ -37,7 +37,7 @@ void buildLevel(TestGame& game) {
     movement->StartMovement();
     game.engine.input().setJoystickSource(JoystickSource::Keys, {0.6f, 0.8f});
     std::vector<game::Shoot*> guns;
-    for (std::size_t i = 0; i < scene.rootCount(); ++i) scene.root(i).getComponentsInChildren(guns);
+    for (std::size_t i = 0; i < scene.rootCount(); ++i) scene.root(i).findAllInChildren(guns);
     for (game::Shoot* gun : guns) gun->FireDown();
 }
 

@@ -87,7 +87,7 @@ void Drawer::drawWorld(platform::Engine& engine) {
     const auto& renderers = scene.view().renderers();
     order_.clear();
     for (std::size_t i = 0; i < renderers.size(); ++i)
-        if (renderers[i] && renderers[i]->isActiveAndEnabled())
+        if (renderers[i] && renderers[i]->isEnabledInScene())
             order_.push_back({renderers[i]->sortingOrder, i});
     std::sort(order_.begin(), order_.end());  // by order, then creation: stable without allocating
     for (const auto& [sortingOrder, index] : order_) {
@@ -111,7 +111,7 @@ void Drawer::flushWorld() {
 void Drawer::drawSprite(const platform::SpriteRenderer& sprite, const WorldView& view) {
     const SceneObject& object = sprite.object();
     const Vec2 position(object.position());
-    const Vec2 size = sprite.size * Vec2(object.lossyScale());
+    const Vec2 size = sprite.size * Vec2(object.worldScale());
     if (!view.mayBeVisible(position, 0.75f * std::max(std::abs(size.x), std::abs(size.y)))) return;
     // Glow drawn before this sprite must stay under it.
     if (!glow_.empty()) flushWorld();

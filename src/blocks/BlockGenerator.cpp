@@ -24,7 +24,7 @@ void BlockGenerator::onSceneStart() {
             position = drawFieldPosition(threshold, range);
             const platform::Quat turn =
                 platform::fromEulerDegrees({own.x, own.y, Random::range(0.0f, 360.0f)});
-            scene().instantiate(*kind.obj, platform::Vec3(position, 0.0f), turn, &object());
+            scene().copyOf(*kind.obj, platform::Vec3(position, 0.0f), turn, &object());
         }
     }
 }

@@ -21,7 +21,7 @@ void Boom::onSceneStart() {
 
 void Boom::DieInGame() {
     if (blastParticle) blastParticle->play();
-    scene().physics().overlapCircleAll(platform::Vec2(object().position()), blastRadius, inBlast_);
+    scene().physics().findAllInCircle(platform::Vec2(object().position()), blastRadius, inBlast_);
     shakeCamera(*this, 2.0f, 0.2f);
     // A victim that explodes in turn runs its own blast inside this walk, with its own list.
     for (const Handle<Collider>& other : inBlast_) {

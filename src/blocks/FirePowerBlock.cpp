@@ -19,7 +19,7 @@ void FirePowerBlock::onSceneStart() {
     shootInstances_.clear();
     if (!shooters) return;
     std::vector<Shoot*> found;
-    shooters->getComponentsInChildren<Shoot>(found);
+    shooters->findAllInChildren<Shoot>(found);
     for (Shoot* gun : found) shootInstances_.emplace_back(gun);
 }
 

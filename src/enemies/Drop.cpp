@@ -27,8 +27,7 @@ void Drop::dropOne(const platform::Template& drop) {
     const float x = platform::Random::range(0.0f, maxDistance);
     const float y = platform::Random::range(0.0f, maxDistance);
     randomVector = {x, y};
-    platform::SceneObject& copy =
-        scene().instantiate(drop, object().position(), platform::identityRotation());
+    platform::SceneObject& copy = scene().copyOf(drop, object().position(), platform::identityRotation());
     scene().tweens().move(copy, copy.position() + Vec3(randomVector, 0.0f), tweenTime);
 }
 

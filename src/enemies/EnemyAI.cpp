@@ -11,7 +11,7 @@
 namespace game {
 
 using platform::Collider;
-using platform::RaycastHit;
+using platform::RayHit;
 using platform::Vec2;
 using platform::Vec3;
 
@@ -101,17 +101,17 @@ void EnemyAI::DetectObstacle() {
 }
 
 // Fills `hits` in place, so that weighing the probes allocates nothing once the buffer has grown.
-const std::vector<RaycastHit>& EnemyAI::FilterOutSelfColliders(const std::vector<RaycastHit>& probeHits) {
+const std::vector<RayHit>& EnemyAI::FilterOutSelfColliders(const std::vector<RayHit>& probeHits) {
     hits.clear();
     const Collider* self = selfCollider.get();
-    for (const RaycastHit& hit : probeHits)
+    for (const RayHit& hit : probeHits)
         if (!self || hit.collider.get() != self) hits.push_back(hit);
     return hits;
 }
 
 void EnemyAI::ChangeState() {
     const int found =
-        scene().physics().overlapCircle(position2D(), detectionSphereRadius, contactFilter, resultColliders);
+        scene().physics().findInCircle(position2D(), detectionSphereRadius, contactFilter, resultColliders);
     if (found >= 1 && playerHasHitPoints()) {
         // Only the ship's own collider counts; a collider on one of its children does not.
         for (int i = 0; i < found; ++i) {
@@ -190,8 +190,8 @@ void EnemyAI::SetDetectionRayCasts() {
     const Vec2 origin = position2D();
     for (DetectionData& probe : detectionData) {
         if (!probe.rayCastHit) probe.rayCastHit.emplace().reserve(kHitsReserved);
-        physics.raycastAll(origin, probe.detectionVector, probe.weight * rayCastDistance, hitLayerMask,
-                           *probe.rayCastHit);
+        physics.castRay(origin, probe.detectionVector, probe.weight * rayCastDistance, hitLayerMask,
+                        *probe.rayCastHit);
     }
 }
 

@@ -24,7 +24,7 @@ namespace game {
 struct DetectionData {
     /// Every hit of the probe's last ray cast, nearest first; none until the first cast. The list
     /// is reused from cast to cast.
-    std::optional<std::vector<platform::RaycastHit>> rayCastHit;
+    std::optional<std::vector<platform::RayHit>> rayCastHit;
     /// The probe's world direction scaled by `weight`.
     platform::Vec2 detectionVector{0.0f};
     /// `seekWeight` while the probe is clear, `fleeWeight` while it is blocked; 0 when created.
@@ -72,22 +72,22 @@ class EnemyAI : public platform::Component {
     float targetWeight = 1.0f;        ///< length of the target vector
     float randomVectorWeight = 0.2f;  ///< length of the fixed random bias
     // Timing
-    float newRandomTime = 3.0f;      ///< seconds between new wander points
-    float randomTimeElapsed = 0.0f;  ///< seconds since the last wander point
-    platform::LayerMask hitLayerMask = platform::defaultQueryLayers();  ///< layers the probe rays hit
+    float newRandomTime = 3.0f;                                     ///< seconds between new wander points
+    float randomTimeElapsed = 0.0f;                                 ///< seconds since the last wander point
+    platform::LayerMask hitLayerMask = platform::LayerMask::all();  ///< layers the probe rays hit
     // Player detection range
-    float detectionSphereRadius = 10.0f;    ///< radius of the player detection circle
-    platform::ContactFilter contactFilter;  ///< which colliders the detection circle reports
-    int maxCollidersInView = 10;            ///< slots of the detection result buffer
+    float detectionSphereRadius = 10.0f;  ///< radius of the player detection circle
+    platform::QueryFilter contactFilter;  ///< which colliders the detection circle reports
+    int maxCollidersInView = 10;          ///< slots of the detection result buffer
     // Shooting
     std::vector<platform::Handle<game::Shoot>> shooters;  ///< the ship's guns
     int minimumAngleToShoot = 10;                         ///< half-width in degrees of the firing cone
     platform::Handle<platform::Collider> selfCollider;    ///< the ship's first collider; its hits are ignored
     platform::Vec3 averagedVector{0.0f};                  ///< the steering vector of the last step, z = 0
-    platform::Vec2 targetVector{0.0f};       ///< direction to the current target times `targetWeight`
-    platform::Vec2 targetPosition{0.0f};     ///< the current wander point, in world coordinates
-    platform::Vec2 randomVector{0.0f};       ///< the fixed random bias, drawn once at start
-    std::vector<platform::RaycastHit> hits;  ///< the filtered hits of the probe being weighed
+    platform::Vec2 targetVector{0.0f};    ///< direction to the current target times `targetWeight`
+    platform::Vec2 targetPosition{0.0f};  ///< the current wander point, in world coordinates
+    platform::Vec2 randomVector{0.0f};    ///< the fixed random bias, drawn once at start
+    std::vector<platform::RayHit> hits;   ///< the filtered hits of the probe being weighed
     std::vector<platform::Handle<platform::Collider>> resultColliders;  ///< the detection circle's buffer
     std::vector<DebugRay> debugRays;  ///< the rays of the last DrawDebug, for development tools
 
@@ -110,8 +110,8 @@ class EnemyAI : public platform::Component {
     void SetDetectionVectors();
     void SetDetectionRayCasts();
     void DetectObstacle();
-    const std::vector<platform::RaycastHit>& FilterOutSelfColliders(
-        const std::vector<platform::RaycastHit>& probeHits);
+    const std::vector<platform::RayHit>& FilterOutSelfColliders(
+        const std::vector<platform::RayHit>& probeHits);
     void ChangeState();
     bool playerHasHitPoints() const;
     void SeekTarget(platform::Vec3 targetPos);

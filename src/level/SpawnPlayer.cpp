@@ -59,7 +59,7 @@ const platform::Template* SpawnPlayer::equippedTemplate() const {
 void SpawnPlayer::onSceneStart() {
     const platform::Template* shipTemplate = equippedTemplate();
     if (!shipTemplate) return;
-    SceneObject& ship = scene().instantiate(*shipTemplate, &object());
+    SceneObject& ship = scene().copyOf(*shipTemplate, &object());
     player = ship;
     if (_camera) _camera->followTarget = ship;
     wire(ship);
@@ -80,7 +80,7 @@ void SpawnPlayer::wire(SceneObject& ship) {
         if (auto* win = winScreen->getComponent<WinPanel>()) win->player = ship;
     if (shootEventInstance) {
         std::vector<Shoot*> guns;
-        ship.getComponentsInChildren(guns);  // active guns only, the root's own first
+        ship.findAllInChildren(guns);  // active guns only, the root's own first
         std::vector<Handle<Shoot>> handles(guns.begin(), guns.end());
         shootEventInstance->shootInstances = std::move(handles);
     }

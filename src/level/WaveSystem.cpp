@@ -91,8 +91,7 @@ void WaveSystem::spawnWave(const EnemyConfiguration& wave) {
 void WaveSystem::spawnEnemy(const platform::Template& prefab) {
     position = drawFieldPosition(threshold, range);
     const platform::Quat rotation = drawSpawnRotation();
-    platform::SceneObject& ship =
-        scene().instantiate(prefab, platform::Vec3(position, 0.0f), rotation, &object());
+    platform::SceneObject& ship = scene().copyOf(prefab, platform::Vec3(position, 0.0f), rotation, &object());
     if (Health* health = ship.getComponent<Health>())
         currentEnemies->push_back(health);
     else  // it could never be counted dead, and its wave would never end

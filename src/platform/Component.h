@@ -55,7 +55,7 @@ class Component : public Lifetime {
     /// its running sequences go on.
     void setEnabled(bool on);
     /// Switched on, on an object that is active in the hierarchy, and not destroyed.
-    bool isActiveAndEnabled() const;
+    bool isEnabledInScene() const;
 
     /// Removes the component at the end of the frame; from now on handles to it read none.
     void destroy();

@@ -190,7 +190,7 @@ void Engine::pollBackgroundLoad() {
             return;
         }
     }
-    if (load.blueprint_ && load.allowSceneActivation) {
+    if (load.blueprint_ && !load.activationHeld) {
         auto keep = backgroundLoad_;  // the load outlives the scene that asked for it
         backgroundLoad_.reset();
         try {

@@ -48,8 +48,8 @@ class AsyncLoad {
     bool isDone() const { return done_; }
     bool failed() const { return failed_; }
     const std::string& sceneName() const { return name_; }
-    /// While false, a ready scene waits; set it true to let it replace the current scene.
-    bool allowSceneActivation = false;
+    /// While true, a ready scene waits; clear it to let the scene replace the current one.
+    bool activationHeld = true;
 
   private:
     friend class Engine;

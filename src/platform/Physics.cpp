@@ -122,15 +122,15 @@ struct PhysicsWorld::Impl {
     b2World world{b2Vec2(0.0f, 0.0f)};
 };
 
-// ---- contact filter ----
+// ---- query filter ----
 
-void ContactFilter::fields(FieldVisitor& f) {
-    f("useLayerMask", useLayerMask)("layerMask", layerMask)("useTriggers", useTriggers);
+void QueryFilter::fields(FieldVisitor& f) {
+    f("layerMask", layerMask)("includeTriggers", includeTriggers);
 }
 
-bool ContactFilter::accepts(const Collider& collider) const {
-    if (!useTriggers && collider.isTrigger) return false;
-    return !useLayerMask || layerMask.contains(collider.object().layer());
+bool QueryFilter::accepts(const Collider& collider) const {
+    if (!includeTriggers && collider.isTrigger) return false;
+    return layerMask.contains(collider.object().layer());
 }
 
 // ---- world ----
@@ -276,7 +276,7 @@ void PhysicsWorld::syncCollider(Collider& c) {
     Rigidbody* owner = rigidbodyFor(c);
     const SceneObject& object = c.object();
     Pose pose = poseOf(object);
-    Vec3 scale3 = object.lossyScale();
+    Vec3 scale3 = object.worldScale();
     Vec2 scale(std::abs(scale3.x), std::abs(scale3.y));
 
     // The shape in the frame of the body that carries it.
@@ -448,7 +448,7 @@ void notifyObject(SceneObject& object, const Handle<Collider>& other) {
     const std::size_t n = object.componentCount();
     for (std::size_t i = 0; i < n; ++i) {
         Component& component = object.component(i);
-        if (!component.isActiveAndEnabled()) continue;
+        if (!component.isEnabledInScene()) continue;
         // Read the other side afresh: an earlier handler may have destroyed it.
         Scene::guarded(&component, "onTriggerContact", [&] { component.onTriggerContact(other.get()); });
     }
@@ -466,8 +466,8 @@ void PhysicsWorld::deliverTo(const Handle<Collider>& self, const Handle<Collider
 
 // ---- queries ----
 
-int PhysicsWorld::raycastAll(Vec2 origin, Vec2 direction, float distance, LayerMask mask,
-                             std::vector<RaycastHit>& hits) {
+int PhysicsWorld::castRay(Vec2 origin, Vec2 direction, float distance, LayerMask mask,
+                          std::vector<RayHit>& hits) {
     syncIfDirty();
     hits.clear();
     const float length = glm::length(direction);
@@ -499,21 +499,20 @@ int PhysicsWorld::raycastAll(Vec2 origin, Vec2 direction, float distance, LayerM
         });
         world.RayCast(&callback, start, toB2(origin + unit * reach));
     }
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+    std::sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) {
         if (a.distance != b.distance) return a.distance < b.distance;
         return a.collider.get()->id_ < b.collider.get()->id_;
     });
     return static_cast<int>(hits.size());
 }
 
-std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec2 origin, Vec2 direction, float distance,
-                                                 LayerMask mask) {
-    std::vector<RaycastHit> hits;
-    raycastAll(origin, direction, distance, mask, hits);
+std::vector<RayHit> PhysicsWorld::castRay(Vec2 origin, Vec2 direction, float distance, LayerMask mask) {
+    std::vector<RayHit> hits;
+    castRay(origin, direction, distance, mask, hits);
     return hits;
 }
 
-void PhysicsWorld::collectOverlaps(Vec2 center, float radius, const ContactFilter& filter) {
+void PhysicsWorld::collectOverlaps(Vec2 center, float radius, const QueryFilter& filter) {
     syncIfDirty();
     scratch_.clear();
     b2CircleShape circle;
@@ -533,18 +532,17 @@ void PhysicsWorld::collectOverlaps(Vec2 center, float radius, const ContactFilte
     });
 }
 
-int PhysicsWorld::overlapCircle(Vec2 center, float radius, const ContactFilter& filter,
-                                std::span<Handle<Collider>> results) {
+int PhysicsWorld::findInCircle(Vec2 center, float radius, const QueryFilter& filter,
+                               std::span<Handle<Collider>> results) {
     collectOverlaps(center, radius, filter);
     const std::size_t n = std::min(scratch_.size(), results.size());
     for (std::size_t i = 0; i < n; ++i) results[i] = Handle<Collider>(scratch_[i].second);
     return static_cast<int>(n);
 }
 
-int PhysicsWorld::overlapCircleAll(Vec2 center, float radius, std::vector<Handle<Collider>>& results,
-                                   LayerMask mask) {
-    ContactFilter filter;
-    filter.useLayerMask = true;
+int PhysicsWorld::findAllInCircle(Vec2 center, float radius, std::vector<Handle<Collider>>& results,
+                                  LayerMask mask) {
+    QueryFilter filter;
     filter.layerMask = mask;
     collectOverlaps(center, radius, filter);
     results.clear();

@@ -28,16 +28,8 @@ class Collider;
 class Rigidbody;
 class ComponentTypes;
 
-/// The layer that the default query layers leave out.
-constexpr int kIgnoreRaycastLayer = 2;
-
-/// Every layer except kIgnoreRaycastLayer.
-constexpr LayerMask defaultQueryLayers() {
-    return {~(1u << kIgnoreRaycastLayer)};
-}
-
 /// One collider along a ray.
-struct RaycastHit {
+struct RayHit {
     Handle<Collider> collider;
     Vec2 point{0.0f};    ///< where the ray enters the collider (the origin when it starts inside)
     Vec2 normal{0.0f};   ///< surface normal there (against the ray when it starts inside)
@@ -46,11 +38,10 @@ struct RaycastHit {
 };
 
 /// Which colliders an overlap query reports. A default filter reports every collider.
-struct ContactFilter {
-    bool useLayerMask = false;
+struct QueryFilter {
     LayerMask layerMask = LayerMask::all();
     /// Whether trigger colliders count.
-    bool useTriggers = true;
+    bool includeTriggers = true;
 
     void fields(FieldVisitor& f);
     /// True when `collider` passes this filter.
@@ -80,20 +71,19 @@ class PhysicsWorld {
     /// first). Colliders the ray starts in are reported at distance 0. A zero direction or a
     /// distance of 0 or less reports only those. Returns the number of hits. Allocates nothing
     /// once `hits` has grown to the size needed.
-    int raycastAll(Vec2 origin, Vec2 direction, float distance, LayerMask mask,
-                   std::vector<RaycastHit>& hits);
+    int castRay(Vec2 origin, Vec2 direction, float distance, LayerMask mask, std::vector<RayHit>& hits);
     /// The same into a new list.
-    std::vector<RaycastHit> raycastAll(Vec2 origin, Vec2 direction, float distance,
-                                       LayerMask mask = defaultQueryLayers());
+    std::vector<RayHit> castRay(Vec2 origin, Vec2 direction, float distance,
+                                LayerMask mask = LayerMask::all());
 
     /// Colliders that overlap the circle and pass `filter`, nearest centre first, written into
     /// `results` up to its size; slots past the count keep what they held. Returns the count.
-    int overlapCircle(Vec2 center, float radius, const ContactFilter& filter,
-                      std::span<Handle<Collider>> results);
+    int findInCircle(Vec2 center, float radius, const QueryFilter& filter,
+                     std::span<Handle<Collider>> results);
     /// Every collider on a layer in `mask` that overlaps the circle, nearest centre first, into
     /// `results` (cleared first). Returns the count.
-    int overlapCircleAll(Vec2 center, float radius, std::vector<Handle<Collider>>& results,
-                         LayerMask mask = defaultQueryLayers());
+    int findAllInCircle(Vec2 center, float radius, std::vector<Handle<Collider>>& results,
+                        LayerMask mask = LayerMask::all());
 
     /// Brings every body and collider to its object's transform now (the step does this itself).
     void syncTransforms();
@@ -124,7 +114,7 @@ class PhysicsWorld {
     void forgetPairsOf(const Collider& collider);
     Rigidbody* rigidbodyFor(const Collider& collider) const;
     void deliverTo(const Handle<Collider>& self, const Handle<Collider>& other);
-    void collectOverlaps(Vec2 center, float radius, const ContactFilter& filter);
+    void collectOverlaps(Vec2 center, float radius, const QueryFilter& filter);
 
     Scene& scene_;
     std::unique_ptr<Impl> impl_;

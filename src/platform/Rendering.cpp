@@ -29,7 +29,7 @@ void SpriteRenderer::fields(FieldVisitor& f) {
 std::optional<WorldRect> SpriteRenderer::bounds() const {
     const SceneObject& o = object();
     const Quat rotation = o.rotation();
-    const Vec3 scale = o.lossyScale();
+    const Vec3 scale = o.worldScale();
     const Vec2 half = glm::abs(size * Vec2(scale)) * 0.5f;
     const Vec2 right = Vec2(rotation * Vec3(1.0f, 0.0f, 0.0f));
     const Vec2 up = Vec2(rotation * Vec3(0.0f, 1.0f, 0.0f));

@@ -54,13 +54,13 @@ SceneObject& Scene::attach(std::unique_ptr<SceneObject> object, SceneObject* par
     return placed;
 }
 
-SceneObject& Scene::instantiate(const Template& source, SceneObject* parent) {
+SceneObject& Scene::copyOf(const Template& source, SceneObject* parent) {
     auto object = std::make_unique<SceneObject>(*this, source.name());
     source.build(*object);
     return attach(std::move(object), parent);
 }
 
-SceneObject& Scene::instantiate(const Template& source, Vec3 position, Quat rotation, SceneObject* parent) {
+SceneObject& Scene::copyOf(const Template& source, Vec3 position, Quat rotation, SceneObject* parent) {
     auto object = std::make_unique<SceneObject>(*this, source.name());
     source.build(*object);
     // Place before the copy goes live, so its creation hooks already see where it stands.
@@ -135,7 +135,7 @@ void Scene::runPendingStarts() {
     for (std::size_t i = 0; i < startQueue_.size(); ++i) {
         Component* c = startQueue_[i];
         c->startQueued_ = false;
-        if (c->started_ || !c->isActiveAndEnabled()) continue;  // queued again when switched on
+        if (c->started_ || !c->isEnabledInScene()) continue;  // queued again when switched on
         c->started_ = true;
         guarded(c, "onSceneStart", [&] { c->onSceneStart(); });
     }

@@ -38,10 +38,9 @@ class Scene {
 
     /// A copy of `source` as a child of `parent` (top level when nullptr), keeping the template's
     /// own placement as its local placement. Created at once; started before its first step.
-    SceneObject& instantiate(const Template& source, SceneObject* parent = nullptr);
+    SceneObject& copyOf(const Template& source, SceneObject* parent = nullptr);
     /// A copy of `source` at a world position and rotation, under `parent` (top level when nullptr).
-    SceneObject& instantiate(const Template& source, Vec3 position, Quat rotation,
-                             SceneObject* parent = nullptr);
+    SceneObject& copyOf(const Template& source, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
 
     /// The object at a "Top/Child/Grandchild" path, or nullptr.
     SceneObject* find(std::string_view path) const;
@@ -116,7 +115,7 @@ void Scene::forEachRunning(const char* hookName, F&& hook) {
     const std::size_t n = running_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = running_[i];
-        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+        if (!c || !c->started_ || !c->isEnabledInScene()) continue;
         guarded(c, hookName, [&] { hook(*c); });
     }
 }

@@ -43,7 +43,7 @@ struct ContentFolder {
 bool isContentName(std::string_view name);
 
 /// Reads template `name` with every template it places or names, and checks them all.
-/// Throws ContentError. The result keeps everything it needs alive; copy it with Scene::instantiate.
+/// Throws ContentError. The result keeps everything it needs alive; copy it with Scene::copyOf.
 TemplateRef loadTemplate(const ContentFolder& folder, std::string_view name);
 
 /// The physics step length of a scene file that does not give its own "physicsStep", in seconds.

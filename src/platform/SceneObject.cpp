@@ -116,7 +116,7 @@ std::string SceneObject::path() const {
 
 Vec3 SceneObject::position() const {
     if (!parent_) return localPosition;
-    return parent_->position() + parent_->rotation() * (parent_->lossyScale() * localPosition);
+    return parent_->position() + parent_->rotation() * (parent_->worldScale() * localPosition);
 }
 
 void SceneObject::setPosition(Vec3 world) {
@@ -124,7 +124,7 @@ void SceneObject::setPosition(Vec3 world) {
         localPosition = world;
         return;
     }
-    Vec3 scale = parent_->lossyScale();
+    Vec3 scale = parent_->worldScale();
     Vec3 local = glm::inverse(parent_->rotation()) * (world - parent_->position());
     localPosition = Vec3(scale.x != 0 ? local.x / scale.x : 0, scale.y != 0 ? local.y / scale.y : 0,
                          scale.z != 0 ? local.z / scale.z : 0);
@@ -139,8 +139,8 @@ void SceneObject::setRotation(Quat world) {
     localRotation = parent_ ? normalizedRotation(glm::inverse(parent_->rotation()) * world) : world;
 }
 
-Vec3 SceneObject::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale : localScale;
+Vec3 SceneObject::worldScale() const {
+    return parent_ ? parent_->worldScale() * localScale : localScale;
 }
 
 // ---- components ----
@@ -193,7 +193,7 @@ Engine& Component::engine() const {
     return object_->scene().engine();
 }
 
-bool Component::isActiveAndEnabled() const {
+bool Component::isEnabledInScene() const {
     return enabled_ && alive() && object_ && object_->activeInHierarchy_;
 }
 

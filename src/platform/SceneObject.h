@@ -27,9 +27,9 @@ class SceneObject : public Lifetime {
     Scene& scene() const { return *scene_; }
 
     // Activation.
-    bool activeSelf() const { return activeSelf_; }
+    bool isSwitchedOn() const { return activeSelf_; }
     /// Active itself and every ancestor active, in a running scene.
-    bool activeInHierarchy() const { return activeInHierarchy_; }
+    bool isActiveInScene() const { return activeInHierarchy_; }
     void setActive(bool active);
 
     // Hierarchy.
@@ -53,7 +53,7 @@ class SceneObject : public Lifetime {
     /// Sets the world rotation; the quaternion is normalised first.
     void setRotation(Quat world);
     void setLocalRotation(Quat local) { localRotation = normalizedRotation(local); }
-    Vec3 lossyScale() const;
+    Vec3 worldScale() const;
     Vec3 up() const { return upOf(rotation()); }
 
     // Components.
@@ -68,9 +68,9 @@ class SceneObject : public Lifetime {
     /// This object first, then its descendants depth-first in child order; inactive objects are
     /// skipped unless `includeInactive`.
     template <class T>
-    T* getComponentInChildren(bool includeInactive = false) const;
+    T* findInChildren(bool includeInactive = false) const;
     template <class T>
-    void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    void findAllInChildren(std::vector<T*>& out, bool includeInactive = false) const;
 
     std::size_t componentCount() const { return components_.size(); }
     Component& component(std::size_t i) const { return *components_[i]; }
@@ -134,19 +134,19 @@ void SceneObject::getComponents(std::vector<T*>& out) const {
 }
 
 template <class T>
-T* SceneObject::getComponentInChildren(bool includeInactive) const {
+T* SceneObject::findInChildren(bool includeInactive) const {
     if (!alive() || (!includeInactive && !activeInHierarchy_ && live_)) return nullptr;
     if (T* t = getComponent<T>()) return t;
     for (const auto& child : children_)
-        if (T* t = child->getComponentInChildren<T>(includeInactive)) return t;
+        if (T* t = child->findInChildren<T>(includeInactive)) return t;
     return nullptr;
 }
 
 template <class T>
-void SceneObject::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+void SceneObject::findAllInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!alive() || (!includeInactive && !activeInHierarchy_ && live_)) return;
     getComponents<T>(out);
-    for (const auto& child : children_) child->getComponentsInChildren<T>(out, includeInactive);
+    for (const auto& child : children_) child->findAllInChildren<T>(out, includeInactive);
 }
 
 template <class T>

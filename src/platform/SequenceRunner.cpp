@@ -47,7 +47,7 @@ std::uint64_t SequenceRunner::frame() const {
 
 SequenceHandle SequenceRunner::start(Component& owner, Sequence sequence) {
     if (!sequence) return {};
-    if (!owner.alive() || !owner.object().activeInHierarchy()) {
+    if (!owner.alive() || !owner.object().isActiveInScene()) {
         // A sequence stops when its owner's object is switched off, so such an owner cannot start one.
         Scene::reportHookError(&owner, "startSequence", "the owner's object is not active");
         return {};

@@ -1,7 +1,7 @@
 #pragma once
 // A scene object template: an authored object (with components and children) stored for copying
 // into a scene: ships, enemies, blocks, projectiles, drops, UI pieces. Copies are made by the
-// scene (Scene::instantiate); a template only knows how to fill a fresh root object.
+// scene (Scene::copyOf); a template only knows how to fill a fresh root object.
 #include <functional>
 #include <memory>
 #include <string>

@@ -15,7 +15,7 @@ namespace platform {
 namespace {
 
 void collectElements(SceneObject& object, std::vector<SceneObject*>& out) {
-    if (!object.alive() || !object.activeInHierarchy()) return;
+    if (!object.alive() || !object.isActiveInScene()) return;
     if (object.getComponent<UiRect>()) out.push_back(&object);
     for (std::size_t i = 0; i < object.childCount(); ++i) collectElements(object.child(i), out);
 }
@@ -206,7 +206,7 @@ UiControl* UiSystem::actionTarget(InputAction action) const {
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
-        if (!o->alive() || !o->activeInHierarchy()) continue;
+        if (!o->alive() || !o->isActiveInScene()) continue;
         for (std::size_t i = 0; i < o->componentCount(); ++i) {
             auto* control = dynamic_cast<UiControl*>(&o->component(i));
             if (control && isOn(control) && control->action == action) candidates.push_back(control);

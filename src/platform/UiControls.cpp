@@ -41,7 +41,7 @@ void Text::fields(FieldVisitor& f) {
 // ---- UiControl ----
 
 bool UiControl::isInteractable() const {
-    return interactable && isActiveAndEnabled() && groupsInteractable(object());
+    return interactable && isEnabledInScene() && groupsInteractable(object());
 }
 
 void UiControl::controlFields(FieldVisitor& f) {

@@ -47,18 +47,18 @@ void ViewSystem::compact() {
 
 FollowCamera* ViewSystem::mainCamera() const {
     for (FollowCamera* camera : cameras_)
-        if (camera && camera->isActiveAndEnabled()) return camera;
+        if (camera && camera->isEnabledInScene()) return camera;
     return nullptr;
 }
 
 // ---- the frame's update ----
 
 bool ViewSystem::seenByAnyCamera(const Renderer& renderer) const {
-    if (!renderer.isActiveAndEnabled()) return false;
+    if (!renderer.isEnabledInScene()) return false;
     std::optional<WorldRect> covered = renderer.bounds();
     if (!covered) return false;
     for (FollowCamera* camera : cameras_)
-        if (camera && camera->isActiveAndEnabled() && camera->viewRect().overlaps(*covered)) return true;
+        if (camera && camera->isEnabledInScene() && camera->viewRect().overlaps(*covered)) return true;
     return false;
 }
 
@@ -67,7 +67,7 @@ void notifyObject(SceneObject& object, bool visible) {
     const std::size_t n = object.componentCount();
     for (std::size_t i = 0; i < n; ++i) {
         Component& component = object.component(i);
-        if (!component.isActiveAndEnabled()) continue;
+        if (!component.isEnabledInScene()) continue;
         if (visible)
             Scene::guarded(&component, "onBecameVisible", [&] { component.onBecameVisible(); });
         else
@@ -80,10 +80,10 @@ void ViewSystem::update() {
     const float dt = scene_.engine().time().deltaTime;
     updating_ = true;
     for (std::size_t i = 0; i < cameras_.size(); ++i)
-        if (FollowCamera* camera = cameras_[i]; camera && camera->isActiveAndEnabled())
+        if (FollowCamera* camera = cameras_[i]; camera && camera->isEnabledInScene())
             Scene::guarded(camera, "camera", [&] { camera->advance(dt); });
     for (std::size_t i = 0; i < renderers_.size(); ++i)
-        if (Renderer* r = renderers_[i]; r && r->isActiveAndEnabled())
+        if (Renderer* r = renderers_[i]; r && r->isEnabledInScene())
             Scene::guarded(r, "renderer", [&] { r->advance(dt); });
 
     // Hooks may create or destroy renderers; those made during the walk are judged next frame.

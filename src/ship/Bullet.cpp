@@ -42,7 +42,7 @@ void Bullet::onTriggerContact(platform::Collider* other) {
 void Bullet::showHit() {
     if (!hitParticleGO) return;
     platform::SceneObject& effect =
-        scene().instantiate(*hitParticleGO, object().position(), platform::identityRotation());
+        scene().copyOf(*hitParticleGO, object().position(), platform::identityRotation());
     if (auto* particles = effect.getComponent<platform::ParticleSystem>()) particles->play();
 }
 

@@ -36,7 +36,7 @@ void ProjectilePool::onSceneStart() {
     Shoot::activeProjectiles.clear();
     if (!projectile) return;
     for (int i = 0; i < kStockSize; ++i) {
-        platform::SceneObject& copy = scene().instantiate(*projectile, &object());
+        platform::SceneObject& copy = scene().copyOf(*projectile, &object());
         copy.setActive(false);
         projectilePool.emplace_back(copy);
     }

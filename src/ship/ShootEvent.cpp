@@ -15,7 +15,7 @@ void ShootEvent::onSceneStart() {
     if (!button) return;
     Handle<ShootEvent> self(this);
     button->addPressListener([self] {
-        if (self && self->isActiveAndEnabled()) self->OnFirePressed();
+        if (self && self->isEnabledInScene()) self->OnFirePressed();
     });
     // A release always goes through, so that no trigger stays held after the button lets go.
     button->addReleaseListener([self] {

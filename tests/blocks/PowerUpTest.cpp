@@ -27,13 +27,13 @@ struct PowerUpTest : ::testing::Test {
             auto& status = s.createObject("status");
             label = &status.addComponent<Text>();
             status.addComponent<game::StatusText>();
-            ship = &s.instantiate(*shipTemplate());
+            ship = &s.copyOf(*shipTemplate());
         });
         game.frames(1);
         auto* status = game.scene().find("status")->getComponent<game::StatusText>();
         ship->getComponent<FirePowerBlock>()->statusTextScript = status;
         ship->getComponent<HeartBlock>()->statusTextScript = status;
-        ship->getComponentsInChildren<Shoot>(guns, true);
+        ship->findAllInChildren<Shoot>(guns, true);
     }
     /// A block of `tag` on the ship, with 100 hit points and a plain block's death.
     ObjectRef touch(const std::string& tag) {

@@ -111,7 +111,7 @@ TEST_F(ContentErrorTest, BadSceneLoadedInBackgroundIsLoggedAndTheSceneStays) {
     game.engine.scenes().add("DanglingRef", std::make_shared<platform::FileSceneSource>(
                                                 ContentFolder{kBroken, &types}, "DanglingRef"));
     auto load = game.engine.loadSceneInBackground("DanglingRef");
-    load->allowSceneActivation = true;
+    load->activationHeld = false;
     for (int i = 0; i < 500 && !load->failed(); ++i) {
         game.frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -73,8 +73,8 @@ TEST_F(SceneFileTest, TemplatePlacedTwiceKeepsEachCopysOverrides) {
     EXPECT_FLOAT_EQ(component<Gun>("Red/Gun").fireRate, 3.0f);
     EXPECT_FLOAT_EQ(component<Gun>("Blue/Gun").fireRate, 1.5f);
     EXPECT_EQ(find("Red/Gun").localPosition, platform::Vec3(0, 0.5f, 0));
-    EXPECT_TRUE(find("Red/Gun").activeSelf());
-    EXPECT_FALSE(find("Blue/Gun").activeSelf());
+    EXPECT_TRUE(find("Red/Gun").isSwitchedOn());
+    EXPECT_FALSE(find("Blue/Gun").isSwitchedOn());
 
     // Inside the template "." is the root of each copy; the scene's override names a scene
     // object that stands later in the file.
@@ -157,9 +157,8 @@ TEST_F(SceneFileTest, ButtonBindingCallsAnOperationWithItsIntArgument) {
 TEST_F(SceneFileTest, FileTemplateCopiesResolveTheirOwnReferences) {
     platform::TemplateRef fighter = platform::loadTemplate(folder, "ships/Fighter");
     game.build([](platform::Scene&) {});
-    SceneObject& a =
-        game.scene().instantiate(*fighter, platform::Vec3(1, 0, 0), platform::identityRotation());
-    SceneObject& b = game.scene().instantiate(*fighter);
+    SceneObject& a = game.scene().copyOf(*fighter, platform::Vec3(1, 0, 0), platform::identityRotation());
+    SceneObject& b = game.scene().copyOf(*fighter);
     EXPECT_EQ(a.name, "Fighter");
     EXPECT_EQ(a.position(), platform::Vec3(1, 0, 0));
     Gun* gunA = a.findChild("Gun")->getComponent<Gun>();
@@ -170,14 +169,14 @@ TEST_F(SceneFileTest, FileTemplateCopiesResolveTheirOwnReferences) {
     // A bolt names its own template; the reference keeps every template of the read alive.
     platform::TemplateRef bolt = gunA->projectile;
     fighter.reset();
-    SceneObject& shot = game.scene().instantiate(*bolt);
+    SceneObject& shot = game.scene().copyOf(*bolt);
     EXPECT_EQ(shot.getComponent<Gun>()->projectile.get(), bolt.get());
 }
 
 TEST_F(SceneFileTest, TemplateVariantOverridesTheTemplateItPlaces) {
     platform::TemplateRef heavy = platform::loadTemplate(folder, "ships/Heavy");
     game.build([](platform::Scene&) {});
-    SceneObject& ship = game.scene().instantiate(*heavy);
+    SceneObject& ship = game.scene().copyOf(*heavy);
     EXPECT_EQ(ship.name, "Heavy");
     EXPECT_EQ(ship.getComponent<Health>()->hp, 200);
     Gun* gun = ship.findChild("Gun")->getComponent<Gun>();
@@ -198,7 +197,7 @@ TEST_F(SceneFileTest, BackgroundLoadWaitsForActivationThenBuilds) {
     EXPECT_EQ(game.engine.activeSceneName(), "Title");
     EXPECT_FALSE(load->isDone());
 
-    load->allowSceneActivation = true;
+    load->activationHeld = false;
     game.frames(1);
     EXPECT_TRUE(load->isDone());
     EXPECT_EQ(game.engine.activeSceneName(), "Fleet");

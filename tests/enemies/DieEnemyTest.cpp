@@ -71,9 +71,9 @@ struct EnemyDeath : ::testing::Test {
             game::SpawnPlayer::player = player;
         });
         game.frames(1);
-        enemy = &game.scene().instantiate(*enemyTemplate(), {0, 0, 0}, angleAxis(30.0f, {0, 0, 1}));
+        enemy = &game.scene().copyOf(*enemyTemplate(), {0, 0, 0}, angleAxis(30.0f, {0, 0, 1}));
         health = enemy->getComponent<Health>();
-        gun = enemy->getComponentInChildren<game::Shoot>();
+        gun = enemy->findInChildren<game::Shoot>();
         game.physicsSteps(2);
     }
 

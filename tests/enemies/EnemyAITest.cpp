@@ -96,7 +96,7 @@ struct Steering : ::testing::Test {
             if (extra) extra(s);
         });
         game.frames(1);
-        enemy = &game.scene().instantiate(*enemyTemplate(tune), Vec3(enemyAt, 0.0f), enemyRotation);
+        enemy = &game.scene().copyOf(*enemyTemplate(tune), Vec3(enemyAt, 0.0f), enemyRotation);
         ai = enemy->getComponent<EnemyAI>();
     }
 
@@ -380,7 +380,7 @@ TEST_F(Steering, OffScreenTheShipLosesItsBoxColliderAndTrailsUntilSeenAgain) {
     game.frames(2);
     SceneObject* trails = ai->trails.get();
     auto* box = enemy->getComponent<BoxCollider>();
-    EXPECT_FALSE(trails->activeSelf()) << "hidden from the start";
+    EXPECT_FALSE(trails->isSwitchedOn()) << "hidden from the start";
     EXPECT_TRUE(box->enabled()) << "the collider keeps its authored state until the ship is seen";
     EXPECT_FALSE(ai->visibleToCamera);
 
@@ -388,13 +388,13 @@ TEST_F(Steering, OffScreenTheShipLosesItsBoxColliderAndTrailsUntilSeenAgain) {
     game.frames(1);
     EXPECT_TRUE(ai->visibleToCamera);
     EXPECT_TRUE(box->enabled());
-    EXPECT_TRUE(trails->activeSelf());
+    EXPECT_TRUE(trails->isSwitchedOn());
 
     enemy->setPosition({100, 0, 0});
     game.frames(1);
     EXPECT_FALSE(ai->visibleToCamera);
     EXPECT_FALSE(box->enabled());
-    EXPECT_FALSE(trails->activeSelf());
+    EXPECT_FALSE(trails->isSwitchedOn());
 }
 
 // ---- debug rays ----

@@ -65,17 +65,17 @@ TEST_F(Dialogue, AnEmptyDialogueOpensAndClosesWithinTheSceneStart) {
     game.scene().runPendingStarts();
     EXPECT_FALSE(dialogue->isExecuting());
     EXPECT_EQ(dialogueSound->playCount(), 0u);
-    EXPECT_TRUE(controls->activeSelf());
+    EXPECT_TRUE(controls->isSwitchedOn());
     game.seconds(1.1);
-    EXPECT_FALSE(overlay->activeSelf()) << "the closing animation deactivates the overlay";
+    EXPECT_FALSE(overlay->isSwitchedOn()) << "the closing animation deactivates the overlay";
     EXPECT_FLOAT_EQ(controlsGroup->alpha, 1.0f);
 }
 
 TEST_F(Dialogue, EachMessageShowsForItsTimeThenTheScreenCloses) {
     start({"Pilot, wake up.", "They are coming."});
     EXPECT_TRUE(dialogue->isExecuting());
-    EXPECT_TRUE(overlay->activeSelf());
-    EXPECT_FALSE(controls->activeSelf());
+    EXPECT_TRUE(overlay->isSwitchedOn());
+    EXPECT_FALSE(controls->isSwitchedOn());
     EXPECT_EQ(text->text, "Pilot, wake up.");
     EXPECT_EQ(dialogueSound->playCount(), 1u);
     game.seconds(1.0);
@@ -87,9 +87,9 @@ TEST_F(Dialogue, EachMessageShowsForItsTimeThenTheScreenCloses) {
     EXPECT_EQ(dialogueSound->playCount(), 2u);
     game.seconds(2.0);
     EXPECT_FALSE(dialogue->isExecuting()) << "N messages last N times messageTime";
-    EXPECT_TRUE(controls->activeSelf());
+    EXPECT_TRUE(controls->isSwitchedOn());
     game.seconds(1.0);
-    EXPECT_FALSE(overlay->activeSelf());
+    EXPECT_FALSE(overlay->isSwitchedOn());
     EXPECT_FLOAT_EQ(bar1->anchoredPosition.y, 590);
     EXPECT_FLOAT_EQ(bar2->anchoredPosition.y, -590);
     EXPECT_FLOAT_EQ(controlsGroup->alpha, 1.0f);
@@ -121,7 +121,7 @@ TEST_F(Dialogue, SkipInTheFirstSecondClosesFromTheOpenValuesAndEndsAtOnce) {
     game.seconds(1.0);
     EXPECT_FLOAT_EQ(bar1->anchoredPosition.y, 590);
     EXPECT_FLOAT_EQ(bar2->anchoredPosition.y, -590);
-    EXPECT_FALSE(overlay->activeSelf());
+    EXPECT_FALSE(overlay->isSwitchedOn());
     game.seconds(5.0);
     EXPECT_EQ(text->text, "one") << "no further message";
     EXPECT_EQ(dialogueSound->playCount(), 1u);
@@ -136,7 +136,7 @@ TEST_F(Dialogue, SkipDuringTheClosingRunsASecondClosingAndEveryValueEndsClosed) 
     EXPECT_FLOAT_EQ(bar1->anchoredPosition.y, 590);
     EXPECT_FLOAT_EQ(controlsGroup->alpha, 1.0f);
     EXPECT_FLOAT_EQ(text->alpha(), 0.0f);
-    EXPECT_FALSE(overlay->activeSelf());
+    EXPECT_FALSE(overlay->isSwitchedOn());
 }
 
 TEST_F(Dialogue, AtTimeScaleZeroTheCurrentMessageStays) {

@@ -105,7 +105,7 @@ TEST_F(Waves, NothingIsAnnouncedOrSpawnedUntilTheLevelDriverSwitchesTheWavesOn) 
     EXPECT_EQ(driver->childCount(), 0u);
     EXPECT_FALSE(waves->currentEnemies.has_value());
     EXPECT_EQ(announcements(), 0);
-    EXPECT_FALSE(indicator->object().activeSelf());
+    EXPECT_FALSE(indicator->object().isSwitchedOn());
     waves->CheckGenerateWave();
     EXPECT_EQ(waves->currentIndex, 0) << "the check does nothing before the first wave";
 
@@ -119,7 +119,7 @@ TEST_F(Waves, NothingIsAnnouncedOrSpawnedUntilTheLevelDriverSwitchesTheWavesOn) 
 TEST_F(Waves, TheAnnouncementFadesInAndOutEasedWhileTheControlsAreHeld) {
     start({wave({{ship(), 1}})});
     release();
-    EXPECT_TRUE(indicator->object().activeSelf());
+    EXPECT_TRUE(indicator->object().isSwitchedOn());
     EXPECT_FALSE(controls->interactable);
     EXPECT_NEAR(indicator->alpha, 0.0f, 1e-4f);
 
@@ -129,11 +129,11 @@ TEST_F(Waves, TheAnnouncementFadesInAndOutEasedWhileTheControlsAreHeld) {
     EXPECT_NEAR(indicator->alpha, 1.0f, 1e-3f);
     game.frames(18);  // 0.7 s: on the way back
     EXPECT_NEAR(indicator->alpha, 0.0625f, 1e-3f);
-    EXPECT_TRUE(indicator->object().activeSelf());
+    EXPECT_TRUE(indicator->object().isSwitchedOn());
     EXPECT_FALSE(controls->interactable);
 
     game.frames(7);  // past 0.8 s
-    EXPECT_FALSE(indicator->object().activeSelf());
+    EXPECT_FALSE(indicator->object().isSwitchedOn());
     EXPECT_TRUE(controls->interactable);
 }
 
@@ -214,17 +214,17 @@ TEST_F(Waves, TheNextWaveStartsOnceEveryShipIsDeadAndTheDeadStayInTheScene) {
     game.frames(1);
     EXPECT_EQ(label->text, "WAVE 3");
     EXPECT_EQ(announcements(), 3);
-    EXPECT_FALSE(winPanel->activeSelf());
+    EXPECT_FALSE(winPanel->isSwitchedOn());
 
     game.frames(1);
     killAll();
     game.frames(1);
-    EXPECT_TRUE(winPanel->activeSelf());
+    EXPECT_TRUE(winPanel->isSwitchedOn());
     EXPECT_EQ(current().size(), 2u) << "the last wave's ships stay listed";
     game.frames(10);
     EXPECT_EQ(announcements(), 3) << "the win step repeats without announcing anything";
     EXPECT_EQ(label->text, "WAVE 3");
-    EXPECT_TRUE(winPanel->activeSelf());
+    EXPECT_TRUE(winPanel->isSwitchedOn());
 }
 
 TEST_F(Waves, AShipDestroyedWithoutDyingIsNotCountedAsDead) {
@@ -263,10 +263,10 @@ TEST_P(EmptyWaves, AreOverAtTheFirstCheckAndALevelWithoutWavesIsWonAtOnce) {
     for (const std::string& expected : GetParam().labels) {
         game.frames(1);
         if (expected.empty())
-            EXPECT_TRUE(winPanel->activeSelf());
+            EXPECT_TRUE(winPanel->isSwitchedOn());
         else
             EXPECT_EQ(label->text, expected);
-        if (!expected.empty()) EXPECT_FALSE(winPanel->activeSelf());
+        if (!expected.empty()) EXPECT_FALSE(winPanel->isSwitchedOn());
     }
 }
 
@@ -314,9 +314,8 @@ TEST(WavesFromFiles, ALevelsWavesAndItsEnemyShipsLoadFromSceneData) {
     EXPECT_EQ(ai.resultColliders.size(), 6u);
     EXPECT_EQ(ai.trails.get(), scout.findChild("Trails")) << "each copy points at its own trails";
     EXPECT_EQ(ai.hitLayerMask, (LayerMask{(1u << 3) | (1u << 8)}));
-    EXPECT_TRUE(ai.contactFilter.useLayerMask);
     EXPECT_EQ(ai.contactFilter.layerMask, LayerMask::of(1));
-    EXPECT_FALSE(ai.contactFilter.useTriggers);
+    EXPECT_FALSE(ai.contactFilter.includeTriggers);
     EXPECT_EQ(scout.getComponent<game::DieEnemy>()->layerMask, LayerMask::of(8));
     const auto& drop = *scout.getComponent<game::Drop>();
     ASSERT_EQ(drop.dropAbles.size(), 1u);

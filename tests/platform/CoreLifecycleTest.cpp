@@ -195,7 +195,7 @@ std::shared_ptr<const Template> gunTemplate() {
 TEST_F(Lifecycle, TemplateCopyUnderAParentKeepsItsOwnPlacementAsLocalPlacement) {
     game.build([](Scene& s) { s.createObject("ship").localPosition = Vec3(10, 0, 0); });
     SceneObject& ship = *game.scene().find("ship");
-    SceneObject& gun = game.scene().instantiate(*gunTemplate(), &ship);
+    SceneObject& gun = game.scene().copyOf(*gunTemplate(), &ship);
     EXPECT_EQ(gun.parent(), &ship);
     EXPECT_FLOAT_EQ(gun.position().x, 10.0f);
     EXPECT_FLOAT_EQ(gun.position().y, 2.0f);
@@ -220,7 +220,7 @@ TEST_F(Lifecycle, TemplateCopyAtAWorldPlaceIsThereBeforeItsCreationHookRuns) {
     auto enemy = Template::make("Enemy", [](SceneObject& root) { root.addComponent<WhereAmI>(); });
     game.build([](Scene& s) { s.createObject("waves").localPosition = Vec3(100, 100, 0); });
     SceneObject& copy =
-        game.scene().instantiate(*enemy, Vec3(3, -4, 0), identityRotation(), game.scene().find("waves"));
+        game.scene().copyOf(*enemy, Vec3(3, -4, 0), identityRotation(), game.scene().find("waves"));
     EXPECT_EQ(copy.getComponent<WhereAmI>()->seen, Vec3(3, -4, 0));
     EXPECT_EQ(copy.position(), Vec3(3, -4, 0));
     EXPECT_EQ(copy.localPosition, Vec3(-97, -104, 0));
@@ -237,8 +237,8 @@ TEST_F(Lifecycle, LookupInChildrenFollowsHierarchyOrderAndSkipsInactiveUnlessAsk
         s.createObject("tip", &left).addComponent<Recorder>("tip");
     });
     std::vector<Recorder*> active, all;
-    game.scene().find("ship")->getComponentsInChildren(active);
-    game.scene().find("ship")->getComponentsInChildren(all, true);
+    game.scene().find("ship")->findAllInChildren(active);
+    game.scene().find("ship")->findAllInChildren(all, true);
     ASSERT_EQ(active.size(), 2u);
     EXPECT_EQ(active[0]->label, "left");
     EXPECT_EQ(active[1]->label, "tip");
@@ -283,7 +283,7 @@ TEST_F(Lifecycle, BackgroundLoadWaitsForActivationAndReportsProgressWhenReady) {
     game.frames(10);
     EXPECT_EQ(game.engine.activeSceneName(), "Menu");
     EXPECT_FALSE(load->isDone());
-    load->allowSceneActivation = true;
+    load->activationHeld = false;
     game.frames(1);
     EXPECT_EQ(game.engine.activeSceneName(), "Level3");
     EXPECT_TRUE(load->isDone());

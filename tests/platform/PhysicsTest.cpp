@@ -157,7 +157,7 @@ TEST(PhysicsContacts, DisabledCollidersInactiveObjectsAndRemovedComponentsMakeNo
         game.physicsSteps(5);
         EXPECT_EQ(contactsOf(*witness), 0);
         std::vector<Handle<Collider>> left;
-        EXPECT_EQ(game.scene().physics().overlapCircleAll({0, 0}, 1.0f, left), 1)
+        EXPECT_EQ(game.scene().physics().findAllInCircle({0, 0}, 1.0f, left), 1)
             << "only the witness is in the world";
     }
 }
@@ -267,8 +267,8 @@ TEST(PhysicsQueries, RayReportsEveryColliderAlongItNearestFirstAndKeepsToItsMask
     game.physicsSteps(1);
     PhysicsWorld& physics = game.scene().physics();
     LayerMask mask{~(1u << 5)};
-    std::vector<RaycastHit> hits;
-    ASSERT_EQ(physics.raycastAll({0, 0}, {2, 0}, 10.0f, mask, hits), 3);
+    std::vector<RayHit> hits;
+    ASSERT_EQ(physics.castRay({0, 0}, {2, 0}, 10.0f, mask, hits), 3);
 
     EXPECT_EQ(hits[0].collider.get(), self->getComponent<Collider>()) << "the ray starts in it";
     EXPECT_EQ(hits[0].distance, 0.0f);
@@ -280,12 +280,12 @@ TEST(PhysicsQueries, RayReportsEveryColliderAlongItNearestFirstAndKeepsToItsMask
     EXPECT_EQ(hits[2].collider.get(), far->getComponent<Collider>());
     EXPECT_NEAR(hits[2].distance, 5.5f, 1e-4f);
 
-    EXPECT_EQ(physics.raycastAll({0, 0}, {1, 0}, 10.0f, LayerMask::all(), hits), 4) << "with the masked one";
+    EXPECT_EQ(physics.castRay({0, 0}, {1, 0}, 10.0f, LayerMask::all(), hits), 4) << "with the masked one";
     EXPECT_EQ(hits[2].collider.get(), masked->getComponent<Collider>());
-    EXPECT_EQ(physics.raycastAll({0, 0}, {1, 0}, 1.0f, LayerMask::all(), hits), 1) << "too short to reach";
-    EXPECT_EQ(physics.raycastAll({0, 0}, {0, 0}, 10.0f, LayerMask::all(), hits), 1) << "no direction";
-    EXPECT_EQ(physics.raycastAll({0, 0}, {1, 0}, -3.0f, LayerMask::all(), hits), 1) << "negative length";
-    EXPECT_EQ(physics.raycastAll({0, 0}, {1, 0}, 10.0f, LayerMask{}, hits), 0);
+    EXPECT_EQ(physics.castRay({0, 0}, {1, 0}, 1.0f, LayerMask::all(), hits), 1) << "too short to reach";
+    EXPECT_EQ(physics.castRay({0, 0}, {0, 0}, 10.0f, LayerMask::all(), hits), 1) << "no direction";
+    EXPECT_EQ(physics.castRay({0, 0}, {1, 0}, -3.0f, LayerMask::all(), hits), 1) << "negative length";
+    EXPECT_EQ(physics.castRay({0, 0}, {1, 0}, 10.0f, LayerMask{}, hits), 0);
 }
 
 TEST(PhysicsQueries, CircleOverlapFillsTheCallersBufferUpToItsSizeNearestFirstThroughItsFilter) {
@@ -297,32 +297,32 @@ TEST(PhysicsQueries, CircleOverlapFillsTheCallersBufferUpToItsSizeNearestFirstTh
             ring.insert(ring.begin(), &circleAt(s, "solid", {i * 0.5f, 0}, false, 0.2f));
         trigger = &circleAt(s, "trigger", {0, 0.2f}, true, 0.2f);
         hidden = &circleAt(s, "hidden", {0, -0.3f}, false, 0.2f);
-        hidden->setLayer(kIgnoreRaycastLayer);
+        hidden->setLayer(2);
         circleAt(s, "outside", {5, 0}, false, 0.2f);
     });
     game.physicsSteps(1);
     PhysicsWorld& physics = game.scene().physics();
 
     std::vector<Handle<Collider>> slots(3);
-    ContactFilter everything;
-    EXPECT_EQ(physics.overlapCircle({0, 0}, 2.0f, everything, slots), 3);
+    QueryFilter everything;
+    EXPECT_EQ(physics.findInCircle({0, 0}, 2.0f, everything, slots), 3);
     EXPECT_EQ(slots[0].get(), trigger->getComponent<Collider>());
     EXPECT_EQ(slots[1].get(), hidden->getComponent<Collider>());
     EXPECT_EQ(slots[2].get(), ring[0]->getComponent<Collider>());
 
-    ContactFilter solidsOnLayer0;
-    solidsOnLayer0.useTriggers = false;
-    solidsOnLayer0.useLayerMask = true;
+    QueryFilter solidsOnLayer0;
+    solidsOnLayer0.includeTriggers = false;
     solidsOnLayer0.layerMask = LayerMask::of(0);
     std::vector<Handle<Collider>> big(10);
-    ASSERT_EQ(physics.overlapCircle({0, 0}, 2.0f, solidsOnLayer0, big), 4);
+    ASSERT_EQ(physics.findInCircle({0, 0}, 2.0f, solidsOnLayer0, big), 4);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(big[i].get(), ring[i]->getComponent<Collider>());
     EXPECT_EQ(big[4].get(), nullptr) << "slots past the count are left alone";
 
     std::vector<Handle<Collider>> all;
-    EXPECT_EQ(physics.overlapCircleAll({0, 0}, 2.0f, all), 5)
-        << "default layers leave out layer 2, keep triggers";
-    EXPECT_EQ(physics.overlapCircle({0, 0}, 2.0f, everything, std::span<Handle<Collider>>()), 0);
+    EXPECT_EQ(physics.findAllInCircle({0, 0}, 2.0f, all), 6)
+        << "every layer is queried by default, triggers included";
+    EXPECT_EQ(physics.findAllInCircle({0, 0}, 2.0f, all, LayerMask::of(2)), 1);
+    EXPECT_EQ(physics.findInCircle({0, 0}, 2.0f, everything, std::span<Handle<Collider>>()), 0);
 }
 
 TEST(PhysicsQueries, SeeCollidersSwitchedOnSinceTheLastStepAndNotThoseSwitchedOff) {
@@ -330,9 +330,9 @@ TEST(PhysicsQueries, SeeCollidersSwitchedOnSinceTheLastStepAndNotThoseSwitchedOf
     game.build([](Scene&) {});
     SceneObject& late = boxAt(game.scene(), "late", {1, 1}, false);
     std::vector<Handle<Collider>> found;
-    EXPECT_EQ(game.scene().physics().overlapCircleAll({1, 1}, 0.1f, found), 1);
+    EXPECT_EQ(game.scene().physics().findAllInCircle({1, 1}, 0.1f, found), 1);
     late.setActive(false);
-    EXPECT_EQ(game.scene().physics().overlapCircleAll({1, 1}, 0.1f, found), 0);
+    EXPECT_EQ(game.scene().physics().findAllInCircle({1, 1}, 0.1f, found), 0);
 }
 
 TEST(PhysicsQueries, AllocateNothingWithReusedBuffersAndNeitherDoSteadySteps) {
@@ -345,17 +345,17 @@ TEST(PhysicsQueries, AllocateNothingWithReusedBuffersAndNeitherDoSteadySteps) {
     });
     game.physicsSteps(5);
     PhysicsWorld& physics = game.scene().physics();
-    std::vector<RaycastHit> hits;
+    std::vector<RayHit> hits;
     std::vector<Handle<Collider>> slots(8);
     std::vector<Handle<Collider>> all;
-    physics.raycastAll({-1, 0.3f}, {1, 0}, 100.0f, LayerMask::all(), hits);
-    physics.overlapCircleAll({5, 0.5f}, 3.0f, all);
+    physics.castRay({-1, 0.3f}, {1, 0}, 100.0f, LayerMask::all(), hits);
+    physics.findAllInCircle({5, 0.5f}, 3.0f, all);
 
     const long long before = allocationCount();
     for (int i = 0; i < 20; ++i) {
-        physics.raycastAll({-1, 0.3f}, {1, 0}, 100.0f, LayerMask::all(), hits);
-        physics.overlapCircle({5, 0.5f}, 3.0f, ContactFilter{}, slots);
-        physics.overlapCircleAll({5, 0.5f}, 3.0f, all);
+        physics.castRay({-1, 0.3f}, {1, 0}, 100.0f, LayerMask::all(), hits);
+        physics.findInCircle({5, 0.5f}, 3.0f, QueryFilter{}, slots);
+        physics.findAllInCircle({5, 0.5f}, 3.0f, all);
     }
     EXPECT_EQ(allocationCount() - before, 0);
     EXPECT_EQ(hits.size(), 10u) << "the row of circles the ray runs along";

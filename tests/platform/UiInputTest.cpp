@@ -145,10 +145,10 @@ TEST_F(UiInput, ToggleNotifiesOnlyWhenItsStateChanges) {
     EXPECT_TRUE(changes.empty());
     toggle->setIsOn(false);
     EXPECT_EQ(changes, (std::vector<bool>{false}));
-    EXPECT_FALSE(mark->activeSelf());
+    EXPECT_FALSE(mark->isSwitchedOn());
     toggle->setIsOnWithoutNotify(true);
     EXPECT_EQ(changes.size(), 1u);
-    EXPECT_TRUE(mark->activeSelf());
+    EXPECT_TRUE(mark->isSwitchedOn());
 
     tap(game, *o);  // a click flips it
     EXPECT_EQ(changes, (std::vector<bool>{false, false}));

@@ -80,9 +80,9 @@ TEST(Operations, AClickRunsItsBindingsInOrderThenTheListeners) {
         b->onClick.push_back(play);
     });
     bool panelWasOnFirst = false;
-    b->addClickListener([&] { panelWasOnFirst = panel->activeSelf() && selector->calls.size() == 1; });
+    b->addClickListener([&] { panelWasOnFirst = panel->isSwitchedOn() && selector->calls.size() == 1; });
     tap(game, *o);
-    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_TRUE(panel->isSwitchedOn());
     EXPECT_EQ(selector->calls, (std::vector<std::string>{"PlayLevel 3"}));
     EXPECT_TRUE(panelWasOnFirst);
 }

@@ -65,7 +65,7 @@ TEST_F(BulletTest, AHitOnATargetLayerShowsTheEffectDamagesAndFinishesTheShot) {
     EXPECT_EQ(hp(enemy), 40);
     EXPECT_EQ(sounds.plays("bullet hit"), 1);
     EXPECT_EQ(hitEffects(), 1);
-    EXPECT_FALSE(shot.activeSelf()) << "returned by the frame after the hit";
+    EXPECT_FALSE(shot.isSwitchedOn()) << "returned by the frame after the hit";
     EXPECT_EQ(ProjectilePool::used, 0);
 }
 
@@ -89,10 +89,10 @@ TEST_F(BulletTest, AShotOutOfViewHitsNothingButStillTimesOut) {
     EXPECT_FALSE(bullet.isOutOfView());
     game.physicsSteps(14);
     EXPECT_TRUE(bullet.isOutOfView());
-    EXPECT_TRUE(shot.activeSelf()) << "still flying through the target";
+    EXPECT_TRUE(shot.isSwitchedOn()) << "still flying through the target";
     EXPECT_EQ(hp(far), 50);
     game.physicsSteps(15);
-    EXPECT_FALSE(shot.activeSelf()) << "timed out";
+    EXPECT_FALSE(shot.isSwitchedOn()) << "timed out";
     EXPECT_EQ(ProjectilePool::used, 0);
 
     // Seen again, the same projectile hits as before.
@@ -112,13 +112,13 @@ TEST_F(BulletTest, EveryFlightGetsItsWholeLifetimeHoweverTheLastOneEnded) {
     SceneObject& shot = fireOne();
     game.physicsSteps(12);
     ASSERT_EQ(hp(near), 90);
-    ASSERT_FALSE(shot.activeSelf()) << "ended by the hit after 0.2 s of its 0.5 s";
+    ASSERT_FALSE(shot.isSwitchedOn()) << "ended by the hit after 0.2 s of its 0.5 s";
     near.destroy();
 
     SceneObject& again = fireOne();
     ASSERT_EQ(&again, &shot);
     game.physicsSteps(23);
-    EXPECT_TRUE(shot.activeSelf()) << "a fresh 0.5 s, not what was left of the last flight";
+    EXPECT_TRUE(shot.isSwitchedOn()) << "a fresh 0.5 s, not what was left of the last flight";
     game.physicsSteps(3);
-    EXPECT_FALSE(shot.activeSelf());
+    EXPECT_FALSE(shot.isSwitchedOn());
 }

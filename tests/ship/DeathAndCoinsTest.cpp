@@ -27,7 +27,7 @@ struct DeathAndCoinsTest : ::testing::Test {
             addPool(s, {.speed = 25.0f, .damage = 100, .hits = LayerMask::of(kShipLayer)});
             losePanel = &s.createObject("lose");
             losePanel->setActive(false);
-            ship = &s.instantiate(*shipTemplate());
+            ship = &s.copyOf(*shipTemplate());
         });
         game.frames(1);
         health = ship->getComponent<Health>();
@@ -56,7 +56,7 @@ TEST_F(DeathAndCoinsTest, TheShipDiesOnceAndLaterHitsOnlyFlash) {
     EXPECT_FALSE(movement->enabled());
     EXPECT_FALSE(ship->getComponent<BoxCollider>()->enabled());
     EXPECT_EQ(ship->getComponent<Rigidbody>()->velocity(), Vec2(0.0f));
-    EXPECT_TRUE(losePanel->activeSelf());
+    EXPECT_TRUE(losePanel->isSwitchedOn());
     EXPECT_EQ(sounds.plays("die"), 1);
     EXPECT_EQ(sounds.plays("bullet hit"), 1);
 
@@ -86,7 +86,7 @@ TEST_F(DeathAndCoinsTest, ADeadlyLayerKillsAtOnceButSparesADashingShip) {
     game.physicsSteps(1);
     EXPECT_EQ(health->hp, 0);
     EXPECT_EQ(health->aliveStatus(), Health::State::Dead);
-    EXPECT_TRUE(losePanel->activeSelf());
+    EXPECT_TRUE(losePanel->isSwitchedOn());
 }
 
 TEST_F(DeathAndCoinsTest, ADeadlyLayerSparesAShipOnASpeedBoost) {

@@ -69,7 +69,7 @@ TEST_F(GunTest, AShotTakesTheGunsPlaceAndHeading) {
     const game::Projectile& shot = Shoot::activeProjectiles.front();
     EXPECT_NEAR(shot.dir.x, 1.0f, 1e-6f);
     EXPECT_NEAR(shot.dir.y, 0.0f, 1e-6f);
-    EXPECT_TRUE(shot.obj->activeSelf());
+    EXPECT_TRUE(shot.obj->isSwitchedOn());
     EXPECT_NEAR(shot.obj->position().x, 2.0f, 1e-5f)
         << "placed at the gun; a fresh projectile starts flying next step";
     EXPECT_NEAR(shot.obj->position().y, 3.0f, 1e-5f);
@@ -167,10 +167,10 @@ TEST_F(GunTest, AFinishedProjectileGoesBackOnTheNextFrameAndIsHandedOutFirst) {
     ObjectRef shot = Shoot::activeProjectiles.front().obj;
     Bullet* bullet = shot->getComponent<Bullet>();
     game.physicsSteps(5);
-    EXPECT_TRUE(shot->activeSelf()) << "0.1 s flown is not yet past its time";
+    EXPECT_TRUE(shot->isSwitchedOn()) << "0.1 s flown is not yet past its time";
     EXPECT_FLOAT_EQ(bullet->timeElapsed(), 0.1f);
     game.physicsSteps(1);
-    EXPECT_FALSE(shot->activeSelf()) << "timed out and returned in the same frame";
+    EXPECT_FALSE(shot->isSwitchedOn()) << "timed out and returned in the same frame";
     EXPECT_FALSE(bullet->isDone);
     EXPECT_EQ(inFlight(), 0u);
     EXPECT_EQ(ProjectilePool::used, 0);
@@ -208,7 +208,7 @@ TEST_F(GunTest, ANewLevelsPoolStartsWithAFullStockAndNoShotsInFlight) {
     ASSERT_EQ(ProjectilePool::projectilePool.size(), 200u);
     for (const ObjectRef& p : ProjectilePool::projectilePool) {
         ASSERT_TRUE(p);
-        EXPECT_FALSE(p->activeSelf());
+        EXPECT_FALSE(p->isSwitchedOn());
     }
 }
 

@@ -78,7 +78,7 @@ TEST_F(HealthTest, DeathHappensOnceAndLaterHitsOnlyFlash) {
     EXPECT_EQ(health->aliveStatus(), Health::State::Dead);
     EXPECT_EQ(handler->deaths, 1);
     EXPECT_TRUE(burst->isPlaying());
-    EXPECT_FALSE(trail->activeSelf());
+    EXPECT_FALSE(trail->isSwitchedOn());
     game.seconds(2.0);
     health->Damage(100);
     EXPECT_EQ(handler->deaths, 1);

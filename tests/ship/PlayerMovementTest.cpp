@@ -25,7 +25,7 @@ struct PlayerMovementTest : ::testing::Test {
         game.build([&](Scene& s) {
             sounds.addTo(s);
             stick = &s.createObject("joystick").addComponent<Joystick>();
-            ship = &s.instantiate(*shipTemplate());
+            ship = &s.copyOf(*shipTemplate());
         });
         game.frames(1);
         movement = ship->getComponent<PlayerMovement>();
