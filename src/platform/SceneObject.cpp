@@ -19,16 +19,16 @@ void SceneObject::setLayer(int layer) {
 // ---- activation ----
 
 void SceneObject::setActive(bool active) {
-    if (activeSelf_ == active || !alive()) return;
-    activeSelf_ = active;
+    if (switchedOn_ == active || !alive()) return;
+    switchedOn_ = active;
     refreshActive(true);
 }
 
 void SceneObject::refreshActive(bool notify) {
-    const bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
-    const bool now = live_ && alive() && activeSelf_ && parentActive;
-    if (now == activeInHierarchy_) return;
-    activeInHierarchy_ = now;
+    const bool parentActive = parent_ ? parent_->activeInScene_ : true;
+    const bool now = live_ && alive() && switchedOn_ && parentActive;
+    if (now == activeInScene_) return;
+    activeInScene_ = now;
     if (notify) {
         // Components of this object first, then the children in order (depth first).
         for (std::size_t i = 0; i < components_.size(); ++i) {
@@ -37,19 +37,19 @@ void SceneObject::refreshActive(bool notify) {
                 activateComponent(c);
             else
                 deactivateComponent(c);
-            if (activeInHierarchy_ != now) return;  // a hook flipped us back; that call finished the job
+            if (activeInScene_ != now) return;  // a hook flipped us back; that call finished the job
         }
     }
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(notify);
 }
 
 void SceneObject::activateComponent(Component& c) {
-    if (!c.alive() || !activeInHierarchy_) return;
+    if (!c.alive() || !activeInScene_) return;
     if (!c.created_) {
         c.created_ = true;
         scene_->registerCreated(c);
         Scene::guarded(&c, "onCreate", [&] { c.onCreate(); });
-        if (!c.alive() || !activeInHierarchy_) return;
+        if (!c.alive() || !activeInScene_) return;
     }
     if (c.enabled_ && !c.enableNotified_) {
         c.enableNotified_ = true;
@@ -148,7 +148,7 @@ Vec3 SceneObject::worldScale() const {
 void SceneObject::addComponentImpl(std::unique_ptr<Component> component) {
     component->object_ = this;
     components_.push_back(std::move(component));
-    if (live_ && activeInHierarchy_) activateComponent(*components_.back());
+    if (live_ && activeInScene_) activateComponent(*components_.back());
 }
 
 void SceneObject::destroy() {
@@ -158,8 +158,8 @@ void SceneObject::destroy() {
 }
 
 void SceneObject::markDestroyed() {
-    const bool wasActive = activeInHierarchy_;
-    activeInHierarchy_ = false;
+    const bool wasActive = activeInScene_;
+    activeInScene_ = false;
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
         if (!c.alive()) continue;
@@ -194,13 +194,13 @@ Engine& Component::engine() const {
 }
 
 bool Component::isEnabledInScene() const {
-    return enabled_ && alive() && object_ && object_->activeInHierarchy_;
+    return enabled_ && alive() && object_ && object_->activeInScene_;
 }
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on || !alive()) return;
     enabled_ = on;
-    if (!object_ || !object_->live_ || !object_->activeInHierarchy_ || !created_) return;
+    if (!object_ || !object_->live_ || !object_->activeInScene_ || !created_) return;
     if (on) {
         object_->activateComponent(*this);
     } else if (enableNotified_) {
@@ -211,7 +211,7 @@ void Component::setEnabled(bool on) {
 
 void Component::destroy() {
     if (!alive()) return;
-    if (object_->activeInHierarchy_) object_->deactivateComponent(*this);
+    if (object_->activeInScene_) object_->deactivateComponent(*this);
     scene().sequences().stopAllOf(*this);
     markDead();
     if (created_) Scene::guarded(this, "onDestroy", [&] { onDestroy(); });

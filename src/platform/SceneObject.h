@@ -27,9 +27,9 @@ class SceneObject : public Lifetime {
     Scene& scene() const { return *scene_; }
 
     // Activation.
-    bool isSwitchedOn() const { return activeSelf_; }
+    bool isSwitchedOn() const { return switchedOn_; }
     /// Active itself and every ancestor active, in a running scene.
-    bool isActiveInScene() const { return activeInHierarchy_; }
+    bool isActiveInScene() const { return activeInScene_; }
     void setActive(bool active);
 
     // Hierarchy.
@@ -103,8 +103,8 @@ class SceneObject : public Lifetime {
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     int layer_ = 0;
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = false;
+    bool switchedOn_ = true;
+    bool activeInScene_ = false;
     bool live_ = false;  // part of the running scene (not a template copy still being built)
 };
 
@@ -135,7 +135,7 @@ void SceneObject::getComponents(std::vector<T*>& out) const {
 
 template <class T>
 T* SceneObject::findInChildren(bool includeInactive) const {
-    if (!alive() || (!includeInactive && !activeInHierarchy_ && live_)) return nullptr;
+    if (!alive() || (!includeInactive && !activeInScene_ && live_)) return nullptr;
     if (T* t = getComponent<T>()) return t;
     for (const auto& child : children_)
         if (T* t = child->findInChildren<T>(includeInactive)) return t;
@@ -144,7 +144,7 @@ T* SceneObject::findInChildren(bool includeInactive) const {
 
 template <class T>
 void SceneObject::findAllInChildren(std::vector<T*>& out, bool includeInactive) const {
-    if (!alive() || (!includeInactive && !activeInHierarchy_ && live_)) return;
+    if (!alive() || (!includeInactive && !activeInScene_ && live_)) return;
     getComponents<T>(out);
     for (const auto& child : children_) child->findAllInChildren<T>(out, includeInactive);
 }
