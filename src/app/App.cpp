@@ -26,7 +26,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
-#include "platform/SceneFile.h"
+#include "platform/SceneListFile.h"
 
 namespace app {
 

@@ -9,7 +9,7 @@
 #include "game/GameComponents.h"
 #include "platform/ContentCheck.h"
 #include "platform/ContentError.h"
-#include "platform/SceneFile.h"
+#include "platform/SceneListFile.h"
 #include "support/TestGame.h"
 
 using namespace content_test;

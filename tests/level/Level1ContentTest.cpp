@@ -6,7 +6,7 @@
 #include "level/SpawnPlayer.h"
 #include "level/WaveSystem.h"
 #include "platform/Input.h"
-#include "platform/SceneFile.h"
+#include "platform/SceneListFile.h"
 #include "platform/Ui.h"
 #include "platform/UiControls.h"
 #include "save/CoinManager.h"

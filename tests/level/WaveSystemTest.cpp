@@ -13,7 +13,7 @@
 #include "platform/Audio.h"
 #include "platform/Layers.h"
 #include "platform/Random.h"
-#include "platform/SceneFile.h"
+#include "platform/SceneListFile.h"
 #include "services/AudioManager.h"
 #include "shared/Health.h"
 #include "support/TestGame.h"
