@@ -7,23 +7,11 @@
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
-#include "platform/StaticState.h"
 
 namespace game {
 
 using platform::Handle;
 using platform::PanelGroup;
-
-Handle<Fader> Fader::instance;
-
-namespace {
-const bool registered = (platform::StaticState::addReset([] { Fader::instance.reset(); }), true);
-}
-
-void Fader::onCreate() {
-    if (Fader* previous = instance.get(); previous && previous != this) previous->destroy();
-    instance = this;
-}
 
 void Fader::onSceneStart() {
     cg = object().getComponent<PanelGroup>();

@@ -9,21 +9,18 @@
 
 #include "platform/Component.h"
 #include "platform/PanelGroup.h"
+#include "platform/SceneService.h"
 #include "platform/Tween.h"
 
 namespace game {
 
-class Fader : public platform::Component {
+class Fader : public platform::SceneService<Fader> {
   public:
     QUORVANE_COMPONENT(Fader)
 
     /// Seconds each fade takes.
     static constexpr float kFadeTime = 1.0f;
 
-    /// The fader of the current scene; none once its scene is gone.
-    static platform::Handle<Fader> instance;
-
-    void onCreate() override;
     /// Opaque black, not interactable, then FadeIn.
     void onSceneStart() override;
 

@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "level/GameComponents.h"
+#include "game/GameComponents.h"
 #include "menus/Fader.h"
 #include "platform/PanelGroup.h"
-#include "platform/SceneFile.h"
+#include "platform/SceneListFile.h"
 #include "platform/Ui.h"
 #include "support/TestGame.h"
 
