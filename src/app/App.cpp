@@ -320,8 +320,8 @@ void Game::handleWindowEvent(const SDL_WindowEvent& event) {
             setSuspended(false);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            // Keys and buttons held now would never see their release.
-            input_->releaseAll();
+            // Keys and buttons held now would never see their release; a level pauses itself.
+            input_->suspend();
             if (sound_) sound_->setSuspended(true);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -335,7 +335,7 @@ void Game::handleWindowEvent(const SDL_WindowEvent& event) {
 void Game::setSuspended(bool suspended) {
     if (suspended == suspended_) return;
     suspended_ = suspended;
-    if (suspended) input_->releaseAll();
+    if (suspended) input_->suspend();
     if (sound_) sound_->setSuspended(suspended);
     // The time spent away never reaches the engine.
     lastTick_ = SDL_GetPerformanceCounter();

@@ -216,6 +216,19 @@ void Drawer::drawElement(const UiSystem& ui, SceneObject& object) {
 
     if (const auto* label = object.getComponent<platform::Text>(); label && label->enabled() && text_)
         drawText(ui, object, box, alpha);
+    if (const platform::UiControl* focus = ui.focused(); focus && &focus->object() == &object)
+        drawFocusFrame(ui, box, alpha);
+}
+
+void Drawer::drawFocusFrame(const UiSystem& ui, const Rect& box, float alpha) {
+    // A bright frame just outside the control, thick enough to see from across a room.
+    const float width = std::max(3.0f, 6.0f * ui.scale());
+    const Vec2 min = box.min - Vec2(width), max = box.max() + Vec2(width);
+    const Color c = withAlpha({1.0f, 0.9f, 0.35f, 1.0f}, alpha);
+    solid_.addLine({min.x - width * 0.5f, min.y}, {max.x + width * 0.5f, min.y}, width, c);
+    solid_.addLine({min.x - width * 0.5f, max.y}, {max.x + width * 0.5f, max.y}, width, c);
+    solid_.addLine({min.x, min.y}, {min.x, max.y}, width, c);
+    solid_.addLine({max.x, min.y}, {max.x, max.y}, width, c);
 }
 
 void Drawer::drawText(const UiSystem& ui, SceneObject& object, const Rect& box, float alpha) {

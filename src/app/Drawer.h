@@ -50,6 +50,8 @@ class Drawer {
     void drawElement(const platform::UiSystem& ui, platform::SceneObject& object);
     void drawText(const platform::UiSystem& ui, platform::SceneObject& object, const platform::Rect& box,
                   float alpha);
+    /// The frame that shows which control the keys and gamepad have focused.
+    void drawFocusFrame(const platform::UiSystem& ui, const platform::Rect& box, float alpha);
     /// Sends the mesh to the canvas and empties it.
     void flush(Mesh& mesh, Blend blend);
 

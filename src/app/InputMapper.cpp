@@ -88,6 +88,14 @@ int directionForButton(Uint8 button) {
     }
 }
 
+/// The focus move of a direction (left, right, up, down), so that the arrows and d-pad also walk
+/// the buttons of a panel or menu.
+InputAction focusActionFor(int direction) {
+    constexpr std::array<InputAction, 4> kMoves{InputAction::Left, InputAction::Right, InputAction::Up,
+                                                InputAction::Down};
+    return kMoves[static_cast<std::size_t>(direction)];
+}
+
 Vec2 directionOf(const std::array<bool, 4>& held) {
     return {static_cast<float>(held[1]) - static_cast<float>(held[0]),
             static_cast<float>(held[2]) - static_cast<float>(held[3])};
@@ -174,11 +182,18 @@ void InputMapper::key(const SDL_KeyboardEvent& event, bool down) {
     keysDown_[scancode] = down;
     const int direction = directionForKey(sym);
     if (down) {
-        if (direction >= 0) ++keyDirections_[static_cast<std::size_t>(direction)];
-        keyActions_[scancode] = sym == SDLK_ESCAPE ? pauseOrBack() : actionForKey(sym);
+        if (direction >= 0) {
+            ++keyDirections_[static_cast<std::size_t>(direction)];
+            press(focusActionFor(direction));
+        }
+        // Escape, and a phone's Back button, pause where something pauses.
+        keyActions_[scancode] = sym == SDLK_ESCAPE || sym == SDLK_AC_BACK ? pauseOrBack() : actionForKey(sym);
         press(keyActions_[scancode]);
     } else {
-        if (direction >= 0) --keyDirections_[static_cast<std::size_t>(direction)];
+        if (direction >= 0) {
+            --keyDirections_[static_cast<std::size_t>(direction)];
+            release(focusActionFor(direction));
+        }
         release(std::exchange(keyActions_[scancode], InputAction::None));
     }
     updateKeyDirection();
@@ -276,6 +291,12 @@ void InputMapper::padButton(const SDL_ControllerButtonEvent& event, bool down) {
     Pad* pad = findPad(event.which);
     if (!pad) return;
     if (const int d = directionForButton(event.button); d >= 0) {
+        if (pad->dpad[static_cast<std::size_t>(d)] != down) {
+            if (down)
+                press(focusActionFor(d));
+            else
+                release(focusActionFor(d));
+        }
         pad->dpad[static_cast<std::size_t>(d)] = down;
         updatePadDirection();
     }
@@ -324,6 +345,12 @@ void InputMapper::release(InputAction action) {
 InputAction InputMapper::pauseOrBack() const {
     return engine_.activeScene().ui().wouldTakeAction(InputAction::Pause) ? InputAction::Pause
                                                                           : InputAction::Back;
+}
+
+void InputMapper::suspend() {
+    releaseAll();
+    input_.actionDown(InputAction::Suspend);
+    input_.actionUp(InputAction::Suspend);
 }
 
 void InputMapper::releaseAll() {

@@ -1,11 +1,11 @@
 #pragma once
 // Turns SDL's input events into the engine's input: the mouse and every touch finger as separate
 // pointers, the keyboard and gamepads as joystick directions and named actions.
-//   arrows / WASD    joystick (and page left / right)
+//   arrows / WASD    joystick, focus moves between buttons (and page left / right)
 //   Space            fire            Shift    dash
-//   Escape           pause where something pauses, else back
+//   Escape, phone Back   pause where something pauses, else back
 //   Enter            confirm
-//   gamepad          left stick and d-pad: joystick; A: fire (and confirm); B: dash;
+//   gamepad          left stick and d-pad: joystick; d-pad: focus moves; A: fire (and confirm); B: dash;
 //                    Start: pause (or back); Back: back; d-pad left / right: page
 // Gamepads can be plugged in and out while the game runs.
 #include <SDL.h>
@@ -45,6 +45,10 @@ class InputMapper {
     /// Lets go of every held key, button, stick and pointer (the window lost focus: their release
     /// would never arrive).
     void releaseAll();
+
+    /// The window lost focus or the app went to the background: lets go of everything held and
+    /// raises Suspend, on which a level opens its pause panel.
+    void suspend();
 
     /// Gamepads open now.
     std::size_t gamepadCount() const { return pads_.size(); }

@@ -17,6 +17,8 @@
 #include "level/GameManager.h"
 #include "level/SpawnPlayer.h"
 #include "level/WaveSystem.h"
+#include "level/LosePanel.h"
+#include "level/PausePanel.h"
 #include "level/WinPanel.h"
 #include "menus/AsyncLoadManager.h"
 #include "menus/Fader.h"
@@ -40,6 +42,8 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<SpawnPlayer>();
     types.add<GameManager>();
     types.add<WinPanel>();
+    types.add<LosePanel>();
+    types.add<PausePanel>();
     types.add<StatController>();
     types.add<DialogueScreen>();
     types.add<StatusText>();

@@ -14,12 +14,28 @@
 
 namespace platform {
 
-/// The named actions that keys and gamepad buttons raise and that a control can answer to.
-enum class InputAction : std::uint8_t { None, Fire, Dash, Pause, Back, Confirm, PageLeft, PageRight };
+/// The named actions that keys and gamepad buttons raise and that a control can answer to. Up,
+/// Down, Left and Right move the focus between buttons (arrows, d-pad, stick); Suspend comes when
+/// the window loses focus or the app goes to the background.
+enum class InputAction : std::uint8_t {
+    None,
+    Fire,
+    Dash,
+    Pause,
+    Back,
+    Confirm,
+    PageLeft,
+    PageRight,
+    Up,
+    Down,
+    Left,
+    Right,
+    Suspend
+};
 /// Scene-file names of the actions: "none", "fire", "dash", "pause", "back", "confirm", "pageLeft",
-/// "pageRight".
+/// "pageRight", "up", "down", "left", "right", "suspend".
 std::span<const std::string_view> enumNames(InputAction);
-constexpr int kInputActionCount = 8;
+constexpr int kInputActionCount = 13;
 
 /// Devices other than pointers that drive the on-screen joystick.
 enum class JoystickSource : std::uint8_t { Keys, Gamepad };

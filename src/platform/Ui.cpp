@@ -1,6 +1,7 @@
 #include "platform/Ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ComponentTypes.h"
 #include "platform/Engine.h"
@@ -137,6 +138,7 @@ void UiSystem::processInput(Input& input) {
             actionUp(e.action);
     }
     input.clearEvents();
+    if (UiControl* control = focused_.get(); control && !canFocus(*control)) focused_.reset();
     const Vec2 sources = input.joystickSourceDirection();
     for (std::size_t i = 0; i < joysticks_.size(); ++i) joysticks_[i]->readSources(sources);
 }
@@ -148,6 +150,7 @@ UiSystem::PointerState* UiSystem::findPointer(int id) {
 }
 
 void UiSystem::pointerDown(int id, Vec2 screenPosition) {
+    focused_.reset();                                    // pointing hands the choice back to the pointer
     if (findPointer(id)) pointerUp(id, screenPosition);  // a lost release: end the old press first
     const Vec2 at = screenToCanvas(screenPosition);
     SceneObject* target = hitTest(at);
@@ -222,11 +225,91 @@ UiControl* UiSystem::actionTarget(InputAction action) const {
     return nullptr;
 }
 
+namespace {
+// The direction (y up) an action moves the focus in; zero for other actions.
+Vec2 focusDirection(InputAction action) {
+    switch (action) {
+        case InputAction::Up:
+            return {0.0f, 1.0f};
+        case InputAction::Down:
+            return {0.0f, -1.0f};
+        case InputAction::Left:
+            return {-1.0f, 0.0f};
+        case InputAction::Right:
+            return {1.0f, 0.0f};
+        default:
+            return Vec2(0.0f);
+    }
+}
+}  // namespace
+
 void UiSystem::actionDown(InputAction action) {
-    UiControl* control = actionTarget(action);
+    if (const Vec2 direction = focusDirection(action); direction != Vec2(0.0f)) moveFocus(direction);
+    const bool presses = action == InputAction::Confirm || action == InputAction::Fire;
+    UiControl* focus = focused_.get();
+    if (focus && presses && !canFocus(*focus)) focus = nullptr;
+    UiControl* control = presses && focus ? focus : actionTarget(action);
     auto& target = actionTargets_[static_cast<std::size_t>(action)];
     target = control;
-    if (control) Scene::guarded(control, "action", [&] { control->actionPressed(); });
+    if (control) {
+        Scene::guarded(control, "action", [&] { control->actionPressed(); });
+    } else if (presses) {
+        focusableControls(focusScratch_);
+        if (!focusScratch_.empty()) focused_ = focusScratch_.front();
+    }
+}
+
+bool UiSystem::canFocus(const UiControl& control) const {
+    if (!isOn(&control) || !control.focusable || !control.takesFocus() ||
+        control.action != InputAction::None || !control.isInteractable())
+        return false;
+    const UiRect* area = control.object().getComponent<UiRect>();
+    return area && controlAt(area->rect().center()) == &control;
+}
+
+void UiSystem::focusableControls(std::vector<UiControl*>& out) const {
+    out.clear();
+    std::vector<SceneObject*> stack;
+    for (std::size_t i = scene_.rootCount(); i-- > 0;) stack.push_back(&scene_.root(i));
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->alive() || !o->isActiveInScene()) continue;
+        for (std::size_t i = 0; i < o->componentCount(); ++i) {
+            auto* control = dynamic_cast<UiControl*>(&o->component(i));
+            if (control && canFocus(*control)) out.push_back(control);
+        }
+        for (std::size_t i = o->childCount(); i-- > 0;) stack.push_back(&o->child(i));
+    }
+}
+
+void UiSystem::setFocus(UiControl* control) {
+    if (!control || canFocus(*control)) focused_ = control;
+}
+
+void UiSystem::moveFocus(Vec2 direction) {
+    focusableControls(focusScratch_);
+    UiControl* current = focused_.get();
+    if (!current || std::find(focusScratch_.begin(), focusScratch_.end(), current) == focusScratch_.end()) {
+        focused_ = focusScratch_.empty() ? nullptr : focusScratch_.front();
+        return;
+    }
+    // The nearest control ahead, straying sideways costing twice as much as going forward.
+    const Vec2 from = current->object().getComponent<UiRect>()->rect().center();
+    UiControl* best = nullptr;
+    float bestScore = 0.0f;
+    for (UiControl* candidate : focusScratch_) {
+        const Vec2 offset = candidate->object().getComponent<UiRect>()->rect().center() - from;
+        const float ahead = glm::dot(offset, direction);
+        if (candidate == current || ahead <= 1.0f) continue;
+        const float aside = std::abs(offset.x * direction.y - offset.y * direction.x);
+        const float score = ahead + 2.0f * aside;
+        if (!best || score < bestScore) {
+            best = candidate;
+            bestScore = score;
+        }
+    }
+    if (best) focused_ = best;
 }
 
 void UiSystem::actionUp(InputAction action) {

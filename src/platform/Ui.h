@@ -21,6 +21,12 @@
 //   - a release over the pressed control clicks it;
 //   - an action going down reaches the top-most control that answers to it and is interactable
 //     and not covered (a press at its centre would reach it); its going up releases that control;
+//   - the focus: Up, Down, Left and Right move it to the nearest focusable control in that
+//     direction (the first one in hierarchy order when nothing has it); Confirm or Fire then
+//     works the focused control as its own action would. A focusable control is a button or
+//     toggle that is focusable, has no action of its own, is interactable and is not covered. A
+//     pointer press, or the focused control becoming unfocusable, clears the focus. Confirm or
+//     Fire that reaches nothing focuses the first focusable control;
 //   - finally every joystick not held by a pointer reads the keys and gamepad stick.
 #include <array>
 #include <vector>
@@ -72,6 +78,11 @@ class UiSystem {
     /// end asks it to send Escape as "pause" where something pauses and as "back" elsewhere.
     bool wouldTakeAction(InputAction action) const { return actionTarget(action) != nullptr; }
 
+    /// The control that the keys and gamepad have focused, or nullptr. The front end frames it.
+    UiControl* focused() const { return focused_.get(); }
+    /// Gives `control` the focus when it can take it; nullptr clears the focus.
+    void setFocus(UiControl* control);
+
     /// Turns the input gathered since the last frame into UI events and clears it.
     void processInput(Input& input);
 
@@ -97,12 +108,18 @@ class UiSystem {
     /// The control a press at `canvasPosition` would reach, or nullptr.
     UiControl* controlAt(Vec2 canvasPosition) const;
     UiControl* actionTarget(InputAction action) const;
+    bool canFocus(const UiControl& control) const;
+    /// Every focusable control, in hierarchy order. `out` is cleared first.
+    void focusableControls(std::vector<UiControl*>& out) const;
+    void moveFocus(Vec2 direction);
 
     Scene& scene_;
     Vec2 referenceResolution_{1920.0f, 1080.0f};
     std::vector<PointerState> pointers_;
     std::array<Handle<UiControl>, kInputActionCount> actionTargets_;
     std::vector<Joystick*> joysticks_;
+    Handle<UiControl> focused_;
+    mutable std::vector<UiControl*> focusScratch_;
     mutable std::vector<SceneObject*> scratch_;  // reused by hit tests
 };
 
