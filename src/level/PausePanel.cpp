@@ -28,6 +28,7 @@ void PausePanel::OpenPauseMenu() {
     if (gameControlCG) gameControlCG->interactable = false;
     if (ambientAudioSource) ambientAudioSource->pause();
     if (pauseTweenInstance) scene().tweens().cancel(pauseTweenInstance);
+    if (pauseCG) pauseCG->blocksInput = true;
     platform::Engine* engine = &this->engine();
     pauseTweenInstance =
         fadeGroup(*this, pauseCG, 1.0f, tweenTime, [engine] { engine->time().timeScale = 0.0f; });
@@ -38,6 +39,8 @@ void PausePanel::ResumeLevel() {
     if (gameControlCG) gameControlCG->interactable = true;
     engine().time().timeScale = 1.0f;
     if (pauseTweenInstance) scene().tweens().cancel(pauseTweenInstance);
+    // The closing panel lets presses through, so the pause button can open it again.
+    if (pauseCG) pauseCG->blocksInput = false;
     Handle<platform::SceneObject> self = &object();
     pauseTweenInstance = fadeGroup(*this, pauseCG, 0.0f, tweenTime, [self] {
         if (self) self->setActive(false);
