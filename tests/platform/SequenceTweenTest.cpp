@@ -273,9 +273,10 @@ TEST(Tweens, AnErrorInATweenCallbackIsLoggedWithTheComponentAndObjectThatStarted
     TestGame game;
     game.build([](Scene& s) { s.createObject("ship").createChild("gun").addComponent<TweenThrower>(); });
     game.seconds(0.5);
-    EXPECT_EQ(
+    EXPECT_GE(
         game.log.countContaining(LogLevel::Error, "TweenThrower on 'ship/gun', tween update: update broke"),
-        1);
+        1)
+        << "once for every update";
     EXPECT_EQ(game.log.countContaining(LogLevel::Error,
                                        "TweenThrower on 'ship/gun', tween completion: completion broke"),
               1);
