@@ -3,11 +3,11 @@
 // keeps it steady on screen.
 #include <gtest/gtest.h>
 
-#include "level/GameComponents.h"
+#include "game/GameComponents.h"
 #include "level/SpawnPlayer.h"
 #include "platform/FollowCamera.h"
 #include "platform/Rendering.h"
-#include "platform/SceneFile.h"
+#include "platform/SceneListFile.h"
 #include "ship/PlayerMovement.h"
 #include "support/TestGame.h"
 
