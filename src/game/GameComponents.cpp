@@ -18,6 +18,8 @@
 #include "level/SpawnPlayer.h"
 #include "level/WaveSystem.h"
 #include "level/WinPanel.h"
+#include "menus/AsyncLoadManager.h"
+#include "menus/Fader.h"
 #include "menus/StartAnimationManager.h"
 #include "services/AudioManager.h"
 #include "services/ScreenShaker.h"
@@ -54,6 +56,8 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<Drop>();
     types.add<WaveSystem>();
     registerStartAnimationManager(types);
+    types.add<Fader>();
+    types.add<AsyncLoadManager>();
     types.add<PlayerMovement>();
     types.add<Shoot>();
     types.add<ShootEvent>();
