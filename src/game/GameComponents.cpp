@@ -19,6 +19,7 @@
 #include "level/WaveSystem.h"
 #include "level/WinPanel.h"
 #include "menus/AnimationSequencer.h"
+#include "menus/AsyncLoadManager.h"
 #include "menus/CursorAnimation.h"
 #include "menus/Fader.h"
 #include "menus/RandomWords.h"
@@ -63,6 +64,7 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<WaveSystem>();
     registerStartAnimationManager(types);
     types.add<Fader>();
+    types.add<AsyncLoadManager>();
     types.add<AnimationSequencer>();
     types.add<CursorAnimation>();
     types.add<RandomWords>();
