@@ -88,14 +88,6 @@ int directionForButton(Uint8 button) {
     }
 }
 
-/// The focus move of a direction (left, right, up, down), so that the arrows and d-pad also walk
-/// the buttons of a panel or menu.
-InputAction focusActionFor(int direction) {
-    constexpr std::array<InputAction, 4> kMoves{InputAction::Left, InputAction::Right, InputAction::Up,
-                                                InputAction::Down};
-    return kMoves[static_cast<std::size_t>(direction)];
-}
-
 Vec2 directionOf(const std::array<bool, 4>& held) {
     return {static_cast<float>(held[1]) - static_cast<float>(held[0]),
             static_cast<float>(held[2]) - static_cast<float>(held[3])};
@@ -182,18 +174,12 @@ void InputMapper::key(const SDL_KeyboardEvent& event, bool down) {
     keysDown_[scancode] = down;
     const int direction = directionForKey(sym);
     if (down) {
-        if (direction >= 0) {
-            ++keyDirections_[static_cast<std::size_t>(direction)];
-            press(focusActionFor(direction));
-        }
+        if (direction >= 0) ++keyDirections_[static_cast<std::size_t>(direction)];
         // Escape, and a phone's Back button, pause where something pauses.
         keyActions_[scancode] = sym == SDLK_ESCAPE || sym == SDLK_AC_BACK ? pauseOrBack() : actionForKey(sym);
         press(keyActions_[scancode]);
     } else {
-        if (direction >= 0) {
-            --keyDirections_[static_cast<std::size_t>(direction)];
-            release(focusActionFor(direction));
-        }
+        if (direction >= 0) --keyDirections_[static_cast<std::size_t>(direction)];
         release(std::exchange(keyActions_[scancode], InputAction::None));
     }
     updateKeyDirection();
@@ -291,12 +277,6 @@ void InputMapper::padButton(const SDL_ControllerButtonEvent& event, bool down) {
     Pad* pad = findPad(event.which);
     if (!pad) return;
     if (const int d = directionForButton(event.button); d >= 0) {
-        if (pad->dpad[static_cast<std::size_t>(d)] != down) {
-            if (down)
-                press(focusActionFor(d));
-            else
-                release(focusActionFor(d));
-        }
         pad->dpad[static_cast<std::size_t>(d)] = down;
         updatePadDirection();
     }
@@ -304,8 +284,11 @@ void InputMapper::padButton(const SDL_ControllerButtonEvent& event, bool down) {
     auto held =
         std::find_if(padActions_.begin(), padActions_.end(), [&](const auto& p) { return p.first == key; });
     if (down && held == padActions_.end()) {
-        const InputAction action =
-            event.button == SDL_CONTROLLER_BUTTON_START ? pauseOrBack() : actionForButton(event.button);
+        InputAction action = actionForButton(event.button);
+        if (event.button == SDL_CONTROLLER_BUTTON_START) action = pauseOrBack();
+        // A and B fire and dash in flight; on the menus and panels they press and go back.
+        if (action == InputAction::Fire) action = unlessUntaken(InputAction::Fire, InputAction::Confirm);
+        if (action == InputAction::Dash) action = unlessUntaken(InputAction::Dash, InputAction::Back);
         padActions_.push_back({key, action});
         press(action);
     } else if (!down && held != padActions_.end()) {
@@ -345,6 +328,10 @@ void InputMapper::release(InputAction action) {
 InputAction InputMapper::pauseOrBack() const {
     return engine_.activeScene().ui().wouldTakeAction(InputAction::Pause) ? InputAction::Pause
                                                                           : InputAction::Back;
+}
+
+InputAction InputMapper::unlessUntaken(InputAction action, InputAction otherwise) const {
+    return engine_.activeScene().ui().wouldTakeAction(action) ? action : otherwise;
 }
 
 void InputMapper::suspend() {

@@ -20,9 +20,16 @@
 #include "level/LosePanel.h"
 #include "level/PausePanel.h"
 #include "level/WinPanel.h"
+#include "menus/AnimationSequencer.h"
 #include "menus/AsyncLoadManager.h"
+#include "menus/CursorAnimation.h"
 #include "menus/Fader.h"
+#include "menus/RandomWords.h"
+#include "menus/Settings.h"
 #include "menus/StartAnimationManager.h"
+#include "menus/StartScreen.h"
+#include "menus/StartUI.h"
+#include "menus/Versioning.h"
 #include "services/AudioManager.h"
 #include "services/ScreenShaker.h"
 #include "shared/Health.h"
@@ -62,6 +69,13 @@ void registerGameComponents(platform::ComponentTypes& types) {
     registerStartAnimationManager(types);
     types.add<Fader>();
     types.add<AsyncLoadManager>();
+    types.add<AnimationSequencer>();
+    types.add<CursorAnimation>();
+    types.add<RandomWords>();
+    types.add<Settings>();
+    types.add<StartScreen>();
+    types.add<StartUI>();
+    types.add<Versioning>();
     types.add<PlayerMovement>();
     types.add<Shoot>();
     types.add<ShootEvent>();

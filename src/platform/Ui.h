@@ -21,13 +21,15 @@
 //   - a release over the pressed control clicks it;
 //   - an action going down reaches the top-most control that answers to it and is interactable
 //     and not covered (a press at its centre would reach it); its going up releases that control;
-//   - the focus: Up, Down, Left and Right move it to the nearest focusable control in that
-//     direction (the first one in hierarchy order when nothing has it); Confirm or Fire then
-//     works the focused control as its own action would. A focusable control is a button or
-//     toggle that is focusable, has no action of its own, is interactable and is not covered. A
-//     pointer press, or the focused control becoming unfocusable, clears the focus. Confirm or
-//     Fire that reaches nothing focuses the first focusable control;
 //   - finally every joystick not held by a pointer reads the keys and gamepad stick.
+//
+// Focus, for players on keys or a gamepad: where no interactable joystick reads the keys and the
+// stick, pushing them moves a focus between the buttons and toggles that a press could reach, to
+// the nearest one in the pushed direction (left and right stay the page keys where something
+// answers to those). "confirm" works the focused control as its own action would; with nothing
+// focused it goes to a control that answers to "confirm", else it shows the focus on the control
+// nearest the top left. The focus shows from a push or a confirm until the next pointer press;
+// that holds across scenes, so a player on keys sees the focus on every new screen at once.
 #include <array>
 #include <vector>
 
@@ -78,13 +80,13 @@ class UiSystem {
     /// end asks it to send Escape as "pause" where something pauses and as "back" elsewhere.
     bool wouldTakeAction(InputAction action) const { return actionTarget(action) != nullptr; }
 
-    /// The control that the keys and gamepad have focused, or nullptr. The front end frames it.
-    UiControl* focused() const { return focused_.get(); }
-    /// Gives `control` the focus when it can take it; nullptr clears the focus.
-    void setFocus(UiControl* control);
-
     /// Turns the input gathered since the last frame into UI events and clears it.
     void processInput(Input& input);
+
+    /// The control that has the focus while the focus shows, else nullptr.
+    UiControl* focusedControl() const;
+    /// Gives `control` the focus and shows it (a screen that opens on a chosen control).
+    void focus(UiControl& control);
 
     // Joysticks announce themselves while they are switched on.
     void addJoystick(Joystick& joystick);
@@ -108,10 +110,16 @@ class UiSystem {
     /// The control a press at `canvasPosition` would reach, or nullptr.
     UiControl* controlAt(Vec2 canvasPosition) const;
     UiControl* actionTarget(InputAction action) const;
-    bool canFocus(const UiControl& control) const;
-    /// Every focusable control, in hierarchy order. `out` is cleared first.
-    void focusableControls(std::vector<UiControl*>& out) const;
+
+    /// Buttons and toggles that are switched on, interactable, visible and not covered.
+    void focusCandidates(std::vector<UiControl*>& out) const;
+    bool isFocusCandidate(const UiControl& control) const;
+    /// The candidate nearest the top left of the canvas, or nullptr.
+    UiControl* defaultFocus() const;
+    /// Moves the focus towards `direction` (a unit axis, y up) and shows it.
     void moveFocus(Vec2 direction);
+    /// Reads the keys' and stick's push; a new push moves the focus once.
+    void navigate(Input& input);
 
     Scene& scene_;
     Vec2 referenceResolution_{1920.0f, 1080.0f};
@@ -119,8 +127,9 @@ class UiSystem {
     std::array<Handle<UiControl>, kInputActionCount> actionTargets_;
     std::vector<Joystick*> joysticks_;
     Handle<UiControl> focused_;
-    mutable std::vector<UiControl*> focusScratch_;
+    int pushedDirection_ = -1;                   // the axis direction held at the last frame, -1 at rest
     mutable std::vector<SceneObject*> scratch_;  // reused by hit tests
+    mutable std::vector<UiControl*> candidates_;
 };
 
 /// Sets the scene's reference resolution when it is created (one per scene, at the UI's root).

@@ -93,14 +93,12 @@ class UiControl : public Component {
     bool interactable = true;
     /// The key or gamepad action that works this control as a press would; None: no action.
     InputAction action = InputAction::None;
-    /// False: the arrows and d-pad never move the focus here. Only buttons and toggles without an
-    /// action of their own take the focus (a fire button has its key instead).
+    /// False: keys and the gamepad never move the focus onto this control (a full-screen tap
+    /// target, reached by its action instead). Only buttons and toggles take the focus.
     bool focusable = true;
 
     /// Its own flag, every enclosing panel group, and its object active.
     bool isInteractable() const;
-    /// Whether this kind of control can hold the keys' focus at all (buttons and toggles).
-    virtual bool takesFocus() const { return false; }
 
   protected:
     friend class UiSystem;
@@ -136,7 +134,6 @@ class Button : public UiControl {
     void fields(FieldVisitor& f) override;
     /// "Click": clicks the button as a press would, so that another control can go through it.
     void operations(OperationVisitor& ops) override;
-    bool takesFocus() const override { return true; }
 
     void addClickListener(std::function<void()> listener);
     void addPressListener(std::function<void()> listener);
@@ -177,7 +174,6 @@ class Toggle : public UiControl {
 
     void fields(FieldVisitor& f) override;
     void onCreate() override;
-    bool takesFocus() const override { return true; }
 
     bool isOn() const { return isOn_; }
     /// Sets the state; the bindings and listeners run only when the state changes.

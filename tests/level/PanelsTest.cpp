@@ -232,17 +232,19 @@ TEST_F(Panels, KeysMoveAVisibleFocusOverAPanelsButtonsAndEnterPressesIt) {
     PlayerShip::current->getComponent<Health>()->Damage(100);
     game.seconds(0.7);
     UiSystem& ui = scene().ui();
-    EXPECT_EQ(ui.focused(), nullptr);
-    key(InputAction::Right);
-    ASSERT_NE(ui.focused(), nullptr);
-    EXPECT_EQ(ui.focused()->object().name, "Replay") << "the first button of the panel";
-    key(InputAction::Right);
-    EXPECT_EQ(ui.focused()->object().name, "AllLevels");
-    key(InputAction::Right);
-    EXPECT_EQ(ui.focused()->object().name, "AllLevels") << "nothing further right";
-    key(InputAction::Left);
-    EXPECT_EQ(ui.focused()->object().name, "Replay");
+    auto push = [&](Vec2 direction) {  // an arrow key pressed and let go
+        game.engine.input().setJoystickSource(JoystickSource::Keys, direction);
+        game.frames(1);
+        game.engine.input().setJoystickSource(JoystickSource::Keys, Vec2(0.0f));
+        game.frames(1);
+        return ui.focusedControl() ? ui.focusedControl()->object().name : std::string("nothing");
+    };
+    EXPECT_EQ(ui.focusedControl(), nullptr);
+    EXPECT_EQ(push({1, 0}), "Replay") << "the first push shows the focus on the panel's first button";
+    EXPECT_EQ(push({1, 0}), "AllLevels");
+    EXPECT_EQ(push({1, 0}), "AllLevels") << "nothing further right";
+    EXPECT_EQ(push({-1, 0}), "Replay");
     key(InputAction::Confirm);
     EXPECT_TRUE(object("Level/Canvas/Loader").isSwitchedOn());
-    EXPECT_EQ(ui.focused(), nullptr) << "the loading screen covers the panel";
+    EXPECT_EQ(ui.focusedControl(), nullptr) << "the loading screen covers the panel";
 }
