@@ -19,6 +19,12 @@
 #include "level/StatController.h"
 #include "level/WaveSystem.h"
 #include "level/WinPanel.h"
+#include "menus/CoinUpdater.h"
+#include "menus/LevelSelectorNavigation.h"
+#include "menus/LoadShipData.h"
+#include "menus/ShopPage.h"
+#include "menus/ShopSelectorNavigation.h"
+#include "menus/ShopShips.h"
 #include "menus/StartAnimationManager.h"
 #include "services/AudioManager.h"
 #include "services/ScreenShaker.h"
@@ -54,6 +60,12 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<Drop>();
     types.add<WaveSystem>();
     registerStartAnimationManager(types);
+    types.add<LevelSelectorNavigation>();
+    types.add<ShopSelectorNavigation>();
+    types.add<LoadShipData>();
+    types.add<ShopShips>();
+    types.add<ShopPage>();
+    types.add<CoinUpdater>();
     types.add<PlayerMovement>();
     types.add<Shoot>();
     types.add<ShootEvent>();

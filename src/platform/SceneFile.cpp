@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <typeindex>
 #include <unordered_map>
 
 #include "platform/ContentError.h"
@@ -245,12 +246,22 @@ class TemplateTable : public std::enable_shared_from_this<TemplateTable> {
     /// A reference to a loaded template, sharing ownership of this table.
     TemplateRef refTo(const std::string& name) const;
 
+    /// The data record `name` read as `field`'s record type; read (and checked) on first use.
+    std::shared_ptr<const void> requireData(const std::string& name, const DataField& field, const Origin& at);
+    /// A data record read earlier by requireData.
+    std::shared_ptr<const void> dataRecord(const std::string& name) const;
+
   private:
     const FileTemplate& load(const std::string& name, const Origin& at);
 
     ContentFolder folder_;
     std::map<std::string, std::unique_ptr<FileTemplate>, std::less<>> templates_;
     std::set<std::string, std::less<>> parsing_;
+    struct DataRecord {
+        std::type_index type;
+        std::shared_ptr<const void> record;
+    };
+    std::map<std::string, DataRecord, std::less<>> data_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -534,6 +545,7 @@ class FieldReader : public FieldVisitor {
     void visit(std::string_view name, ArrayField& v) override { read(name, v); }
     void visit(std::string_view name, RecordField& v) override { read(name, v); }
     void visit(std::string_view name, EnumField& v) override { read(name, v); }
+    void visit(std::string_view name, DataField& v) override { read(name, v); }
 
   protected:
     /// The value written for field `name`, with where it was written and its label for messages.
@@ -716,6 +728,18 @@ class FieldReader : public FieldVisitor {
             fail(src.origin, label,
                  inQuotes(j["object"].get<std::string>()) + " has no " + std::string(v.typeName()));
         }
+    }
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, DataField& v) {
+        if (!plainPass()) return;
+        if (j.is_null()) {
+            v.set(nullptr);
+            return;
+        }
+        if (!j.is_string() || !isContentName(j.get_ref<const std::string&>()))
+            fail(src.origin, label, expected("a data file name such as \"ships/Falcon\", or null", j));
+        const std::string& name = j.get_ref<const std::string&>();
+        v.set(walk_.mode == Mode::Check ? walk_.loader->requireData(name, v, src.origin)
+                                        : walk_.table.dataRecord(name));
     }
     void readValue(const Json& j, const FieldValue& src, const std::string& label, ArrayField& v);
     void readValue(const Json& j, const FieldValue& src, const std::string& label, RecordField& v);
@@ -951,6 +975,34 @@ const FileTemplate& TemplateTable::load(const std::string& name, const Origin& a
     return loaded;
 }
 
+std::shared_ptr<const void> TemplateTable::requireData(const std::string& name, const DataField& field,
+                                                      const Origin& at) {
+    if (auto it = data_.find(name); it != data_.end()) {
+        if (it->second.type != field.recordType())
+            fail(at, "data file " + inQuotes(name) + " is already used as a record of another kind");
+        return it->second.record;
+    }
+    const std::filesystem::path path = folder_.dataFile(name);
+    if (!std::filesystem::is_regular_file(path))
+        fail(at, "data file " + inQuotes(name) + " not found (no file " + path.string() + ")");
+    const Json file = readJsonFile(path, path.string());
+    const FieldValue source{"", Json(), kSceneScope, Origin{std::make_shared<const std::string>(path.string()), ""}};
+    if (!file.is_object()) fail(source.origin, expected("an object of field values", file));
+    // A record file stands on its own: its values name no objects of the scene that uses it.
+    Walk walk{Mode::Check, *this, this, nullptr};
+    RecordReader reader(walk, file, source, path.stem().string());
+    auto record = field.makeRecord(reader);
+    reader.checkAllKnown();
+    data_.emplace(name, DataRecord{field.recordType(), record});
+    return record;
+}
+
+std::shared_ptr<const void> TemplateTable::dataRecord(const std::string& name) const {
+    auto it = data_.find(name);
+    if (it == data_.end()) throw ContentError("data file \"" + name + "\" was not loaded");
+    return it->second.record;
+}
+
 TemplateRef TemplateTable::refTo(const std::string& name) const {
     auto it = templates_.find(name);
     if (it == templates_.end()) throw ContentError("template \"" + name + "\" was not loaded");
@@ -998,6 +1050,10 @@ std::filesystem::path ContentFolder::sceneFile(std::string_view name) const {
 
 std::filesystem::path ContentFolder::templateFile(std::string_view name) const {
     return root / "templates" / (std::string(name) + ".json");
+}
+
+std::filesystem::path ContentFolder::dataFile(std::string_view name) const {
+    return root / "data" / (std::string(name) + ".json");
 }
 
 bool isContentName(std::string_view name) {

@@ -64,14 +64,15 @@ void PurchaseShipsManager::InitialiseShips(int shipCount) {
 }
 
 // A file saved when fewer ships were authored, or a damaged id, must not send the shop or the
-// level start-up outside the authored ships.
+// level start-up outside the authored ships: the flags grow to the authored ships (the new ones
+// not bought, the saved ones kept), and an id no ship has reads as ship 0, which the level
+// start-up flies for it too.
 void PurchaseShipsManager::fitToAuthoredShips(int shipCount) {
     if (shipCount <= 0) {
         equippedShipId_ = 0;
         return;
     }
     const auto count = static_cast<std::size_t>(shipCount);
-    if (purchasedShips_.empty()) purchasedShips_.push_back(true);
     if (purchasedShips_.size() < count) purchasedShips_.resize(count, false);
     if (equippedShipId_ < 0 || equippedShipId_ >= shipCount) equippedShipId_ = 0;
 }
