@@ -18,7 +18,7 @@
 #include "app/SoundPlayer.h"
 #include "app/SoundSynth.h"
 #include "app/TextCache.h"
-#include "level/GameComponents.h"
+#include "game/GameComponents.h"
 #include "platform/AppInfo.h"
 #include "platform/Audio.h"
 #include "platform/ComponentTypes.h"
@@ -26,7 +26,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
-#include "platform/SceneFile.h"
+#include "platform/SceneListFile.h"
 
 namespace app {
 
