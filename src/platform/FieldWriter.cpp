@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
+#include "platform/ContentError.h"
 #include "platform/Fields.h"
 #include "platform/SceneReader.h"
 
