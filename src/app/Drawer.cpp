@@ -54,9 +54,11 @@ const Shape& shapeNamed(const std::string& name) {
     return shape ? *shape : fallbackShape();
 }
 
-/// The unit box of a shape stretched over a screen rectangle (screen y runs down).
-Placement placeInRect(const Rect& r) {
-    return {r.center(), Vec2(r.size.x, 0.0f), Vec2(0.0f, -r.size.y)};
+/// The unit box of a shape stretched over a screen rectangle (screen y runs down), turned
+/// counter-clockwise by `degrees` about its centre.
+Placement placeInRect(const Rect& r, float degrees = 0.0f) {
+    const float c = std::cos(glm::radians(degrees)), s = std::sin(glm::radians(degrees));
+    return {r.center(), Vec2(c, -s) * r.size.x, Vec2(-s, -c) * r.size.y};
 }
 
 }  // namespace
@@ -187,7 +189,7 @@ void Drawer::drawElement(const UiSystem& ui, SceneObject& object) {
         const Color c = withAlpha(controlTint(object, image->color), alpha);
         if (!image->picture.empty()) {
             appendShape(solid_, findShape(image->picture) ? *findShape(image->picture) : fallbackShape(),
-                        placeInRect(box), c);
+                        placeInRect(box, turnDegrees(object.localRotation)), c);
         } else if (image->shape == platform::ImageShape::Circle) {
             appendShape(solid_, *findShape("circle"), placeInRect(box), c);
         } else {

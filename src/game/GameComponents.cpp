@@ -18,7 +18,10 @@
 #include "level/SpawnPlayer.h"
 #include "level/WaveSystem.h"
 #include "level/WinPanel.h"
+#include "menus/AsyncLoadManager.h"
 #include "menus/CoinUpdater.h"
+#include "menus/Fader.h"
+#include "menus/LevelSelector.h"
 #include "menus/LevelSelectorNavigation.h"
 #include "menus/LoadShipData.h"
 #include "menus/ShopPage.h"
@@ -60,6 +63,9 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<Drop>();
     types.add<WaveSystem>();
     registerStartAnimationManager(types);
+    types.add<Fader>();
+    types.add<AsyncLoadManager>();
+    types.add<LevelSelector>();
     types.add<LevelSelectorNavigation>();
     types.add<ShopSelectorNavigation>();
     types.add<LoadShipData>();
