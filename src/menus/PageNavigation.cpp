@@ -49,7 +49,8 @@ void PageNavigation::MovePage() {
     scene().tweens().cancel(tween_);
     if (!levelPagesRect) return;
     platform::Handle<platform::UiRect> strip = levelPagesRect;
-    tween_ = scene().tweens()
+    tween_ = scene()
+                 .tweens()
                  .vec3(strip->object(), stripPosition(), targetPos_, tweenTime,
                        [strip](Vec3 p) {
                            if (strip) strip->setLocalPosition(p);

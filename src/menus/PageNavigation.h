@@ -18,11 +18,11 @@ namespace game {
 
 class PageNavigation : public platform::Component, public platform::DragEndHandler {
   public:
-    int maxPage = 1;                                      ///< number of pages
-    platform::Vec3 pageStep{0.0f};                        ///< strip offset from one page to the next
-    platform::Handle<platform::UiRect> levelPagesRect;    ///< the strip that holds the pages
-    float tweenTime = 0.3f;                               ///< seconds of a page move
-    platform::EaseCurve tweenType;                        ///< ease of page moves (no keys: linear)
+    int maxPage = 1;                                    ///< number of pages
+    platform::Vec3 pageStep{0.0f};                      ///< strip offset from one page to the next
+    platform::Handle<platform::UiRect> levelPagesRect;  ///< the strip that holds the pages
+    float tweenTime = 0.3f;                             ///< seconds of a page move
+    platform::EaseCurve tweenType;                      ///< ease of page moves (no keys: linear)
 
     /// The current page, from 1.
     int currPage() const { return currPage_; }

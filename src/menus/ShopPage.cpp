@@ -21,7 +21,8 @@ bool inRecord(int id) {
 }  // namespace
 
 void ShopPage::fields(platform::FieldVisitor& f) {
-    f("shipName", shipName)("description", description)("shipImage", shipImage)("buyButtonText", buyButtonText);
+    f("shipName", shipName)("description", description)("shipImage", shipImage)("buyButtonText",
+                                                                                buyButtonText);
 }
 
 void ShopPage::operations(platform::OperationVisitor& ops) {
@@ -42,7 +43,8 @@ void ShopPage::SetShipData(platform::DataRef<ShipSO> s) {
 
 void ShopPage::SetBuyingData(const ShipSO& s) {
     if (!buyButtonText) return;
-    const bool bought = inRecord(s.id) && PurchaseShipsManager::purchasedShips()[static_cast<std::size_t>(s.id)];
+    const bool bought =
+        inRecord(s.id) && PurchaseShipsManager::purchasedShips()[static_cast<std::size_t>(s.id)];
     if (s.id == PurchaseShipsManager::equippedShipId())
         buyButtonText->text = "EQUIPPED";
     else if (s.price != 0 && !bought)

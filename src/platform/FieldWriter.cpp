@@ -248,7 +248,8 @@ class FieldReader : public FieldVisitor {
         const std::string& name = j.get_ref<const std::string&>();
         const TemplateTable::DataRecord* known = walk_.table.findData(name);
         if (known && known->type != v.recordType())
-            fail(src.origin, label, "data file " + inQuotes(name) + " is already read as a record of another kind");
+            fail(src.origin, label,
+                 "data file " + inQuotes(name) + " is already read as a record of another kind");
         if (!known && walk_.mode != Mode::Check)
             throw ContentError("data file " + inQuotes(name) + " was not read before the build");
         v.set(known ? known->record : readDataFile(name, v, src.origin));
@@ -369,7 +370,8 @@ std::shared_ptr<const void> FieldReader::readDataFile(const std::string& name, c
     if (!std::filesystem::is_regular_file(path))
         fail(at, "data file " + inQuotes(name) + " not found (no file " + path.string() + ")");
     const Json file = readJsonFile(path, path.string());
-    const FieldValue source{"", Json(), kSceneScope, Origin{std::make_shared<const std::string>(path.string()), ""}};
+    const FieldValue source{"", Json(), kSceneScope,
+                            Origin{std::make_shared<const std::string>(path.string()), ""}};
     if (!file.is_object()) fail(source.origin, expected("an object of field values", file));
     Walk alone{Mode::Check, walk_.table, walk_.loader, nullptr};
     RecordReader reader(alone, file, source, path.stem().string());

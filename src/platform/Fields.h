@@ -8,11 +8,11 @@
 //     }
 #include <cstdint>
 #include <memory>
-#include <typeindex>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include "platform/Color.h"
