@@ -112,13 +112,13 @@ void Drawer::flushWorld() {
 
 void Drawer::drawSprite(const platform::SpriteRenderer& sprite, const WorldView& view) {
     const SceneObject& object = sprite.object();
-    const Vec2 position(object.position());
+    const Vec2 position(sprite.drawnPosition());
     const Vec2 size = sprite.size * Vec2(object.worldScale());
     if (!view.mayBeVisible(position, 0.75f * std::max(std::abs(size.x), std::abs(size.y)))) return;
     // Glow drawn before this sprite must stay under it.
     if (!glow_.empty()) flushWorld();
-    appendShape(solid_, shapeNamed(sprite.shape), view.place(position, turnDegrees(object.rotation()), size),
-                sprite.color);
+    appendShape(solid_, shapeNamed(sprite.shape),
+                view.place(position, turnDegrees(sprite.drawnRotation()), size), sprite.color);
 }
 
 void Drawer::drawParticles(const platform::ParticleSystem& system, const WorldView& view,
@@ -153,7 +153,7 @@ void Drawer::drawTrail(const platform::TrailRenderer& trail, const WorldView& vi
     trailWidths_.clear();
     trailColors_.clear();
     // From the object (the head, colour at 0) back to the oldest point (colour at 1).
-    const Vec2 head(trail.object().position());
+    const Vec2 head(trail.drawnPosition());
     trailPoints_.push_back(view.toScreen(head));
     for (std::size_t i = points.size(); i-- > 0;) trailPoints_.push_back(view.toScreen(points[i].position));
     const float widthPixels = trail.width * view.pixelsPerUnit();

@@ -3,7 +3,8 @@
 // and the engine-wide services (input, audio, quality presets). One frame runs, in order:
 //   1. input becomes UI events and joystick state;
 //   2. pending scene starts;
-//   3. physics steps (each: pending starts, components' onPhysicsStep, world step, contacts);
+//   3. physics steps (each: pending starts, components' onPhysicsStep, world step, contacts;
+//      the view notes what each step moved, for drawing between steps);
 //   4. pending starts, components' onFrame;
 //   5. timed sequences resume;
 //   6. tweens advance;
@@ -38,6 +39,9 @@ struct Time {
     std::uint64_t frameCount = 0;
     std::uint64_t physicsStepCount = 0;
     int maxStepsPerFrame = 8;  ///< physics steps beyond this in one frame are dropped
+    /// How far this frame is past the last physics step, in steps (0..1): drawing shows moving
+    /// objects that far from their last step's start to its end.
+    float stepFraction = 0.0f;
 };
 
 /// A scene loading in the background, its activation held until allowed.
