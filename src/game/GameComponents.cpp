@@ -18,16 +18,23 @@
 #include "level/SpawnPlayer.h"
 #include "level/WaveSystem.h"
 #include "level/WinPanel.h"
+#include "menus/AnimationSequencer.h"
 #include "menus/AsyncLoadManager.h"
 #include "menus/CoinUpdater.h"
+#include "menus/CursorAnimation.h"
 #include "menus/Fader.h"
 #include "menus/LevelSelector.h"
 #include "menus/LevelSelectorNavigation.h"
 #include "menus/LoadShipData.h"
+#include "menus/RandomWords.h"
+#include "menus/Settings.h"
 #include "menus/ShopPage.h"
 #include "menus/ShopSelectorNavigation.h"
 #include "menus/ShopShips.h"
 #include "menus/StartAnimationManager.h"
+#include "menus/StartScreen.h"
+#include "menus/StartUI.h"
+#include "menus/Versioning.h"
 #include "services/AudioManager.h"
 #include "services/ScreenShaker.h"
 #include "shared/Health.h"
@@ -65,6 +72,13 @@ void registerGameComponents(platform::ComponentTypes& types) {
     registerStartAnimationManager(types);
     types.add<Fader>();
     types.add<AsyncLoadManager>();
+    types.add<AnimationSequencer>();
+    types.add<CursorAnimation>();
+    types.add<RandomWords>();
+    types.add<Settings>();
+    types.add<StartScreen>();
+    types.add<StartUI>();
+    types.add<Versioning>();
     types.add<LevelSelector>();
     types.add<LevelSelectorNavigation>();
     types.add<ShopSelectorNavigation>();
