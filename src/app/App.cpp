@@ -18,7 +18,7 @@
 #include "app/SoundPlayer.h"
 #include "app/SoundSynth.h"
 #include "app/TextCache.h"
-#include "level/GameComponents.h"
+#include "game/GameComponents.h"
 #include "platform/AppInfo.h"
 #include "platform/Audio.h"
 #include "platform/ComponentTypes.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "level/FieldPosition.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
 #include "services/AudioManager.h"
+#include "shared/FieldPosition.h"
 
 namespace game {
 

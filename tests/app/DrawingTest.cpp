@@ -18,7 +18,7 @@
 #include "app/Drawer.h"
 #include "app/TextCache.h"
 #include "app/WorldView.h"
-#include "level/GameComponents.h"
+#include "game/GameComponents.h"
 #include "platform/ComponentTypes.h"
 #include "platform/FollowCamera.h"
 #include "platform/Quality.h"

@@ -8,7 +8,7 @@
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "platform/Rigidbody.h"
-#include "ship/Health.h"
+#include "shared/Health.h"
 #include "ship/PlayerMovement.h"
 #include "support/TestGame.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "content/TestComponents.h"
-#include "level/GameComponents.h"
+#include "game/GameComponents.h"
 #include "platform/ContentCheck.h"
 #include "platform/ContentError.h"
 #include "platform/SceneListFile.h"

@@ -2,7 +2,7 @@
 // dialogue into its waves, with the ship flying and firing.
 #include <gtest/gtest.h>
 
-#include "level/GameComponents.h"
+#include "game/GameComponents.h"
 #include "level/SpawnPlayer.h"
 #include "level/WaveSystem.h"
 #include "platform/Input.h"

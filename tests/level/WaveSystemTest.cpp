@@ -8,14 +8,14 @@
 #include "enemies/DieEnemy.h"
 #include "enemies/Drop.h"
 #include "enemies/EnemyAI.h"
-#include "level/GameComponents.h"
+#include "game/GameComponents.h"
 #include "level/WaveSystem.h"
 #include "platform/Audio.h"
 #include "platform/Layers.h"
 #include "platform/Random.h"
 #include "platform/SceneListFile.h"
 #include "services/AudioManager.h"
-#include "ship/Health.h"
+#include "shared/Health.h"
 #include "support/TestGame.h"
 
 using namespace platform;
