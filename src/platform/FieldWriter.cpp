@@ -49,6 +49,9 @@ class FieldReader : public FieldVisitor {
     void visit(std::string_view name, RecordField& v) override { read(name, v); }
     void visit(std::string_view name, EnumField& v) override { read(name, v); }
     void visit(std::string_view name, int& v, FieldRange range) override { readWithin(name, v, range); }
+    void visit(std::string_view name, std::uint8_t& v, FieldRange range) override {
+        readWithin(name, v, range);
+    }
     void visit(std::string_view name, float& v, FieldRange range) override { readWithin(name, v, range); }
     void visit(std::string_view name, Vec2& v, FieldRange range) override { readWithin(name, v, range); }
 
@@ -357,9 +360,10 @@ class ElementReader final : public FieldReader {
 
 void FieldReader::readValue(const Json& j, const FieldValue& src, const std::string& label, ArrayField& v) {
     if (!j.is_array()) fail(src.origin, label, expected("a list", j));
-    if (j.size() > kMaxListLength)
+    const std::size_t most = std::min(v.maxSize(), kMaxListLength);
+    if (j.size() > most)
         fail(src.origin, label,
-             "a list of " + std::to_string(j.size()) + " entries; at most " + std::to_string(kMaxListLength));
+             "a list of " + std::to_string(j.size()) + " entries; at most " + std::to_string(most));
     if (v.size() != j.size()) v.resize(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
         ElementReader element(walk_, j[i], src, label + "[" + std::to_string(i) + "]");

@@ -54,6 +54,8 @@ class ArrayField {
     virtual void resize(std::size_t n) = 0;
     /// Visits element `i` as a field named by its index.
     virtual void visitElement(std::size_t i, FieldVisitor& visitor) = 0;
+    /// The most entries the field's declaration allows.
+    virtual std::size_t maxSize() const { return static_cast<std::size_t>(-1); }
 };
 
 /// A field holding a plain record (a wave, a block kind, a sound entry...) with fields of its own.
@@ -92,7 +94,12 @@ struct FieldRange {
     bool contains(double value) const { return value >= min && value <= max; }
 };
 
-/// Common ranges: a duration in seconds, a count of things made at once, a fraction.
+/// The most entries a list field may hold (every list holds at most kMaxListLength of the loader).
+struct ListLength {
+    std::size_t max;
+};
+
+/// Common ranges: a duration in seconds, a fraction, a percentage.
 inline constexpr FieldRange kSeconds{0, 3600};
 inline constexpr FieldRange kFraction{0, 1};
 inline constexpr FieldRange kPercent{0, 100};
@@ -122,6 +129,7 @@ class FieldVisitor {
     /// A number, or a size each of whose parts, must lie within `range`. Visitors that do not
     /// check values visit it as a plain field.
     virtual void visit(std::string_view name, int& value, FieldRange) { visit(name, value); }
+    virtual void visit(std::string_view name, std::uint8_t& value, FieldRange) { visit(name, value); }
     virtual void visit(std::string_view name, float& value, FieldRange) { visit(name, value); }
     virtual void visit(std::string_view name, Vec2& value, FieldRange) { visit(name, value); }
 
@@ -131,6 +139,9 @@ class FieldVisitor {
     /// Visits a number, a size or a list of numbers whose values must lie within `range`.
     template <class T>
     FieldVisitor& operator()(std::string_view name, T& value, FieldRange range);
+    /// Visits a list that may hold at most `length.max` entries.
+    template <class T>
+    FieldVisitor& operator()(std::string_view name, std::vector<T>& list, ListLength length);
 };
 
 namespace detail {
@@ -158,7 +169,9 @@ class ArrayFieldOf final : public ArrayField {
   public:
     explicit ArrayFieldOf(std::vector<T>& values) : values_(values) {}
     ArrayFieldOf(std::vector<T>& values, FieldRange range) : values_(values), range_(range), ranged_(true) {}
+    ArrayFieldOf(std::vector<T>& values, ListLength length) : values_(values), maxSize_(length.max) {}
     std::size_t size() const override { return values_.size(); }
+    std::size_t maxSize() const override { return maxSize_; }
     void resize(std::size_t n) override { values_.resize(n); }
     void visitElement(std::size_t i, FieldVisitor& visitor) override {
         std::string name = std::to_string(i);
@@ -166,7 +179,8 @@ class ArrayFieldOf final : public ArrayField {
             bool value = values_[i];
             visitor(name, value);
             values_[i] = value;
-        } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, float> || std::is_same_v<T, Vec2>) {
+        } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, std::uint8_t> ||
+                             std::is_same_v<T, float> || std::is_same_v<T, Vec2>) {
             if (ranged_)
                 visitor(name, values_[i], range_);
             else
@@ -180,6 +194,7 @@ class ArrayFieldOf final : public ArrayField {
     std::vector<T>& values_;
     FieldRange range_{0, 0};
     bool ranged_ = false;
+    std::size_t maxSize_ = static_cast<std::size_t>(-1);
 };
 
 template <class R>
@@ -232,10 +247,18 @@ FieldVisitor& FieldVisitor::operator()(std::string_view name, T& value, FieldRan
         detail::ArrayFieldOf<typename T::value_type> array(value, range);
         visit(name, static_cast<ArrayField&>(array));
     } else {
-        static_assert(std::is_same_v<T, int> || std::is_same_v<T, float> || std::is_same_v<T, Vec2>,
+        static_assert(std::is_same_v<T, int> || std::is_same_v<T, std::uint8_t> || std::is_same_v<T, float> ||
+                          std::is_same_v<T, Vec2>,
                       "only numbers, sizes and lists of them take a range");
         visit(name, value, range);
     }
+    return *this;
+}
+
+template <class T>
+FieldVisitor& FieldVisitor::operator()(std::string_view name, std::vector<T>& list, ListLength length) {
+    detail::ArrayFieldOf<T> array(list, length);
+    visit(name, static_cast<ArrayField&>(array));
     return *this;
 }
 
