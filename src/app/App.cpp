@@ -25,11 +25,13 @@
 #include "app/SoundSynth.h"
 #include "app/TextCache.h"
 #include "game/GameComponents.h"
+#include "menus/Settings.h"
 #include "platform/AppInfo.h"
 #include "platform/Audio.h"
 #include "platform/ComponentTypes.h"
 #include "platform/ContentError.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/SceneListFile.h"
@@ -174,6 +176,7 @@ class Game {
     void updateScreenSize();
     void loop();
     void handleEvents();
+    void feedScriptedTaps();
     void handleWindowEvent(const SDL_WindowEvent& event);
     void setSuspended(bool suspended);
     bool frameLimitReached() const { return options_.frames && framesRun_ >= *options_.frames; }
@@ -247,6 +250,8 @@ bool Game::setUpScenes() {
         printError("no scene named \"" + start + "\" (scenes: " + known + ")");
         return false;
     }
+    // The player's saved sound, music and graphics hold from the first screen on.
+    game::Settings::applySavedAtStartUp(engine_);
     // The engine has logged why the scene did not load.
     if (!engine_.loadSceneNow(start)) return false;
     return true;
@@ -254,11 +259,13 @@ bool Game::setUpScenes() {
 
 bool Game::openCanvas() {
     std::string error;
+    const int startWidth = options_.width.value_or(kStartWidth);
+    const int startHeight = options_.height.value_or(kStartHeight);
     if (options_.headless) {
-        canvas_ = Canvas::openOffscreen(kStartWidth, kStartHeight, error);
+        canvas_ = Canvas::openOffscreen(startWidth, startHeight, error);
     } else {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        canvas_ = Canvas::openWindow("Quorvane", kStartWidth, kStartHeight, error);
+        canvas_ = Canvas::openWindow("Quorvane", startWidth, startHeight, error);
         if (!canvas_) error += " (no display? --headless runs without one)";
     }
     if (!canvas_) printError(error);
@@ -304,16 +311,27 @@ void Game::loop() {
             static_cast<double>(now - lastTick_) / static_cast<double>(SDL_GetPerformanceFrequency());
         lastTick_ = now;
         updateScreenSize();
+        feedScriptedTaps();
         engine_.frame(options_.frames || options_.headless ? kFixedFrameSeconds : clampFrameSeconds(elapsed));
         ++framesRun_;
         if (sound_) sound_->sync(engine_.audio());
         drawer_->draw(engine_);
         if (framesRun_ == lastFrameNumber()) writeScreenshot();
         canvas_->present();
-        if (frameLimitReached()) running_ = false;
+        if (frameLimitReached() || engine_.quitRequested()) running_ = false;
     }
     // A window closed early still leaves its last frame behind when a screenshot was asked for.
     if (options_.screenshot && framesRun_ > 0 && framesRun_ != lastFrameNumber()) writeScreenshot();
+}
+
+void Game::feedScriptedTaps() {
+    for (const Options::Tap& tap : options_.taps) {
+        if (tap.frame != framesRun_ + 1) continue;
+        // A pointer of its own, so a scripted tap never cuts into a held mouse button.
+        constexpr int kScriptPointer = 1000;
+        engine_.input().pointerDown(kScriptPointer, {tap.x, tap.y});
+        engine_.input().pointerUp(kScriptPointer, {tap.x, tap.y});
+    }
 }
 
 int Game::lastFrameNumber() const {
