@@ -209,13 +209,11 @@ Color TrailRenderer::endColor() const {
 void TrailRenderer::setStartColor(Color color) {
     ensureEnds();
     colorGradient.colorKeys.front().color = color;
-    colorGradient.alphaKeys.front().alpha = color.a;
 }
 
 void TrailRenderer::setEndColor(Color color) {
     ensureEnds();
     colorGradient.colorKeys.back().color = color;
-    colorGradient.alphaKeys.back().alpha = color.a;
 }
 
 void TrailRenderer::onDisable() {
