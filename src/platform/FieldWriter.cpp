@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 
@@ -11,23 +12,19 @@
 
 namespace platform::content {
 
-const ObjectSpec* Walk::resolve(int scope, std::string_view path) const {
+const ObjectSpec* Walk::resolve(int scope, std::string_view path, std::string* twice) const {
     const ObjectSpec* at = nullptr;
     if (scope == kSceneScope) {
         if (!sceneRoots) return nullptr;
         auto slash = path.find('/');
-        for (const ObjectSpec& root : *sceneRoots)
-            if (root.name == path.substr(0, slash)) {
-                at = &root;
-                break;
-            }
+        at = findNamed(*sceneRoots, path.substr(0, slash), twice);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     } else {
         for (auto it = chain.rbegin(); it != chain.rend() && !at; ++it)
             if ((*it)->scopeId == scope) at = *it;
         if (path == ".") path = {};
     }
-    return at ? findObjectSpec(*at, path) : nullptr;
+    return at ? findObjectSpec(*at, path, twice) : nullptr;
 }
 
 namespace {
@@ -54,6 +51,12 @@ class FieldReader : public FieldVisitor {
     void visit(std::string_view name, RecordField& v) override { read(name, v); }
     void visit(std::string_view name, EnumField& v) override { read(name, v); }
     void visit(std::string_view name, DataField& v) override { read(name, v); }
+    void visit(std::string_view name, int& v, FieldRange range) override { readWithin(name, v, range); }
+    void visit(std::string_view name, std::uint8_t& v, FieldRange range) override {
+        readWithin(name, v, range);
+    }
+    void visit(std::string_view name, float& v, FieldRange range) override { readWithin(name, v, range); }
+    void visit(std::string_view name, Vec2& v, FieldRange range) override { readWithin(name, v, range); }
 
   protected:
     /// The value written for field `name`, with where it was written and its label for messages.
@@ -70,6 +73,28 @@ class FieldReader : public FieldVisitor {
         const FieldValue* source = nullptr;
         std::string label;
         if (const Json* j = find(name, source, label)) readValue(*j, *source, label, value);
+    }
+
+    template <class T>
+    void readWithin(std::string_view name, T& value, FieldRange range) {
+        if (walk_.mode == Mode::Check) known_.emplace_back(name);
+        const FieldValue* source = nullptr;
+        std::string label;
+        const Json* j = find(name, source, label);
+        if (!j || !plainPass()) return;
+        readValue(*j, *source, label, value);
+        bool inside;
+        if constexpr (std::is_same_v<T, Vec2>)
+            inside = range.contains(value.x) && range.contains(value.y);
+        else
+            inside = range.contains(static_cast<double>(value));
+        if (!inside) fail(source->origin, label, shown(*j) + " is out of range " + rangeText(range));
+    }
+
+    static std::string rangeText(FieldRange range) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%g..%g)", range.min, range.max);
+        return text;
     }
 
     bool plainPass() const { return walk_.mode != Mode::Refs; }
@@ -211,8 +236,9 @@ class FieldReader : public FieldVisitor {
         auto path = j.is_object() && j.size() == 1 ? j.find("object") : j.end();
         if (path == j.end() || !path->is_string())
             fail(src.origin, label, expected("{\"object\": \"Path/To/Object\"} or null", j));
-        const ObjectSpec* target = walk_.resolve(src.scope, path->get_ref<const std::string&>());
-        if (!target) fail(src.origin, label, "no object at " + inQuotes(path->get_ref<const std::string&>()));
+        std::string twice;
+        const ObjectSpec* target = walk_.resolve(src.scope, path->get_ref<const std::string&>(), &twice);
+        if (!target) fail(src.origin, label, missingObject(path->get_ref<const std::string&>(), twice));
         return target;
     }
     void readValue(const Json& j, const FieldValue& src, const std::string& label, ObjectRef& v) {
@@ -355,6 +381,10 @@ class ElementReader final : public FieldReader {
 
 void FieldReader::readValue(const Json& j, const FieldValue& src, const std::string& label, ArrayField& v) {
     if (!j.is_array()) fail(src.origin, label, expected("a list", j));
+    const std::size_t most = std::min(v.maxSize(), kMaxListLength);
+    if (j.size() > most)
+        fail(src.origin, label,
+             "a list of " + std::to_string(j.size()) + " entries; at most " + std::to_string(most));
     if (v.size() != j.size()) v.resize(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
         ElementReader element(walk_, j[i], src, label + "[" + std::to_string(i) + "]");

@@ -20,12 +20,19 @@ class TemplateTable;
 /// A template read from a file; building it fills a fresh root object from the checked tree.
 class FileTemplate final : public Template {
   public:
-    FileTemplate(std::string fileName, ObjectSpec root, int scopeCount,
+    /// How deep a template's objects nest (a lone root is 1) and how many there are.
+    struct Size {
+        int height = 1;
+        long long objects = 1;
+    };
+
+    FileTemplate(std::string fileName, ObjectSpec root, int scopeCount, Size size,
                  std::weak_ptr<const TemplateTable> table)
         : Template(root.name),
           fileName_(std::move(fileName)),
           root_(std::move(root)),
           scopeCount_(scopeCount),
+          size_(size),
           table_(std::move(table)) {}
 
     void build(SceneObject& root) const override;
@@ -33,11 +40,14 @@ class FileTemplate final : public Template {
     const ObjectSpec& spec() const { return root_; }
     /// How many placement scopes the tree holds (its own root is scope 0).
     int scopeCount() const { return scopeCount_; }
+    int height() const { return size_.height; }
+    long long objectCount() const { return size_.objects; }
 
   private:
     std::string fileName_;
     ObjectSpec root_;
     int scopeCount_;
+    Size size_;
     std::weak_ptr<const TemplateTable> table_;
 };
 
@@ -76,8 +86,9 @@ class TemplateTable : public std::enable_shared_from_this<TemplateTable> {
 };
 
 /// Reads the "objects" list of a scene file (shown in messages as `shownName`) into its top-level
-/// specs, loading the templates they place into `table`. Throws ContentError.
+/// specs, loading the templates they place into `table`. Throws ContentError, also when the scene
+/// holds more than `objectBudget` objects once its templates are placed.
 std::vector<ObjectSpec> readSceneObjects(TemplateTable& table, const Json& objects,
-                                         const std::string& shownName);
+                                         const std::string& shownName, long long objectBudget);
 
 }  // namespace platform::content
