@@ -8,7 +8,7 @@
 namespace game {
 
 void LosePanel::fields(platform::FieldVisitor& f) {
-    f("tweenTime", tweenTime)("gameControlCG", gameControlCG)("asyncLoadManager", asyncLoadManager);
+    f("tweenTime", tweenTime, {0, 60})("gameControlCG", gameControlCG)("asyncLoadManager", asyncLoadManager);
     f("ambientAudioSource", ambientAudioSource);
 }
 

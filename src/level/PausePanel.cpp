@@ -11,7 +11,7 @@ namespace game {
 using platform::Handle;
 
 void PausePanel::fields(platform::FieldVisitor& f) {
-    f("tweenTime", tweenTime)("gameControlCG", gameControlCG)("asyncLoadManager", asyncLoadManager);
+    f("tweenTime", tweenTime, {0, 60})("gameControlCG", gameControlCG)("asyncLoadManager", asyncLoadManager);
     f("ambientAudioSource", ambientAudioSource);
 }
 

@@ -11,7 +11,7 @@
 namespace game {
 
 void WinPanel::fields(platform::FieldVisitor& f) {
-    f("tweenTime", tweenTime)("levelToLoad", levelToLoad)("gameControlCG", gameControlCG);
+    f("tweenTime", tweenTime, {0, 60})("levelToLoad", levelToLoad, {1, 1000})("gameControlCG", gameControlCG);
     f("asyncLoadManager", asyncLoadManager)("ambientAudioSource", ambientAudioSource);
 }
 
