@@ -30,6 +30,7 @@ struct Orbiter final : Component {
     int steps = 0;
     std::array<std::vector<RayHit>, field::kProbes> probes;
     std::array<Handle<Collider>, field::kDetectionSlots> nearest;
+    CircleQuery detection;
     QueryFilter everything;
 
     void onCreate() override {
@@ -39,8 +40,8 @@ struct Orbiter final : Component {
     void onPhysicsStep(float) override {
         PhysicsWorld& physics = scene().physics();
         SceneObject& ship = object();
-        benchmark::DoNotOptimize(
-            physics.findInCircle(Vec2(ship.position()), field::kDetectionRadius, everything, nearest));
+        benchmark::DoNotOptimize(physics.findInCircle(detection, Vec2(ship.position()),
+                                                      field::kDetectionRadius, everything, nearest));
         const float t = static_cast<float>(steps++) * field::kStep;
         const Vec2 at = vec(orbit.at(t));
         const field::Point heading = orbit.heading(t);
@@ -48,8 +49,9 @@ struct Orbiter final : Component {
         ship.setRotation(angleAxis(glm::degrees(std::atan2(-heading.x, heading.y)), Vec3(0, 0, 1)));
         const LayerMask mask{(1u << field::kBlockLayer) | (1u << field::kEnemyLayer)};
         for (int i = 0; i < field::kProbes; ++i)
-            physics.castRay(at, vec(field::probeDirection(heading, i)), field::kProbeLength, mask,
-                            probes[static_cast<std::size_t>(i)]);
+            physics.castRayInBatch(at, vec(field::probeDirection(heading, i)), field::kProbeLength, mask,
+                                   probes[static_cast<std::size_t>(i)]);
+        physics.askAhead(detection, at, field::kDetectionRadius, everything, field::kDetectionSlots);
     }
 };
 
@@ -94,9 +96,10 @@ void buildField(TestGame& game, const field::Case& c) {
     game.physicsSteps(field::kWarmUpSteps);
 }
 
-void engineField(benchmark::State& state, const field::Case& c) {
+void engineField(benchmark::State& state, const field::Case& c, int threads) {
     TestGame game;
     buildField(game, c);
+    if (threads > 0) game.scene().physics().setQueryThreads(threads);
     const long long before = allocationCount();
     for (auto _ : state) game.physicsSteps(1);
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocationCount() - before),
@@ -105,9 +108,12 @@ void engineField(benchmark::State& state, const field::Case& c) {
 
 [[maybe_unused]] const bool registered = [] {
     for (const field::Case& c : field::kCases)
-        benchmark::RegisterBenchmark((std::string("Field/") + c.name + "/engine").c_str(), engineField, c)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        for (const auto& [side, threads] : {std::pair{"/engine", 0}, std::pair{"/engine_1_thread", 1}}) {
+            benchmark::RegisterBenchmark((std::string("Field/") + c.name + side).c_str(), engineField, c,
+                                         threads)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     return true;
 }();
 

@@ -76,6 +76,7 @@ void Engine::runPhysicsSteps(double scaledSeconds) {
         ++time_.physicsStepCount;
         const float dt = time_.fixedDeltaTime;
         scene.runPendingStarts();
+        scene.physics().beginUpdates();
         scene.forEachRunning("onPhysicsStep", [dt](Component& c) { c.onPhysicsStep(dt); });
         scene.physics().step(dt);
         scene.physics().deliverContacts();

@@ -437,7 +437,8 @@ TEST_F(Steering, SteeringAmongBlocksAllocatesNothingOnceItsBuffersHaveGrown) {
             a.rayCastDistance = 3.0f;
             a.randomVectorWeight = 0.3f;
             a.detectionSphereRadius = 60.0f;
-            a.maxCollidersInView = 4;
+            a.maxCollidersInView = 128;  // room for the player among the blocks
+            a.targetWeight = 10.0f;      // a pursuit that keeps it among them
             a.hitLayerMask = LayerMask::all();
         },
         {0, -10}, {.at = {0, 0}},
