@@ -36,12 +36,13 @@ float smoothNoise(double t, std::uint32_t channel) {
 }  // namespace
 
 void CameraNoise::fields(FieldVisitor& f) {
-    f("amplitudeGain", amplitudeGain)("frequencyGain", frequencyGain)("amplitude", amplitude)("frequency",
-                                                                                              frequency);
+    f("amplitudeGain", amplitudeGain, {0, 100})("frequencyGain", frequencyGain, {0, 100})(
+        "amplitude", amplitude, {0, 100})("frequency", frequency, {0, 1000});
 }
 
 void FollowCamera::fields(FieldVisitor& f) {
-    f("followTarget", followTarget)("orthographicSize", orthographicSize)("damping", damping)("noise", noise);
+    f("followTarget", followTarget)("orthographicSize", orthographicSize, {0.1, 1000})(
+        "damping", damping, {0, 10})("noise", noise);
 }
 
 float FollowCamera::aspect() const {
@@ -68,11 +69,28 @@ void FollowCamera::onDestroy() {
     scene().view().removeCamera(*this);
 }
 
+SceneObject* FollowCamera::trackedTarget() {
+    SceneObject* target = followTarget.get();
+    if (tracked_.get() != target) {  // a new target (a respawned ship) has no motion from the old one
+        tracked_ = Handle<SceneObject>(target);
+        targetMotion_.reset();
+    }
+    return target;
+}
+
+void FollowCamera::beginStep() {
+    if (SceneObject* target = trackedTarget()) targetMotion_.beginStep(*target);
+}
+
+void FollowCamera::endStep() {
+    if (SceneObject* target = trackedTarget()) targetMotion_.endStep(*target);
+}
+
 void FollowCamera::advance(float dt) {
-    if (SceneObject* target = followTarget.get()) {
+    if (SceneObject* target = trackedTarget()) {
         SceneObject& self = object();
         const Vec3 here = self.position();
-        const Vec2 goal = Vec2(target->position());
+        const Vec2 goal = Vec2(targetMotion_.drawnPosition(*target, engine().time().stepFraction));
         float blend = 1.0f;
         if (damping > 0.0f) blend = 1.0f - std::exp(-dt / damping);
         const Vec2 next = glm::mix(Vec2(here), goal, blend);

@@ -16,14 +16,26 @@ void Renderer::onCreate() {
     creationNumber_ = scene().view().addRenderer(*this);
 }
 
+void Renderer::onEnable() {
+    motion_.reset();
+}
+
 void Renderer::onDestroy() {
     scene().view().removeRenderer(*this);
+}
+
+Vec3 Renderer::drawnPosition() const {
+    return motion_.drawnPosition(object(), engine().time().stepFraction);
+}
+
+Quat Renderer::drawnRotation() const {
+    return motion_.drawnRotation(object(), engine().time().stepFraction);
 }
 
 // ---- sprite ----
 
 void SpriteRenderer::fields(FieldVisitor& f) {
-    f("shape", shape)("color", color)("size", size)("sortingOrder", sortingOrder);
+    f("shape", shape)("color", color)("size", size, {0, 1000})("sortingOrder", sortingOrder, {-1000, 1000});
 }
 
 std::optional<WorldRect> SpriteRenderer::bounds() const {
@@ -41,7 +53,7 @@ std::optional<WorldRect> SpriteRenderer::bounds() const {
 // ---- particles ----
 
 void ParticleBurst::fields(FieldVisitor& f) {
-    f("time", time)("count", count);
+    f("time", time, kSeconds)("count", count, {0, 1000});
 }
 
 void ColorOverLifetime::fields(FieldVisitor& f) {
@@ -49,11 +61,15 @@ void ColorOverLifetime::fields(FieldVisitor& f) {
 }
 
 void ParticleSystem::fields(FieldVisitor& f) {
-    f("duration", duration)("loop", loop)("playOnAwake", playOnAwake)("emissionRate", emissionRate);
-    f("bursts", bursts)("startLifetime", startLifetime)("startSpeed", startSpeed)("startSize", startSize);
-    f("startColor", startColor)("spreadAngle", spreadAngle)("maxParticles", maxParticles);
-    f("colorOverLifetime", colorOverLifetime)("shape", shape)("randomSeed", randomSeed)(
-        "destroyWhenDone", destroyWhenDone)("sortingOrder", sortingOrder);
+    f("duration", duration, kSeconds)("loop", loop)("playOnAwake", playOnAwake)("emissionRate", emissionRate,
+                                                                                {0, 1000});
+    f("bursts", bursts)("startLifetime", startLifetime, {0, 60})("startSpeed", startSpeed, {0, 1000})(
+        "startSize", startSize, {0, 100});
+    f("startColor", startColor)("spreadAngle", spreadAngle, {0, 360})("maxParticles", maxParticles,
+                                                                      {0, 1000});
+    f("colorOverLifetime", colorOverLifetime)("shape", shape)(
+        "randomSeed", randomSeed, {-2147483648.0, 2147483647.0})("destroyWhenDone", destroyWhenDone)(
+        "sortingOrder", sortingOrder, {-1000, 1000});
 }
 
 void ParticleSystem::onCreate() {
@@ -65,6 +81,7 @@ void ParticleSystem::onCreate() {
 }
 
 void ParticleSystem::onEnable() {
+    Renderer::onEnable();
     if (playOnAwake) play();
 }
 
@@ -98,9 +115,9 @@ float ParticleSystem::nextRandom() {
 }
 
 void ParticleSystem::emit(int count) {
-    const SceneObject& o = object();
-    const Vec2 origin = Vec2(o.position());
-    const Vec2 up = Vec2(o.up());
+    // Particles leave the object where it is drawn, so a moving emitter leaves a smooth stream.
+    const Vec2 origin = Vec2(drawnPosition());
+    const Vec2 up = Vec2(upOf(drawnRotation()));
     for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
         const float turn = (nextRandom() - 0.5f) * spreadAngle;
         Particle p;
@@ -168,8 +185,9 @@ std::optional<WorldRect> ParticleSystem::bounds() const {
 // ---- trails ----
 
 void TrailRenderer::fields(FieldVisitor& f) {
-    f("time", time)("width", width)("colorGradient", colorGradient)("minVertexDistance", minVertexDistance);
-    f("emitting", emitting)("sortingOrder", sortingOrder);
+    f("time", time, {0, 60})("width", width, {0, 100})("colorGradient", colorGradient)(
+        "minVertexDistance", minVertexDistance, {0, 100});
+    f("emitting", emitting)("sortingOrder", sortingOrder, {-1000, 1000});
 }
 
 void TrailRenderer::ensureEnds() {
@@ -196,13 +214,11 @@ Color TrailRenderer::endColor() const {
 void TrailRenderer::setStartColor(Color color) {
     ensureEnds();
     colorGradient.colorKeys.front().color = color;
-    colorGradient.alphaKeys.front().alpha = color.a;
 }
 
 void TrailRenderer::setEndColor(Color color) {
     ensureEnds();
     colorGradient.colorKeys.back().color = color;
-    colorGradient.alphaKeys.back().alpha = color.a;
 }
 
 void TrailRenderer::onDisable() {
@@ -212,7 +228,7 @@ void TrailRenderer::onDisable() {
 void TrailRenderer::advance(float) {
     const double now = scene().engine().time().time;
     std::erase_if(points_, [&](const TrailPoint& p) { return now - p.time > time; });
-    const Vec2 here = Vec2(object().position());
+    const Vec2 here = Vec2(drawnPosition());  // the trail follows the object as it is drawn
     if (!emitting) return;
     if (points_.empty() || glm::distance(points_.back().position, here) >= minVertexDistance)
         points_.push_back({here, now});

@@ -10,19 +10,16 @@ using platform::AudioSource;
 using platform::Handle;
 namespace Log = platform::Log;
 
-Handle<AudioManager> AudioManager::instance;
 bool AudioManager::canPlayAmbientMusic = true;
 
 namespace {
-const bool registered = (platform::StaticState::addReset([] {
-                             AudioManager::instance.reset();
-                             AudioManager::canPlayAmbientMusic = true;
-                         }),
-                         true);
+const bool registered =
+    (platform::StaticState::addReset([] { AudioManager::canPlayAmbientMusic = true; }), true);
 }  // namespace
 
 void Sound::fields(platform::FieldVisitor& f) {
-    f("name", name)("clip", clip)("volume", volume)("mute", mute)("playOnAwake", playOnAwake)("loop", loop);
+    f("name", name)("clip", clip)("volume", volume, platform::kFraction)("mute", mute)(
+        "playOnAwake", playOnAwake)("loop", loop);
 }
 
 void AudioManager::fields(platform::FieldVisitor& f) {
@@ -30,8 +27,7 @@ void AudioManager::fields(platform::FieldVisitor& f) {
 }
 
 void AudioManager::onCreate() {
-    if (AudioManager* previous = instance.get(); previous && previous != this) previous->destroy();
-    instance = this;
+    SceneService::onCreate();
     if (!hasSoundList) return;
     for (Sound& sound : gameSounds) {
         AudioSource& source = object().addComponent<AudioSource>();

@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "content/TestComponents.h"
-#include "level/GameComponents.h"
+#include "game/GameComponents.h"
 #include "platform/ContentCheck.h"
 #include "platform/ContentError.h"
-#include "platform/SceneFile.h"
+#include "platform/SceneListFile.h"
 #include "support/TestGame.h"
 
 using namespace content_test;
@@ -67,7 +67,7 @@ TEST_F(ContentErrorTest, EachFaultStopsTheLoadWithOneMessageNamingFileObjectAndF
          "Gun: Gun.projectile: template \"shots/Nope\" not found (no file " + templates + "shots/Nope.json)"},
         {"UnsafeTemplateName",
          "template: expected a template name such as \"ships/Falcon\", got \"../../../etc/passwd\""},
-        {"BadOverridePath", "Red: overrides: no object \"Turret\" in the template"},
+        {"BadOverridePath", "Red: overrides: no object at \"Turret\" in the template"},
         {"BadOverrideComponent", "Red: overrides: no Gun component to override"},
         {"BadLayer", "Ship: layer: no layer named \"Enmy\" (layers are named in scenes.json)"},
         {"UnknownObjectKey", "Ship: unknown key \"postion\""},
