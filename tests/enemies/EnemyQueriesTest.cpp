@@ -42,8 +42,7 @@ struct FightRecord {
 // Every enemy's place and heading, and every probe's hits: which object, where, how far.
 FightRecord fight(int queryThreads) {
     TestGame game;
-    const testing_support::ShippedField field =
-        buildShippedField(game, {.enemies = 60, .rocks = 400, .spread = 40});
+    const testing_support::ShippedField field(game, {.enemies = 60, .rocks = 400, .spread = 40});
     game.scene().physics().setQueryThreads(queryThreads);
     FightRecord run;
     for (int step = 0; step < kSteps; ++step) {
