@@ -26,14 +26,16 @@ const Vec3 kForwardAxis(0.0f, 0.0f, 1.0f);
 
 void EnemyAI::fields(platform::FieldVisitor& f) {
     f("trails", trails);
-    f("speed", speed)("rotateAmount", rotateAmount);
-    f("totalAngle", totalAngle)("rayCastDistance", rayCastDistance)("captureAmount", captureAmount);
-    f("fleeWeight", fleeWeight)("seekWeight", seekWeight)("targetWeight", targetWeight);
-    f("randomVectorWeight", randomVectorWeight);
-    f("newRandomTime", newRandomTime)("hitLayerMask", hitLayerMask);
-    f("detectionSphereRadius", detectionSphereRadius)("contactFilter", contactFilter);
-    f("maxCollidersInView", maxCollidersInView);
-    f("shooters", shooters)("minimumAngleToShoot", minimumAngleToShoot);
+    f("speed", speed, {0, 1000})("rotateAmount", rotateAmount, {0, 1000});
+    f("totalAngle", totalAngle, {0, 360})("rayCastDistance", rayCastDistance, {0, 1000})(
+        "captureAmount", captureAmount, {0, 64});
+    f("fleeWeight", fleeWeight, {-1000, 1000})("seekWeight", seekWeight, {-1000, 1000})(
+        "targetWeight", targetWeight, {-1000, 1000});
+    f("randomVectorWeight", randomVectorWeight, {-1000, 1000});
+    f("newRandomTime", newRandomTime, platform::kSeconds)("hitLayerMask", hitLayerMask);
+    f("detectionSphereRadius", detectionSphereRadius, {0, 1000})("contactFilter", contactFilter);
+    f("maxCollidersInView", maxCollidersInView, {0, 64});
+    f("shooters", shooters)("minimumAngleToShoot", minimumAngleToShoot, {0, 180});
 }
 
 // ---- start ----

@@ -15,18 +15,19 @@ using platform::Handle;
 using platform::Random;
 
 void Enemy::fields(platform::FieldVisitor& f) {
-    f("prefab", prefab)("amount", amount);
+    f("prefab", prefab)("amount", amount);  // a byte: at most 255 of each kind
 }
 
 void EnemyConfiguration::fields(platform::FieldVisitor& f) {
-    f("enemies", enemies);
+    f("enemies", enemies, platform::ListLength{8});
 }
 
 void WaveSystem::fields(platform::FieldVisitor& f) {
     f("enemyConfigs", enemyConfigs)("waveIndicatorCG", waveIndicatorCG)("waveIndicatorText",
                                                                         waveIndicatorText);
-    f("gameControlCG", gameControlCG)("waveIndicatorTweenTime", waveIndicatorTweenTime)("winPanel", winPanel);
-    f("threshold", threshold)("range", range);
+    f("gameControlCG", gameControlCG)("waveIndicatorTweenTime", waveIndicatorTweenTime, {0, 60})("winPanel",
+                                                                                                 winPanel);
+    f("threshold", threshold, {0, 1000})("range", range, {0, 1000});
 }
 
 void WaveSystem::onSceneStart() {

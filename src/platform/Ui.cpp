@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/Joystick.h"
 #include "platform/PanelGroup.h"
+#include "platform/RowLayout.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/UiControls.h"
@@ -180,6 +181,11 @@ void UiSystem::pointerMove(int id, Vec2 screenPosition) {
         const Vec2 at = screenToCanvas(screenPosition);
         Scene::guarded(control, "pointer move", [&] { control->pointerMoved(id, at); });
     }
+    if (Component* handlerComponent = state->dragHandler.get(); handlerComponent && state->dragging) {
+        const DragEnd drag{state->pressPosition, screenPosition, id};
+        auto* handler = dynamic_cast<DragEndHandler*>(handlerComponent);
+        Scene::guarded(handlerComponent, "drag move", [&] { handler->onDragMoved(drag); });
+    }
 }
 
 void UiSystem::pointerUp(int id, Vec2 screenPosition) {
@@ -218,8 +224,11 @@ UiControl* UiSystem::actionTarget(InputAction action) const {
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
         UiControl* control = *it;
         if (!control->isInteractable()) continue;
+        // A control whose centre lies off the screen (a page scrolled away) cannot be pressed.
         const UiRect* area = control->object().getComponent<UiRect>();
-        if (!area || controlAt(area->rect().center()) == control) return control;
+        if (!area) return control;
+        const Vec2 center = area->rect().center();
+        if (canvasRect().contains(center) && controlAt(center) == control) return control;
     }
     return nullptr;
 }
@@ -381,6 +390,7 @@ void registerUiComponents(ComponentTypes& types) {
     types.add<Toggle>();
     types.add<ActionBinding>();
     types.add<Joystick>();
+    types.add<RowLayout>();
 }
 
 }  // namespace platform

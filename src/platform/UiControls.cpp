@@ -35,7 +35,7 @@ void Image::fields(FieldVisitor& f) {
 }
 
 void Text::fields(FieldVisitor& f) {
-    f("text", text)("fontSize", fontSize)("color", color)("alignment", alignment);
+    f("text", text)("fontSize", fontSize, {1, 400})("color", color)("alignment", alignment);
 }
 
 // ---- UiControl ----

@@ -71,11 +71,11 @@ TEST(Options, MistakesAreRefusedWithAMessageNamingTheProblem) {
     };
     const std::vector<Case> cases{
         {{"--frames"}, "--frames needs a value"},
-        {{"--frames", "0"}, "at least 1"},
-        {{"--frames", "-3"}, "at least 1"},
+        {{"--frames", "0"}, "from 1 to"},
+        {{"--frames", "-3"}, "from 1 to"},
         {{"--frames", "12x"}, "\"12x\""},
         {{"--frames", "+5"}, "\"+5\""},
-        {{"--frames", "99999999999"}, "at least 1"},
+        {{"--frames", "99999999999"}, "from 1 to 2147483647"},
         {{"--seed", "-1"}, "0 to 4294967295"},
         {{"--seed", "4294967296"}, "0 to 4294967295"},
         {{"--seed", ""}, "0 to 4294967295"},
