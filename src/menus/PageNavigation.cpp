@@ -13,7 +13,8 @@ namespace game {
 using platform::Vec3;
 
 void PageNavigation::pagingFields(platform::FieldVisitor& f) {
-    f("maxPage", maxPage)("pageStep", pageStep)("levelPagesRect", levelPagesRect)("tweenTime", tweenTime);
+    f("maxPage", maxPage, {1, 1000})("pageStep", pageStep)("levelPagesRect", levelPagesRect);
+    f("tweenTime", tweenTime, platform::kSeconds);
     f("tweenType", tweenType);
 }
 

@@ -7,7 +7,8 @@ void ShipImage::fields(platform::FieldVisitor& f) {
 }
 
 void ShipSO::fields(platform::FieldVisitor& f) {
-    f("id", id)("shipName", shipName)("description", description)("shipImage", shipImage)("price", price);
+    f("id", id, {0, 255})("shipName", shipName)("description", description)("shipImage", shipImage);
+    f("price", price, {0, 1'000'000'000});
 }
 
 }  // namespace game
