@@ -113,6 +113,9 @@ class UiSystem {
     UiControl* controlAt(Vec2 canvasPosition) const;
     UiControl* actionTarget(InputAction action) const;
 
+    /// True while an interactable joystick reads the keys and the stick: they steer the ship,
+    /// and no focus moves or shows.
+    bool keysSteer() const;
     /// Buttons and toggles that are switched on, interactable, visible and not covered.
     void focusCandidates(std::vector<UiControl*>& out) const;
     bool isFocusCandidate(const UiControl& control) const;
