@@ -20,10 +20,17 @@
 #include "level/WinPanel.h"
 #include "menus/AnimationSequencer.h"
 #include "menus/AsyncLoadManager.h"
+#include "menus/CoinUpdater.h"
 #include "menus/CursorAnimation.h"
 #include "menus/Fader.h"
+#include "menus/LevelSelector.h"
+#include "menus/LevelSelectorNavigation.h"
+#include "menus/LoadShipData.h"
 #include "menus/RandomWords.h"
 #include "menus/Settings.h"
+#include "menus/ShopPage.h"
+#include "menus/ShopSelectorNavigation.h"
+#include "menus/ShopShips.h"
 #include "menus/StartAnimationManager.h"
 #include "menus/StartScreen.h"
 #include "menus/StartUI.h"
@@ -72,6 +79,13 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<StartScreen>();
     types.add<StartUI>();
     types.add<Versioning>();
+    types.add<LevelSelector>();
+    types.add<LevelSelectorNavigation>();
+    types.add<ShopSelectorNavigation>();
+    types.add<LoadShipData>();
+    types.add<ShopShips>();
+    types.add<ShopPage>();
+    types.add<CoinUpdater>();
     types.add<PlayerMovement>();
     types.add<Shoot>();
     types.add<ShootEvent>();

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
+#include "platform/ContentError.h"
 #include "platform/Fields.h"
 #include "platform/SceneReader.h"
 
@@ -48,6 +50,7 @@ class FieldReader : public FieldVisitor {
     void visit(std::string_view name, ArrayField& v) override { read(name, v); }
     void visit(std::string_view name, RecordField& v) override { read(name, v); }
     void visit(std::string_view name, EnumField& v) override { read(name, v); }
+    void visit(std::string_view name, DataField& v) override { read(name, v); }
     void visit(std::string_view name, int& v, FieldRange range) override { readWithin(name, v, range); }
     void visit(std::string_view name, std::uint8_t& v, FieldRange range) override {
         readWithin(name, v, range);
@@ -260,6 +263,24 @@ class FieldReader : public FieldVisitor {
                  inQuotes(j["object"].get<std::string>()) + " has no " + std::string(v.typeName()));
         }
     }
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, DataField& v) {
+        if (!plainPass()) return;
+        if (j.is_null()) {
+            v.set(nullptr);
+            return;
+        }
+        if (!j.is_string() || !isContentName(j.get_ref<const std::string&>()))
+            fail(src.origin, label, expected("a data file name such as \"ships/Falcon\", or null", j));
+        const std::string& name = j.get_ref<const std::string&>();
+        const TemplateTable::DataRecord* known = walk_.table.findData(name);
+        if (known && known->type != v.recordType())
+            fail(src.origin, label,
+                 "data file " + inQuotes(name) + " is already read as a record of another kind");
+        if (!known && walk_.mode != Mode::Check)
+            throw ContentError("data file " + inQuotes(name) + " was not read before the build");
+        v.set(known ? known->record : readDataFile(name, v, src.origin));
+    }
+    std::shared_ptr<const void> readDataFile(const std::string& name, const DataField& v, const Origin& at);
     void readValue(const Json& j, const FieldValue& src, const std::string& label, ArrayField& v);
     void readValue(const Json& j, const FieldValue& src, const std::string& label, RecordField& v);
     void readValue(const Json& j, const FieldValue& src, const std::string& label, EnumField& v) {
@@ -369,6 +390,25 @@ void FieldReader::readValue(const Json& j, const FieldValue& src, const std::str
         ElementReader element(walk_, j[i], src, label + "[" + std::to_string(i) + "]");
         v.visitElement(i, element);
     }
+}
+
+// A data file is one record's values, checked like a record written in place. It stands on its own:
+// nothing in it names an object of the scene that uses it.
+std::shared_ptr<const void> FieldReader::readDataFile(const std::string& name, const DataField& v,
+                                                      const Origin& at) {
+    const std::filesystem::path path = walk_.table.folder().dataFile(name);
+    if (!std::filesystem::is_regular_file(path))
+        fail(at, "data file " + inQuotes(name) + " not found (no file " + path.string() + ")");
+    const Json file = readJsonFile(path, path.string());
+    const FieldValue source{"", Json(), kSceneScope,
+                            Origin{std::make_shared<const std::string>(path.string()), ""}};
+    if (!file.is_object()) fail(source.origin, expected("an object of field values", file));
+    Walk alone{Mode::Check, walk_.table, walk_.loader, nullptr};
+    RecordReader reader(alone, file, source, path.stem().string());
+    std::shared_ptr<const void> record = v.makeRecord(reader);
+    reader.checkAllKnown();
+    walk_.loader->addData(name, {v.recordType(), record});
+    return record;
 }
 
 void FieldReader::readValue(const Json& j, const FieldValue& src, const std::string& label, RecordField& v) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include "platform/Color.h"
@@ -33,6 +34,10 @@ class FieldVisitor;
 
 using TemplateRef = std::shared_ptr<const Template>;
 using ObjectRef = Handle<SceneObject>;
+/// A plain record read from a data file of its own (a ship record), shared read-only by every
+/// field that names the same file. Scene files name it as "ships/Falcon": root/data/ships/Falcon.json.
+template <class R>
+using DataRef = std::shared_ptr<const R>;
 
 /// A field that names a component of a given type (the field's own type).
 class ComponentRef {
@@ -63,6 +68,18 @@ class RecordField {
   public:
     virtual ~RecordField() = default;
     virtual void visitFields(FieldVisitor& visitor) = 0;
+};
+
+/// A field naming a data file that holds one plain record of the field's record type.
+class DataField {
+  public:
+    virtual ~DataField() = default;
+    /// The record type, so that one file is never read as two different types.
+    virtual std::type_index recordType() const = 0;
+    /// A fresh record of the field's type, filled by `fill` (which visits the record's fields).
+    virtual std::shared_ptr<const void> makeRecord(FieldVisitor& fill) const = 0;
+    /// Points the field at `record` (made by makeRecord of a field of the same type), or at none.
+    virtual void set(std::shared_ptr<const void> record) = 0;
 };
 
 /// A field holding one value of an enumeration, named in scene files by its value names.
@@ -125,6 +142,7 @@ class FieldVisitor {
     virtual void visit(std::string_view name, ArrayField& value) = 0;
     virtual void visit(std::string_view name, RecordField& value) = 0;
     virtual void visit(std::string_view name, EnumField& value) = 0;
+    virtual void visit(std::string_view name, DataField& value) = 0;
 
     /// A number, or a size each of whose parts, must lie within `range`. Visitors that do not
     /// check values visit it as a plain field.
@@ -148,6 +166,10 @@ namespace detail {
 
 template <class T>
 struct IsVector : std::false_type {};
+template <class T>
+struct IsDataRef : std::false_type {};
+template <class R>
+struct IsDataRef<std::shared_ptr<const R>> : std::bool_constant<Record<R>> {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 
@@ -219,6 +241,24 @@ class EnumFieldOf final : public EnumField {
     E& value_;
 };
 
+template <class R>
+class DataFieldOf final : public DataField {
+  public:
+    explicit DataFieldOf(DataRef<R>& value) : value_(value) {}
+    std::type_index recordType() const override { return typeid(R); }
+    std::shared_ptr<const void> makeRecord(FieldVisitor& fill) const override {
+        auto record = std::make_shared<R>();
+        record->fields(fill);
+        return record;
+    }
+    void set(std::shared_ptr<const void> record) override {
+        value_ = std::static_pointer_cast<const R>(std::move(record));
+    }
+
+  private:
+    DataRef<R>& value_;
+};
+
 }  // namespace detail
 
 template <class T>
@@ -226,6 +266,9 @@ FieldVisitor& FieldVisitor::operator()(std::string_view name, T& value) {
     if constexpr (IsHandle<T>::value && !std::is_same_v<T, ObjectRef>) {
         detail::ComponentRefOf<typename T::element_type> ref(value);
         visit(name, static_cast<ComponentRef&>(ref));
+    } else if constexpr (detail::IsDataRef<T>::value) {
+        detail::DataFieldOf<std::remove_const_t<typename T::element_type>> data(value);
+        visit(name, static_cast<DataField&>(data));
     } else if constexpr (detail::IsVector<T>::value) {
         detail::ArrayFieldOf<typename T::value_type> array(value);
         visit(name, static_cast<ArrayField&>(array));

@@ -96,6 +96,10 @@ std::filesystem::path ContentFolder::templateFile(std::string_view name) const {
     return root / "templates" / (std::string(name) + ".json");
 }
 
+std::filesystem::path ContentFolder::dataFile(std::string_view name) const {
+    return root / "data" / (std::string(name) + ".json");
+}
+
 bool isContentName(std::string_view name) {
     if (name.empty()) return false;
     std::size_t start = 0;

@@ -298,6 +298,11 @@ const FileTemplate& TemplateTable::load(const std::string& name, const Origin& a
     return loaded;
 }
 
+const TemplateTable::DataRecord* TemplateTable::findData(std::string_view name) const {
+    auto it = data_.find(name);
+    return it == data_.end() ? nullptr : &it->second;
+}
+
 TemplateRef TemplateTable::refTo(const std::string& name) const {
     auto it = templates_.find(name);
     if (it == templates_.end()) throw ContentError("template \"" + name + "\" was not loaded");

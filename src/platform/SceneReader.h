@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "platform/SceneFile.h"
@@ -65,12 +66,23 @@ class TemplateTable : public std::enable_shared_from_this<TemplateTable> {
     /// A reference to a loaded template, sharing ownership of this table.
     TemplateRef refTo(const std::string& name) const;
 
+    /// A data file's record (DataRef fields), read once per read of a scene and shared by every
+    /// field that names it.
+    struct DataRecord {
+        std::type_index type;
+        std::shared_ptr<const void> record;
+    };
+    /// The record read from data file `name`, or nullptr when it has not been read yet.
+    const DataRecord* findData(std::string_view name) const;
+    void addData(const std::string& name, DataRecord record) { data_.emplace(name, std::move(record)); }
+
   private:
     const FileTemplate& load(const std::string& name, const Origin& at);
 
     ContentFolder folder_;
     std::map<std::string, std::unique_ptr<FileTemplate>, std::less<>> templates_;
     std::set<std::string, std::less<>> parsing_;
+    std::map<std::string, DataRecord, std::less<>> data_;
 };
 
 /// Reads the "objects" list of a scene file (shown in messages as `shownName`) into its top-level

@@ -39,6 +39,11 @@ class UnrangedNumbers final : public platform::FieldVisitor {
         list.visitElement(0, element);
         fields.insert(fields.end(), element.fields.begin(), element.fields.end());
     }
+    void visit(std::string_view name, platform::DataField& data) override {
+        UnrangedNumbers inner(pathTo(name));
+        data.makeRecord(inner);
+        fields.insert(fields.end(), inner.fields.begin(), inner.fields.end());
+    }
     void visit(std::string_view name, platform::RecordField& record) override {
         UnrangedNumbers inner(pathTo(name));
         record.visitFields(inner);
