@@ -297,8 +297,14 @@ UiControl* UiSystem::defaultFocus() const {
     return best;
 }
 
+bool UiSystem::keysSteer() const {
+    for (const Joystick* stick : joysticks_)
+        if (stick->followsSources && stick->isInteractable()) return true;
+    return false;
+}
+
 UiControl* UiSystem::focusedControl() const {
-    if (!scene_.engine().input().showsFocus) return nullptr;
+    if (!scene_.engine().input().showsFocus || keysSteer()) return nullptr;
     UiControl* control = focused_.get();
     return control && isFocusCandidate(*control) ? control : nullptr;
 }
@@ -339,12 +345,10 @@ void UiSystem::moveFocus(Vec2 direction) {
 }
 
 void UiSystem::navigate(Input& input) {
-    // The joystick drives the ship where one reads the keys; there they move no focus.
-    for (const Joystick* stick : joysticks_)
-        if (stick->followsSources && stick->isInteractable()) {
-            pushedDirection_ = -1;
-            return;
-        }
+    if (keysSteer()) {
+        pushedDirection_ = -1;
+        return;
+    }
     const Vec2 push = input.joystickSourceDirection();
     int direction = -1;  // 0 left, 1 right, 2 up, 3 down
     if (glm::length(push) >= 0.5f) {

@@ -116,6 +116,9 @@ class UiSystem {
     UiControl* controlAt(Vec2 canvasPosition) const;
     UiControl* actionTarget(InputAction action) const;
 
+    /// True while an interactable joystick reads the keys and the stick: they steer the ship,
+    /// and no focus moves or shows.
+    bool keysSteer() const;
     /// Buttons and toggles that are switched on, interactable, visible and not covered.
     void focusCandidates(std::vector<UiControl*>& out) const;
     /// Focusable, and a press at its centre would reach it (with `onScreen`, also on the screen).
