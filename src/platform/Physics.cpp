@@ -187,7 +187,7 @@ struct PhysicsWorld::Impl {
 };
 
 // What one query thread works in.
-struct PhysicsWorld::Scratch {
+struct alignas(64) PhysicsWorld::Scratch {  // a cache line of its own: threads write it side by side
     Scratch();
     std::vector<std::pair<float, Collider*>> overlaps;  // circle candidates before sorting
     std::vector<Collider*> inside;                      // colliders the current ray origin is in
