@@ -179,6 +179,8 @@ class Game {
     void feedScriptedTaps();
     void handleWindowEvent(const SDL_WindowEvent& event);
     void setSuspended(bool suspended);
+    /// Lets go of everything held and, once the game has run, tells the scene the player is away.
+    void letGoAndPause();
     bool frameLimitReached() const { return options_.frames && framesRun_ >= *options_.frames; }
     int lastFrameNumber() const;
     void writeScreenshot();
@@ -393,8 +395,8 @@ void Game::handleWindowEvent(const SDL_WindowEvent& event) {
             setSuspended(false);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            // Keys and buttons held now would never see their release.
-            input_->releaseAll();
+            // Keys and buttons held now would never see their release; a level pauses itself.
+            letGoAndPause();
             if (sound_) sound_->setSuspended(true);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -405,10 +407,18 @@ void Game::handleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
+void Game::letGoAndPause() {
+    // A window being set up hides and shows itself before the first frame: nothing to pause yet.
+    if (framesRun_ > 0)
+        input_->suspend();
+    else
+        input_->releaseAll();
+}
+
 void Game::setSuspended(bool suspended) {
     if (suspended == suspended_) return;
     suspended_ = suspended;
-    if (suspended) input_->releaseAll();
+    if (suspended) letGoAndPause();
     if (sound_) sound_->setSuspended(suspended);
     // The time spent away never reaches the engine.
     lastTick_ = SDL_GetPerformanceCounter();

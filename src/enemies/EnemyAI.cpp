@@ -112,8 +112,9 @@ const std::vector<RayHit>& EnemyAI::FilterOutSelfColliders(const std::vector<Ray
 }
 
 void EnemyAI::ChangeState() {
-    const int found =
-        scene().physics().findInCircle(position2D(), detectionSphereRadius, contactFilter, resultColliders);
+    // Asked at the end of the last step for where the ship stands now (see SetDetectionRayCasts).
+    const int found = scene().physics().findInCircle(detectionAhead_, position2D(), detectionSphereRadius,
+                                                     contactFilter, resultColliders);
     if (found >= 1 && playerHasHitPoints()) {
         // Only the ship's own collider counts; a collider on one of its children does not.
         for (int i = 0; i < found; ++i) {
@@ -187,14 +188,18 @@ void EnemyAI::SetDetectionVectors() {
     }
 }
 
+// The rays are answered with every ship's in one batch before the world steps, and read in the
+// next step; the next step's detection circle is asked now, from where the ship will stand.
 void EnemyAI::SetDetectionRayCasts() {
     platform::PhysicsWorld& physics = scene().physics();
     const Vec2 origin = position2D();
     for (DetectionData& probe : detectionData) {
         if (!probe.rayCastHit) probe.rayCastHit.emplace().reserve(kHitsReserved);
-        physics.castRay(origin, probe.detectionVector, probe.weight * rayCastDistance, hitLayerMask,
-                        *probe.rayCastHit);
+        physics.castRayInBatch(origin, probe.detectionVector, probe.weight * rayCastDistance, hitLayerMask,
+                               *probe.rayCastHit);
     }
+    physics.askAhead(detectionAhead_, origin, detectionSphereRadius, contactFilter,
+                     static_cast<int>(resultColliders.size()));
 }
 
 // ---- visibility ----

@@ -15,6 +15,8 @@
 #include "enemies/EnemyAI.h"
 #include "level/DialogueScreen.h"
 #include "level/GameManager.h"
+#include "level/LosePanel.h"
+#include "level/PausePanel.h"
 #include "level/SpawnPlayer.h"
 #include "level/WaveSystem.h"
 #include "level/WinPanel.h"
@@ -54,6 +56,8 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<SpawnPlayer>();
     types.add<GameManager>();
     types.add<WinPanel>();
+    types.add<LosePanel>();
+    types.add<PausePanel>();
     types.add<StatController>();
     types.add<DialogueScreen>();
     types.add<StatusText>();

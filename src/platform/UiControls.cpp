@@ -55,6 +55,10 @@ void Button::fields(FieldVisitor& f) {
     f("onClick", onClick);
 }
 
+void Button::operations(OperationVisitor& ops) {
+    ops("Click", [this] { click(); });
+}
+
 void Button::addClickListener(std::function<void()> listener) {
     clickListeners_.push_back(std::move(listener));
 }

@@ -135,6 +135,8 @@ class Button : public UiControl {
     std::vector<ControlAction> onClick;
 
     void fields(FieldVisitor& f) override;
+    /// "Click": clicks the button as a press would, so that another control can go through it.
+    void operations(OperationVisitor& ops) override;
 
     void addClickListener(std::function<void()> listener);
     void addPressListener(std::function<void()> listener);
