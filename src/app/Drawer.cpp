@@ -296,7 +296,20 @@ void Drawer::drawUi(platform::Engine& engine) {
         }
         if (!fold_.hidesAll()) drawElement(ui, *elements_[i]);
     }
+    if (const platform::UiControl* focused = ui.focusedControl()) drawFocus(ui, *focused);
     flush(solid_, Blend::Alpha);
+}
+
+void Drawer::drawFocus(const UiSystem& ui, const platform::UiControl& control) {
+    const Rect box = ui.screenRect(*control.object().getComponent<platform::UiRect>());
+    const float gap = std::max(4.0f, 10.0f * ui.scale());
+    const float width = std::max(2.0f, 6.0f * ui.scale());
+    const Vec2 min = box.min - Vec2(gap), max = box.max() + Vec2(gap);
+    const Color ring{1.0f, 0.85f, 0.3f, 0.95f};
+    solid_.addRect(min, {max.x, min.y + width}, ring);
+    solid_.addRect({min.x, max.y - width}, max, ring);
+    solid_.addRect({min.x, min.y + width}, {min.x + width, max.y - width}, ring);
+    solid_.addRect({max.x - width, min.y + width}, {max.x, max.y - width}, ring);
 }
 
 void Drawer::drawElement(const UiSystem& ui, SceneObject& object) {

@@ -3,10 +3,12 @@
 // pointers, the keyboard and gamepads as joystick directions and named actions.
 //   arrows / WASD    joystick (and page left / right)
 //   Space            fire            Shift    dash
-//   Escape           pause where something pauses, else back
+//   Escape, phone Back   pause where something pauses, else back
 //   Enter            confirm
-//   gamepad          left stick and d-pad: joystick; A: fire (and confirm); B: dash;
-//                    Start: pause (or back); Back: back; d-pad left / right: page
+//   gamepad          left stick and d-pad: joystick; A: fire, or confirm where nothing fires;
+//                    B: dash, or back where nothing dashes; Start: pause (or back); Back: back;
+//                    d-pad left / right: page
+// Where no joystick reads them, the arrows, WASD, the stick and the d-pad move the UI's focus.
 // Gamepads can be plugged in and out while the game runs.
 #include <SDL.h>
 
@@ -46,6 +48,10 @@ class InputMapper {
     /// would never arrive).
     void releaseAll();
 
+    /// The window lost focus or the app went to the background: lets go of everything held and
+    /// raises Suspend, on which a level opens its pause panel.
+    void suspend();
+
     /// Gamepads open now.
     std::size_t gamepadCount() const { return pads_.size(); }
 
@@ -79,6 +85,8 @@ class InputMapper {
     void release(platform::InputAction action);
     /// Escape and Start: pause where something in the scene answers to it, else back.
     platform::InputAction pauseOrBack() const;
+    /// `action` where something in the scene answers to it, else `otherwise`.
+    platform::InputAction unlessUntaken(platform::InputAction action, platform::InputAction otherwise) const;
 
     void updateKeyDirection();
     void updatePadDirection();

@@ -96,6 +96,10 @@ class Engine {
     /// current scene stays and the load reports failed().
     std::shared_ptr<AsyncLoad> loadSceneInBackground(std::string_view name);
 
+    /// Asks the front end to end the game after this frame (the menu's quit button).
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
     /// Replaces the running scene now with one built by `build` (tests and demos).
     Scene& startScene(std::string name, const std::function<void(Scene&)>& build, int buildIndex = -1);
 
@@ -122,6 +126,7 @@ class Engine {
     std::optional<int> requestedLoad_;
     std::shared_ptr<AsyncLoad> backgroundLoad_;
     std::optional<std::string> lastLoadError_;
+    bool quitRequested_ = false;
 };
 
 }  // namespace platform

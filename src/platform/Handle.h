@@ -22,13 +22,17 @@ class Lifetime {
     Lifetime& operator=(const Lifetime&) = delete;
 
     /// False from the moment the target is destroyed (its memory lives until the end of the frame).
-    bool alive() const { return token_->alive; }
+    bool alive() const { return alive_; }
     const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
 
   protected:
-    void markDead() { token_->alive = false; }
+    void markDead() {
+        alive_ = false;
+        token_->alive = false;
+    }
 
   private:
+    bool alive_ = true;  // the token's flag, kept here too: the frame's hooks read it for every component
     std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();
 };
 
@@ -53,6 +57,8 @@ class Handle {
     /// The target, or nullptr once it is destroyed (or when the handle was never set).
     T* get() const { return token_ && token_->alive ? target_ : nullptr; }
     explicit operator bool() const { return get() != nullptr; }
+    /// True when the handle was given a target, alive or destroyed since; false when never set.
+    bool wasSet() const { return token_ != nullptr; }
 
     /// Dereferencing a dead or empty handle throws DeadHandleError.
     T* operator->() const { return &checked(); }

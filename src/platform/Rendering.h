@@ -184,9 +184,11 @@ class TrailRenderer final : public Renderer {
 
     /// The colour at the object's end: the gradient's first colour key and first alpha key.
     Color startColor() const;
+    /// Sets the first colour key; the alpha keys stay as they are, so a fading trail keeps fading.
     void setStartColor(Color color);
     /// The colour at the tail's end: the gradient's last colour key and last alpha key.
     Color endColor() const;
+    /// Sets the last colour key; the alpha keys stay as they are.
     void setEndColor(Color color);
 
     /// Recorded points, oldest first (the object's own position is the trail's head).

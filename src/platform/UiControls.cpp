@@ -35,7 +35,7 @@ void Image::fields(FieldVisitor& f) {
 }
 
 void Text::fields(FieldVisitor& f) {
-    f("text", text)("fontSize", fontSize)("color", color)("alignment", alignment);
+    f("text", text)("fontSize", fontSize, {1, 400})("color", color)("alignment", alignment);
 }
 
 // ---- UiControl ----
@@ -45,7 +45,7 @@ bool UiControl::isInteractable() const {
 }
 
 void UiControl::controlFields(FieldVisitor& f) {
-    f("interactable", interactable)("action", action);
+    f("interactable", interactable)("action", action)("focusable", focusable);
 }
 
 // ---- Button ----
@@ -53,6 +53,10 @@ void UiControl::controlFields(FieldVisitor& f) {
 void Button::fields(FieldVisitor& f) {
     controlFields(f);
     f("onClick", onClick);
+}
+
+void Button::operations(OperationVisitor& ops) {
+    ops("Click", [this] { click(); });
 }
 
 void Button::addClickListener(std::function<void()> listener) {

@@ -84,6 +84,9 @@ class DragEndHandler {
   public:
     virtual ~DragEndHandler() = default;
     virtual void onDragEnd(const DragEnd& drag) = 0;
+    /// Each move of a pointer that is dragging, before its end: `drag.releasePosition` is where the
+    /// pointer is now (a strip that follows the finger).
+    virtual void onDragMoved(const DragEnd& /*drag*/) {}
 };
 
 /// Base of every control: the interactable flag and the action it answers to.
@@ -93,6 +96,9 @@ class UiControl : public Component {
     bool interactable = true;
     /// The key or gamepad action that works this control as a press would; None: no action.
     InputAction action = InputAction::None;
+    /// False: keys and the gamepad never move the focus onto this control (a full-screen tap
+    /// target, reached by its action instead). Only buttons and toggles take the focus.
+    bool focusable = true;
 
     /// Its own flag, every enclosing panel group, and its object active.
     bool isInteractable() const;
@@ -129,6 +135,8 @@ class Button : public UiControl {
     std::vector<ControlAction> onClick;
 
     void fields(FieldVisitor& f) override;
+    /// "Click": clicks the button as a press would, so that another control can go through it.
+    void operations(OperationVisitor& ops) override;
 
     void addClickListener(std::function<void()> listener);
     void addPressListener(std::function<void()> listener);
