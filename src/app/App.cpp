@@ -35,6 +35,7 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/SceneListFile.h"
+#include "save/SerializationManager.h"
 
 namespace app {
 
@@ -205,6 +206,15 @@ int Game::run() {
     auto folder = prepareDataFolder(options_);
     if (!folder) return 1;
     platform::AppInfo::setPersistentDataPath(*folder);
+    // Saves are written off the frame, and on disk before a new scene, when the app goes to the
+    // background or loses focus, and at exit.
+    game::SerializationManager::setWriteMode(game::SerializationManager::WriteMode::Background);
+    struct WriteAllAtExit {
+        ~WriteAllAtExit() {
+            game::SerializationManager::setWriteMode(game::SerializationManager::WriteMode::Immediate);
+        }
+    } writeAllAtExit;
+    engine_.setSceneChangeListener([] { game::SerializationManager::flush(); });
     platform::Random::seed(seedFor(options_));
     platform::registerEngineComponents(platform::ComponentTypes::global());
     game::registerGameComponents(platform::ComponentTypes::global());
@@ -365,6 +375,7 @@ void Game::handleEvents() {
                 handleWindowEvent(event.window);
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
+                game::SerializationManager::flush();
                 setSuspended(true);
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
@@ -395,6 +406,7 @@ void Game::handleWindowEvent(const SDL_WindowEvent& event) {
             setSuspended(false);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+            game::SerializationManager::flush();
             // Keys and buttons held now would never see their release; a level pauses itself.
             letGoAndPause();
             if (sound_) sound_->setSuspended(true);
