@@ -291,7 +291,12 @@ void PhysicsWorld::step(float dt) {
 void PhysicsWorld::syncTransforms() {
     for (Rigidbody* rb : bodies_) syncBody(*rb);
     movers_.clear();
-    for (Collider* c : colliders_) {
+    const std::size_t n = colliders_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Colliders and their objects lie all over the heap: ask for the next ones early.
+        if (i + 8 < n) __builtin_prefetch(colliders_[i + 8]);
+        if (i + 4 < n) __builtin_prefetch(&colliders_[i + 4]->object().localPosition);
+        Collider* c = colliders_[i];
         c->joinsAtStep_ = false;
         if (!glanceUnchanged(*c)) syncCollider(*c);
         if (!standsStill(*c)) movers_.push_back(c);
