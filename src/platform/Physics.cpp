@@ -478,7 +478,9 @@ void PhysicsWorld::syncCollider(Collider& c) {
         // It moves: from now on it is carried by a body that can.
         if (c.ownBody_->GetType() == b2_staticBody) c.ownBody_->SetType(b2_kinematicBody);
         c.ownBody_->SetTransform(toB2(pose.position), pose.angle);
-        c.ownBody_->SetAwake(true);
+        // A solid one must be awake to push what it is placed into. A trigger pushes nothing and
+        // its contacts are the engine's own, so it may sleep and keep out of Box2D's solver.
+        if (!c.isTrigger) c.ownBody_->SetAwake(true);
         c.syncedPosition_ = pose.position;
         c.syncedAngle_ = pose.angle;
     }
