@@ -17,6 +17,10 @@ struct Options {
     std::optional<std::uint32_t> seed;      ///< seed of the random source
     std::optional<std::string> screenshot;  ///< PNG file that receives the last frame drawn
     std::optional<std::string> dataDir;     ///< per-user data folder instead of the system's
+    bool autopilot = false;                 ///< the autopilot plays, through the player's input
+    std::optional<std::string> record;      ///< input log that receives the run's seed and input
+    std::optional<std::string> replay;      ///< input log to play back exactly
+    bool report = false;                    ///< print a level's result as a line of JSON and stop when it ends
 };
 
 /// Frames a headless run makes when --frames is not given.

@@ -11,9 +11,11 @@
 #include "blocks/SpeedBlock.h"
 #include "blocks/StatusText.h"
 #include "enemies/DieEnemy.h"
+#include "enemies/DriftBack.h"
 #include "enemies/Drop.h"
 #include "enemies/EnemyAI.h"
 #include "level/DialogueScreen.h"
+#include "level/EnemyMarkers.h"
 #include "level/GameManager.h"
 #include "level/SpawnPlayer.h"
 #include "level/StatController.h"
@@ -40,6 +42,7 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<WinPanel>();
     types.add<StatController>();
     types.add<DialogueScreen>();
+    types.add<EnemyMarkers>();
     types.add<StatusText>();
     types.add<ScreenShaker>();
     types.add<Health>();
@@ -51,6 +54,7 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<SpeedBlock>();
     types.add<EnemyAI>();
     types.add<DieEnemy>();
+    types.add<DriftBack>();
     types.add<Drop>();
     types.add<WaveSystem>();
     registerStartAnimationManager(types);

@@ -91,6 +91,9 @@ class Engine {
     /// frame in which it is ready and its activation is allowed. A bad scene is logged, the
     /// current scene stays and the load reports failed().
     std::shared_ptr<AsyncLoad> loadSceneInBackground(std::string_view name);
+    /// True: background loads are read on the main thread when first polled, so the frame on
+    /// which a scene is ready never depends on the machine's speed (replays, measured runs).
+    bool loadsInStep = false;
 
     /// Replaces the running scene now with one built by `build` (tests and demos).
     Scene& startScene(std::string name, const std::function<void(Scene&)>& build, int buildIndex = -1);

@@ -57,6 +57,8 @@ class Input {
     void setJoystickSource(JoystickSource source, Vec2 direction);
     /// The sum of every source, shortened to length 1 when longer.
     Vec2 joystickSourceDirection() const;
+    /// The direction `source` gives now, as last set.
+    Vec2 joystickSource(JoystickSource source) const { return sources_[static_cast<std::size_t>(source)]; }
 
     // Engine side.
     std::span<const PointerEvent> pointerEvents() const { return pointers_; }
