@@ -8,7 +8,7 @@
 #include "platform/Collider.h"
 #include "platform/Random.h"
 #include "platform/Rendering.h"
-#include "ship/Health.h"
+#include "shared/Health.h"
 #include "support/TestGame.h"
 
 using namespace platform;

@@ -21,15 +21,17 @@
 #include "app/SoundPlayer.h"
 #include "app/SoundSynth.h"
 #include "app/TextCache.h"
-#include "level/GameComponents.h"
+#include "game/GameComponents.h"
+#include "menus/Settings.h"
 #include "platform/AppInfo.h"
 #include "platform/Audio.h"
 #include "platform/ComponentTypes.h"
 #include "platform/ContentError.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
-#include "platform/SceneFile.h"
+#include "platform/SceneListFile.h"
 #include "save/PurchaseShipsManager.h"
 
 namespace app {
@@ -143,6 +145,7 @@ class Game {
     void updateScreenSize();
     void loop();
     void handleEvents();
+    void feedScriptedTaps();
     void handleWindowEvent(const SDL_WindowEvent& event);
     void setSuspended(bool suspended);
     bool frameLimitReached() const { return options_.frames && framesRun_ >= *options_.frames; }
@@ -257,6 +260,7 @@ double Game::nextFrameSeconds() {
     double seconds = options_.frames || options_.headless ? kFixedFrameSeconds : clampFrameSeconds(elapsed);
     if (replayer_) return replayer_->feed(framesRun_, engine_.input());
     updateScreenSize();
+    feedScriptedTaps();
     if (autopilot_) autopilot_->beforeFrame(engine_);
     if (recorder_) recorder_->capture(framesRun_, seconds, engine_.input());
     return seconds;
@@ -312,6 +316,8 @@ bool Game::setUpScenes() {
         printError("no scene named \"" + start + "\" (scenes: " + known + ")");
         return false;
     }
+    // The player's saved sound, music and graphics hold from the first screen on.
+    game::Settings::applySavedAtStartUp(engine_);
     if (!engine_.loadSceneNow(start)) {
         printError("could not load scene \"" + start +
                    "\": " + engine_.lastLoadError().value_or("unknown error"));
@@ -322,11 +328,13 @@ bool Game::setUpScenes() {
 
 bool Game::openCanvas() {
     std::string error;
+    const int startWidth = options_.width.value_or(kStartWidth);
+    const int startHeight = options_.height.value_or(kStartHeight);
     if (options_.headless) {
-        canvas_ = Canvas::openOffscreen(kStartWidth, kStartHeight, error);
+        canvas_ = Canvas::openOffscreen(startWidth, startHeight, error);
     } else {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        canvas_ = Canvas::openWindow("Quorvane", kStartWidth, kStartHeight, error);
+        canvas_ = Canvas::openWindow("Quorvane", startWidth, startHeight, error);
         if (!canvas_) error += " (no display? --headless runs without one)";
     }
     if (!canvas_) printError(error);
@@ -378,12 +386,22 @@ void Game::loop() {
         if (!options_.headless || (last && options_.screenshot)) drawer_->draw(engine_);
         if (last) writeScreenshot();
         canvas_->present();
-        if (frameLimitReached()) running_ = false;
+        if (frameLimitReached() || engine_.quitRequested()) running_ = false;
     }
     // A window closed early still leaves its last frame behind when a screenshot was asked for.
     if (options_.screenshot && framesRun_ > 0 && framesRun_ != lastFrameNumber()) {
         if (options_.headless) drawer_->draw(engine_);
         writeScreenshot();
+    }
+}
+
+void Game::feedScriptedTaps() {
+    for (const Options::Tap& tap : options_.taps) {
+        if (tap.frame != framesRun_ + 1) continue;
+        // A pointer of its own, so a scripted tap never cuts into a held mouse button.
+        constexpr int kScriptPointer = 1000;
+        engine_.input().pointerDown(kScriptPointer, {tap.x, tap.y});
+        engine_.input().pointerUp(kScriptPointer, {tap.x, tap.y});
     }
 }
 

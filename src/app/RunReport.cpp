@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "level/SpawnPlayer.h"
-#include "level/StatController.h"
+#include "shared/PlayerShip.h"
+#include "shared/StatController.h"
 #include "level/WaveSystem.h"
 #include "platform/Engine.h"
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
 #include "save/CoinManager.h"
-#include "ship/Health.h"
+#include "shared/Health.h"
 #include "ship/PlayerMovement.h"
 
 namespace app {
@@ -56,7 +56,7 @@ void RunReport::afterFrame(platform::Engine& engine) {
         explosives_.clear();
     }
     game::WaveSystem* waves = findWaves(scene);
-    platform::SceneObject* ship = game::SpawnPlayer::player.get();
+    platform::SceneObject* ship = game::PlayerShip::current.get();
     inLevel_ = waves && ship;
     if (!inLevel_ || ended()) return;
     const double now = engine.time().time;

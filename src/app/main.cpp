@@ -8,7 +8,7 @@
 #include "app/App.h"
 #include "app/Balance.h"
 #include "app/DemoScene.h"
-#include "level/GameComponents.h"
+#include "game/GameComponents.h"
 #include "platform/ComponentTypes.h"
 #include "platform/ContentCheck.h"
 #include "save/SaveCommand.h"

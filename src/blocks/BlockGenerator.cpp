@@ -1,8 +1,8 @@
 #include "blocks/BlockGenerator.h"
 
-#include "level/FieldPosition.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
+#include "shared/FieldPosition.h"
 
 namespace game {
 

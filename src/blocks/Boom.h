@@ -6,7 +6,7 @@
 #include "platform/Collider.h"
 #include "platform/Component.h"
 #include "platform/Rendering.h"
-#include "ship/Damage.h"
+#include "shared/Damage.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/Component.h"
-#include "ship/Damage.h"
+#include "shared/Damage.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "platform/Collider.h"
 #include "services/AudioManager.h"
-#include "ship/Damage.h"
+#include "shared/Damage.h"
 
 namespace game {
 

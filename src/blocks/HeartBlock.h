@@ -2,7 +2,7 @@
 // The heart power-up on the player's ship: touching a heart block restores hit points.
 #include "blocks/StatusText.h"
 #include "platform/Component.h"
-#include "ship/Health.h"
+#include "shared/Health.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "services/AudioManager.h"
-#include "ship/Damage.h"
+#include "shared/Damage.h"
 #include "ship/PlayerMovement.h"
 
 namespace game {

@@ -10,12 +10,13 @@
 #include "platform/Component.h"
 #include "platform/FollowCamera.h"
 #include "platform/Rendering.h"
+#include "shared/ShipStatus.h"
 
 namespace game {
 
 class PlayerMovement;
 
-class SpeedBlock : public platform::Component {
+class SpeedBlock : public platform::Component, public IBoostStatus {
   public:
     QUORVANE_COMPONENT(SpeedBlock)
 
@@ -40,7 +41,7 @@ class SpeedBlock : public platform::Component {
     void onTriggerContact(platform::Collider* other) override;
 
     /// True while a boost runs, from its first step to the start of its restore.
-    bool speedExec() const { return speedExec_; }
+    bool speedExec() const override { return speedExec_; }
 
   private:
     struct Saved;

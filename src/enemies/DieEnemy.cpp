@@ -2,10 +2,10 @@
 
 #include "enemies/Drop.h"
 #include "enemies/EnemyAI.h"
-#include "level/StatController.h"
 #include "platform/Rendering.h"
 #include "services/AudioManager.h"
 #include "services/ScreenShaker.h"
+#include "shared/StatController.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 #include "platform/Collider.h"
 #include "platform/Component.h"
 #include "platform/Layers.h"
-#include "ship/Damage.h"
+#include "shared/Damage.h"
 
 namespace game {
 

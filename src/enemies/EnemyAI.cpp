@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "level/SpawnPlayer.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
-#include "ship/Health.h"
+#include "shared/Health.h"
+#include "shared/PlayerShip.h"
 
 namespace game {
 
@@ -39,7 +39,7 @@ void EnemyAI::fields(platform::FieldVisitor& f) {
 // ---- start ----
 
 void EnemyAI::onSceneStart() {
-    player = SpawnPlayer::player;
+    player = PlayerShip::current;
     // A point, not a direction: it is replaced by the first step's seek.
     targetVector = GetRandomPosition();
     boxCollider = object().getComponent<platform::BoxCollider>();

@@ -53,7 +53,7 @@ class EnemyAI : public platform::Component {
     static constexpr platform::Color kTargetVectorColor = platform::Color::white();
     static constexpr platform::Color kRandomVectorColor{1.0f, 0.0f, 1.0f, 1.0f};
 
-    platform::ObjectRef player;  ///< the player's ship, taken from SpawnPlayer::player at start
+    platform::ObjectRef player;  ///< the player's ship, taken from PlayerShip::current at start
     // Data for changing visibility
     platform::ObjectRef trails;  ///< the ship's trail effects, shown only while the ship is visible
     platform::Handle<platform::BoxCollider> boxCollider;  ///< the ship's own box collider, found at start

@@ -5,7 +5,7 @@
 #include "platform/Scene.h"
 #include "platform/Ui.h"
 #include "platform/UiRect.h"
-#include "ship/Health.h"
+#include "shared/Health.h"
 
 namespace game {
 

@@ -21,10 +21,7 @@ using platform::Handle;
 namespace Log = platform::Log;
 using platform::SceneObject;
 
-platform::ObjectRef SpawnPlayer::player;
-
 namespace {
-const bool registered = (platform::StaticState::addReset([] { SpawnPlayer::player.reset(); }), true);
 
 // The start-up looks each component up on the ship's root when it needs it. A ship template that
 // lacks one is a content fault: say which, and wire the rest.

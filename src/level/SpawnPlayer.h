@@ -12,6 +12,7 @@
 #include "platform/Rendering.h"
 #include "platform/Template.h"
 #include "platform/UiControls.h"
+#include "shared/PlayerShip.h"
 #include "ship/ShootEvent.h"
 
 namespace game {
@@ -21,7 +22,7 @@ class SpawnPlayer : public platform::Component {
     QUORVANE_COMPONENT(SpawnPlayer)
 
     /// The ship of the most recent level start; none once its scene is gone.
-    static platform::ObjectRef player;
+    static inline platform::ObjectRef& player = PlayerShip::current;
 
     platform::Handle<platform::FollowCamera> _camera;
     platform::Handle<platform::Joystick> joystick;

@@ -16,7 +16,7 @@
 #include "platform/Math.h"
 #include "platform/PanelGroup.h"
 #include "platform/UiControls.h"
-#include "ship/Health.h"
+#include "shared/Health.h"
 
 namespace game {
 

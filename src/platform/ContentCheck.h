@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SceneFile.h"
+#include "platform/SceneListFile.h"
 
 namespace platform {
 

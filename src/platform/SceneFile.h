@@ -10,15 +10,16 @@
 // placement of a template: {"template": "ships/Falcon", ...object keys..., "overrides":
 // {"Child/Path": {"ComponentType": {"<field>": value}, ...}}}. docs/scene-files.md is the guide.
 //
-// Reading happens in two steps: a file is parsed and checked completely (templates it uses
-// included) without touching the engine, so it can run on a worker thread; the checked data then
-// builds objects on the main thread, references resolved once every object of the build exists.
+// Reading happens in passes: a file is read into a tree of specs, templates copied in with their
+// overrides (SceneReader.h), and every value is checked against the component field tables
+// (FieldWriter.h), all without touching the engine, so it can run on a worker thread; the checked
+// tree then builds objects on the main thread, references resolved once every object of the build
+// exists. The scene list is SceneListFile.h; docs/scene-file-passes.md describes the passes.
 // Any fault throws ContentError with one message: "<file>: <object path>: <Type.field>: <problem>".
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/ComponentTypes.h"
@@ -60,19 +61,5 @@ class FileSceneSource final : public SceneSource {
     ContentFolder folder_;
     std::string sceneName_;
 };
-
-/// What root/scenes.json says: layer names by number and the scene names in build order.
-struct SceneListFile {
-    std::vector<std::pair<int, std::string>> layers;
-    std::vector<std::string> scenes;
-};
-
-/// Reads and checks root/scenes.json (names valid and unique, level N at build index N + 1).
-/// Throws ContentError.
-SceneListFile readSceneListFile(const ContentFolder& folder);
-
-/// Reads root/scenes.json, names the layers (Layers::setName) and appends a FileSceneSource for each
-/// scene to `list`, in build order. Throws ContentError, leaving `list` and the layers untouched.
-void loadSceneList(const ContentFolder& folder, SceneList& list);
 
 }  // namespace platform

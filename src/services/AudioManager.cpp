@@ -10,15 +10,11 @@ using platform::AudioSource;
 using platform::Handle;
 namespace Log = platform::Log;
 
-Handle<AudioManager> AudioManager::instance;
 bool AudioManager::canPlayAmbientMusic = true;
 
 namespace {
-const bool registered = (platform::StaticState::addReset([] {
-                             AudioManager::instance.reset();
-                             AudioManager::canPlayAmbientMusic = true;
-                         }),
-                         true);
+const bool registered =
+    (platform::StaticState::addReset([] { AudioManager::canPlayAmbientMusic = true; }), true);
 }  // namespace
 
 void Sound::fields(platform::FieldVisitor& f) {
@@ -30,8 +26,7 @@ void AudioManager::fields(platform::FieldVisitor& f) {
 }
 
 void AudioManager::onCreate() {
-    if (AudioManager* previous = instance.get(); previous && previous != this) previous->destroy();
-    instance = this;
+    SceneService::onCreate();
     if (!hasSoundList) return;
     for (Sound& sound : gameSounds) {
         AudioSource& source = object().addComponent<AudioSource>();

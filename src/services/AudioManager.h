@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/AudioSource.h"
-#include "platform/Component.h"
+#include "platform/SceneService.h"
 
 namespace game {
 
@@ -24,12 +24,10 @@ struct Sound {
     void fields(platform::FieldVisitor& f);
 };
 
-class AudioManager : public platform::Component {
+class AudioManager : public platform::SceneService<AudioManager> {
   public:
     QUORVANE_COMPONENT(AudioManager)
 
-    /// The manager of the current scene; reads none once that manager is destroyed.
-    static platform::Handle<AudioManager> instance;
     /// Background music on, for the whole process; true at start.
     static bool canPlayAmbientMusic;
 

@@ -1,23 +1,11 @@
 #include "services/ScreenShaker.h"
 
 #include "platform/SceneObject.h"
-#include "platform/StaticState.h"
 
 namespace game {
 
 using platform::FollowCamera;
 using platform::Handle;
-
-Handle<ScreenShaker> ScreenShaker::Instance;
-
-namespace {
-const bool registered = (platform::StaticState::addReset([] { ScreenShaker::Instance.reset(); }), true);
-}
-
-void ScreenShaker::onCreate() {
-    if (ScreenShaker* previous = Instance.get(); previous && previous != this) previous->destroy();
-    Instance = this;
-}
 
 void ScreenShaker::onSceneStart() {
     vCamPerlinNoiseConfig = object().getComponent<FollowCamera>();

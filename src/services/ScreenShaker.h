@@ -2,19 +2,18 @@
 // Shakes the view: the follow camera on this object trembles while its noise channel's amplitude
 // gain is raised. Deaths and explosions ask the current scene's shaker for a shake and run the
 // returned sequence on their own component.
-#include "platform/Component.h"
 #include "platform/FollowCamera.h"
+#include "platform/SceneService.h"
 
 namespace game {
 
-class ScreenShaker : public platform::Component {
+class ScreenShaker : public platform::SceneService<ScreenShaker> {
   public:
     QUORVANE_COMPONENT(ScreenShaker)
 
     /// The shaker of the current scene; none once its scene is gone.
-    static platform::Handle<ScreenShaker> Instance;
+    static inline platform::Handle<ScreenShaker>& Instance = instance;
 
-    void onCreate() override;
     void onSceneStart() override;
 
     /// Sets the shake gain to `amplitude`, waits `time` scaled seconds and sets it to 0. Nothing

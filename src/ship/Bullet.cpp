@@ -3,7 +3,7 @@
 #include "platform/Collider.h"
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
-#include "ship/Damage.h"
+#include "shared/Damage.h"
 
 namespace game {
 

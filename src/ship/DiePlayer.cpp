@@ -1,10 +1,10 @@
 #include "ship/DiePlayer.h"
 
-#include "blocks/SpeedBlock.h"
 #include "platform/Collider.h"
 #include "platform/Rigidbody.h"
 #include "services/AudioManager.h"
 #include "services/ScreenShaker.h"
+#include "shared/ShipStatus.h"
 #include "ship/PlayerMovement.h"
 
 namespace game {
@@ -37,9 +37,7 @@ void DiePlayer::onTriggerContact(platform::Collider* other) {
 }
 
 bool DiePlayer::isSpared() const {
-    const auto* movement = object().getComponent<PlayerMovement>();
-    const auto* speed = object().getComponent<SpeedBlock>();
-    return (movement && movement->is_dashing()) || (speed && speed->speedExec());
+    return isDashing(object()) || isBoosting(object());
 }
 
 }  // namespace game

@@ -3,7 +3,7 @@
 // also killed outright by touching an object of a deadly layer, unless it is dashing or boosting.
 #include "platform/Component.h"
 #include "platform/Layers.h"
-#include "ship/Damage.h"
+#include "shared/Damage.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #include "ship/PickCoin.h"
 
-#include "level/StatController.h"
 #include "platform/Collider.h"
 #include "save/CoinManager.h"
 #include "services/AudioManager.h"
+#include "shared/StatController.h"
 
 namespace game {
 

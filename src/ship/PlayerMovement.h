@@ -6,10 +6,11 @@
 #include "platform/Joystick.h"
 #include "platform/Rendering.h"
 #include "platform/Rigidbody.h"
+#include "shared/ShipStatus.h"
 
 namespace game {
 
-class PlayerMovement : public platform::Component {
+class PlayerMovement : public platform::Component, public IDashStatus {
   public:
     QUORVANE_COMPONENT(PlayerMovement)
 
@@ -48,7 +49,7 @@ class PlayerMovement : public platform::Component {
     platform::Sequence ReInitializeDash();
 
     /// True while a dash is under way.
-    bool is_dashing() const { return is_dashing_; }
+    bool is_dashing() const override { return is_dashing_; }
 
   private:
     void Move(float dt);

@@ -12,7 +12,7 @@
 #include "platform/Random.h"
 #include "platform/Rendering.h"
 #include "platform/Rigidbody.h"
-#include "ship/Health.h"
+#include "shared/Health.h"
 #include "ship/PlayerMovement.h"
 #include "support/TestGame.h"
 

@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "content/TestComponents.h"
-#include "level/GameComponents.h"
+#include "game/GameComponents.h"
 #include "platform/ContentCheck.h"
 #include "platform/ContentError.h"
-#include "platform/SceneFile.h"
+#include "platform/SceneListFile.h"
 #include "support/TestGame.h"
 
 using namespace content_test;

@@ -7,7 +7,7 @@
 #include "content/TestComponents.h"
 #include "platform/ContentError.h"
 #include "platform/Layers.h"
-#include "platform/SceneFile.h"
+#include "platform/SceneListFile.h"
 #include "support/TestGame.h"
 
 using namespace content_test;

@@ -8,7 +8,7 @@
 #include "platform/Collider.h"
 #include "platform/FollowCamera.h"
 #include "platform/Rendering.h"
-#include "ship/Health.h"
+#include "shared/Health.h"
 #include "ship/Shoot.h"
 #include "support/TestGame.h"
 

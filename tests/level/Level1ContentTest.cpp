@@ -2,11 +2,11 @@
 // dialogue into its waves, with the ship flying and firing.
 #include <gtest/gtest.h>
 
-#include "level/GameComponents.h"
+#include "game/GameComponents.h"
 #include "level/SpawnPlayer.h"
 #include "level/WaveSystem.h"
 #include "platform/Input.h"
-#include "platform/SceneFile.h"
+#include "platform/SceneListFile.h"
 #include "platform/Ui.h"
 #include "platform/UiControls.h"
 #include "save/CoinManager.h"

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "level/StatController.h"
 #include "save/CoinManager.h"
 #include "save/ScoreManager.h"
 #include "save/SerializationManager.h"
+#include "shared/StatController.h"
 #include "support/TestGame.h"
 
 using namespace platform;

@@ -8,14 +8,14 @@
 #include "enemies/DieEnemy.h"
 #include "enemies/Drop.h"
 #include "enemies/EnemyAI.h"
-#include "level/GameComponents.h"
+#include "game/GameComponents.h"
 #include "level/WaveSystem.h"
 #include "platform/Audio.h"
 #include "platform/Layers.h"
 #include "platform/Random.h"
-#include "platform/SceneFile.h"
+#include "platform/SceneListFile.h"
 #include "services/AudioManager.h"
-#include "ship/Health.h"
+#include "shared/Health.h"
 #include "support/TestGame.h"
 
 using namespace platform;
@@ -227,15 +227,18 @@ TEST_F(Waves, TheNextWaveStartsOnceEveryShipIsDeadAndTheDeadStayInTheScene) {
     EXPECT_TRUE(winPanel->isSwitchedOn());
 }
 
-TEST_F(Waves, AShipDestroyedWithoutDyingIsNotCountedAsDead) {
-    start({wave({{ship(), 2}}), wave({{ship(), 1}})});
+TEST_F(Waves, AShipDestroyedWithoutDyingCountsAsGoneAndDoesNotHoldItsWave) {
+    start({wave({{ship(), 3}}), wave({{ship(), 1}})});
     release();
     const auto first = current();
     first[0]->Damage(100);
     first[1]->object().destroy();
     game.frames(3);
-    EXPECT_EQ(waves->currentIndex, 0);
-    EXPECT_EQ(label->text, "WAVE 1");
+    EXPECT_EQ(waves->currentIndex, 0) << "one ship of the wave still flies";
+    first[2]->Damage(100);
+    game.frames(3);
+    EXPECT_EQ(waves->currentIndex, 1);
+    EXPECT_EQ(label->text, "WAVE 2");
 }
 
 TEST_F(Waves, AnEnemyTemplateWithoutHealthIsReportedAndDoesNotHoldItsWaveForEver) {

@@ -24,11 +24,17 @@ std::vector<std::int32_t> scoresFrom(std::int32_t first) {
     return {first, first + 1, first + 2, first + 3, first + 4};
 }
 
-[[noreturn]] void saveUntilKilled(std::int32_t base) {
+/// Saves in a loop until killed; writes a byte to `started` once the first pair of saves is down, so
+/// that the parent's random delay counts from there whatever the machine's load.
+[[noreturn]] void saveUntilKilled(std::int32_t base, int started) {
     const auto giveUp = Clock::now() + std::chrono::seconds(10);  // never outlive a lost parent
     for (std::int32_t i = base + 1; Clock::now() < giveUp; ++i) {
         SerializationManager::Save("coins", i);
         SerializationManager::Save("high_scores", scoresFrom(i));
+        if (i == base + 1) {
+            const char byte = 1;
+            (void)!write(started, &byte, 1);
+        }
     }
     _exit(0);
 }
@@ -54,9 +60,15 @@ TEST(SaveCrashSafety, EveryFileDecodesToAWrittenValueAfterAKillAtARandomMoment) 
     const auto deadline = Clock::now() + std::chrono::seconds(3);
     while (kills < 300 && Clock::now() < deadline) {
         const std::int32_t base = (kills + 1) * kValuesPerRun;
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) saveUntilKilled(base);
+        if (child == 0) saveUntilKilled(base, started[1]);
+        close(started[1]);
+        char byte = 0;
+        (void)!read(started[0], &byte, 1);
+        close(started[0]);
         usleep(static_cast<useconds_t>(delayMicros(random)));
         kill(child, SIGKILL);
         int status = 0;
@@ -80,6 +92,6 @@ TEST(SaveCrashSafety, EveryFileDecodesToAWrittenValueAfterAKillAtARandomMoment) 
     }
     EXPECT_TRUE(game.log.lines().empty());
     EXPECT_GE(kills, 30);
-    EXPECT_GE(runsThatWrote, kills / 4) << "too few runs got as far as a save";
+    EXPECT_EQ(runsThatWrote, kills) << "a save that had returned was lost";
     std::cout << kills << " kills, " << runsThatWrote << " of them after at least one save\n";
 }

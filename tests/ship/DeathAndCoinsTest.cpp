@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "blocks/SpeedBlock.h"
-#include "level/StatController.h"
 #include "save/CoinManager.h"
+#include "shared/StatController.h"
 #include "ship/ShipScene.h"
 #include "support/TestGame.h"
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "blocks/DestroyBlock.h"
-#include "level/StatController.h"
 #include "platform/Collider.h"
 #include "platform/Rendering.h"
-#include "ship/Health.h"
+#include "shared/Health.h"
+#include "shared/StatController.h"
 #include "support/TestGame.h"
 
 using namespace platform;

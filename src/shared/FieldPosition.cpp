@@ -1,4 +1,4 @@
-#include "level/FieldPosition.h"
+#include "shared/FieldPosition.h"
 
 #include "platform/Random.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // How damage and death reach anything in a level: always through these interfaces, found as
 // components on the object concerned, never by asking for a concrete class.
+#include "platform/SceneObject.h"
 
 namespace game {
 
@@ -17,5 +18,10 @@ class IDie {
     virtual ~IDie() = default;
     virtual void DieInGame() = 0;
 };
+
+/// Deals `amount` to `target`'s IDamage; nothing when it has none.
+inline void damageObject(platform::SceneObject& target, int amount) {
+    if (IDamage* damage = target.getComponent<IDamage>()) damage->Damage(amount);
+}
 
 }  // namespace game

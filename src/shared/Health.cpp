@@ -1,10 +1,10 @@
-#include "ship/Health.h"
+#include "shared/Health.h"
 
 #include <algorithm>
 
-#include "level/StatController.h"
 #include "platform/Scene.h"
 #include "services/AudioManager.h"
+#include "shared/StatController.h"
 
 namespace game {
 

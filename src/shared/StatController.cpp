@@ -1,4 +1,4 @@
-#include "level/StatController.h"
+#include "shared/StatController.h"
 
 #include <string>
 
@@ -12,11 +12,7 @@ namespace game {
 using platform::Handle;
 using platform::Text;
 
-Handle<StatController> StatController::instance;
-
 namespace {
-const bool registered = (platform::StaticState::addReset([] { StatController::instance.reset(); }), true);
-
 void show(const Handle<Text>& label, const std::string& text) {
     if (Text* t = label.get()) t->text = text;
 }
@@ -26,11 +22,6 @@ void StatController::fields(platform::FieldVisitor& f) {
     f("coinText", coinText)("healthText", healthText)("scoreText", scoreText)("winCoinText", winCoinText);
     f("loseCoinText", loseCoinText)("winScoreText", winScoreText)("loseScoreText", loseScoreText);
     f("setHighScoreOfIndex", setHighScoreOfIndex);
-}
-
-void StatController::onCreate() {
-    if (StatController* previous = instance.get(); previous && previous != this) previous->destroy();
-    instance = this;
 }
 
 void StatController::onSceneStart() {

@@ -7,7 +7,7 @@
 #include "platform/Color.h"
 #include "platform/Component.h"
 #include "platform/Rendering.h"
-#include "ship/Damage.h"
+#include "shared/Damage.h"
 
 namespace game {
 

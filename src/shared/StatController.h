@@ -2,17 +2,14 @@
 // The level's tallies and their read-outs: the HUD's coins, hit points and score, the coins
 // collected and the score on the win and lose panels, and the level's high score, raised and
 // saved as soon as the score beats it.
-#include "platform/Component.h"
+#include "platform/SceneService.h"
 #include "platform/UiControls.h"
 
 namespace game {
 
-class StatController : public platform::Component {
+class StatController : public platform::SceneService<StatController> {
   public:
     QUORVANE_COMPONENT(StatController)
-
-    /// The level's registered StatController; none once its scene is gone.
-    static platform::Handle<StatController> instance;
 
     platform::Handle<platform::Text> coinText;
     platform::Handle<platform::Text> healthText;
@@ -26,7 +23,6 @@ class StatController : public platform::Component {
     int setHighScoreOfIndex = 0;  ///< this level's slot in the high-score table
 
     void fields(platform::FieldVisitor& f) override;
-    void onCreate() override;
     void onSceneStart() override;
 
     /// "COINS: " + balance on the HUD, "COINS COLLECTED: " + coins since the start on both panels.

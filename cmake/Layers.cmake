@@ -1,0 +1,15 @@
+# The folders of src/ and what each may include, read from the table in docs/engine.md so that
+# the matrix is written down once. Sets LAYER_FOLDERS (top first) and LAYER_USES_<folder>.
+function(read_layer_matrix doc)
+  file(STRINGS "${doc}" rows REGEX "^\\| `[a-z]+` \\|")
+  set(folders "")
+  foreach(row IN LISTS rows)
+    string(REGEX MATCH "^\\| `([a-z]+)` \\|([^|]*)\\|" _ "${row}")
+    set(folder "${CMAKE_MATCH_1}")
+    string(REGEX MATCHALL "`[a-z]+`" uses "${CMAKE_MATCH_2}")
+    list(TRANSFORM uses REPLACE "`" "")
+    list(APPEND folders "${folder}")
+    set(LAYER_USES_${folder} "${uses}" PARENT_SCOPE)
+  endforeach()
+  set(LAYER_FOLDERS "${folders}" PARENT_SCOPE)
+endfunction()

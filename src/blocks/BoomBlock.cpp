@@ -1,0 +1,15 @@
+#include "blocks/BoomBlock.h"
+
+#include "platform/Collider.h"
+#include "services/AudioManager.h"
+#include "shared/Damage.h"
+
+namespace game {
+
+void BoomBlock::onTriggerContact(platform::Collider* other) {
+    if (!other || other->object().tag != "boomBlock") return;
+    playSound("explosion");
+    damageObject(other->object(), 100);
+}
+
+}  // namespace game

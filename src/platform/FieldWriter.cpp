@@ -1,0 +1,401 @@
+#include "platform/FieldWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/Fields.h"
+#include "platform/SceneReader.h"
+
+namespace platform::content {
+
+const ObjectSpec* Walk::resolve(int scope, std::string_view path) const {
+    const ObjectSpec* at = nullptr;
+    if (scope == kSceneScope) {
+        if (!sceneRoots) return nullptr;
+        auto slash = path.find('/');
+        for (const ObjectSpec& root : *sceneRoots)
+            if (root.name == path.substr(0, slash)) {
+                at = &root;
+                break;
+            }
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    } else {
+        for (auto it = chain.rbegin(); it != chain.rend() && !at; ++it)
+            if ((*it)->scopeId == scope) at = *it;
+        if (path == ".") path = {};
+    }
+    return at ? findObjectSpec(*at, path) : nullptr;
+}
+
+namespace {
+
+class FieldReader : public FieldVisitor {
+  public:
+    explicit FieldReader(Walk& walk) : walk_(walk) {}
+
+    void visit(std::string_view name, bool& v) override { read(name, v); }
+    void visit(std::string_view name, int& v) override { read(name, v); }
+    void visit(std::string_view name, std::uint8_t& v) override { read(name, v); }
+    void visit(std::string_view name, float& v) override { read(name, v); }
+    void visit(std::string_view name, std::string& v) override { read(name, v); }
+    void visit(std::string_view name, Vec2& v) override { read(name, v); }
+    void visit(std::string_view name, Vec3& v) override { read(name, v); }
+    void visit(std::string_view name, Color& v) override { read(name, v); }
+    void visit(std::string_view name, LayerMask& v) override { read(name, v); }
+    void visit(std::string_view name, Gradient& v) override { read(name, v); }
+    void visit(std::string_view name, EaseCurve& v) override { read(name, v); }
+    void visit(std::string_view name, TemplateRef& v) override { read(name, v); }
+    void visit(std::string_view name, ObjectRef& v) override { read(name, v); }
+    void visit(std::string_view name, ComponentRef& v) override { read(name, v); }
+    void visit(std::string_view name, ArrayField& v) override { read(name, v); }
+    void visit(std::string_view name, RecordField& v) override { read(name, v); }
+    void visit(std::string_view name, EnumField& v) override { read(name, v); }
+
+  protected:
+    /// The value written for field `name`, with where it was written and its label for messages.
+    virtual const Json* find(std::string_view name, const FieldValue*& source, std::string& label) = 0;
+
+    /// In check mode, every field `fields()` listed; for "unknown field" messages.
+    std::vector<std::string> known_;
+    Walk& walk_;
+
+  private:
+    template <class T>
+    void read(std::string_view name, T& value) {
+        if (walk_.mode == Mode::Check) known_.emplace_back(name);
+        const FieldValue* source = nullptr;
+        std::string label;
+        if (const Json* j = find(name, source, label)) readValue(*j, *source, label, value);
+    }
+
+    bool plainPass() const { return walk_.mode != Mode::Refs; }
+
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, bool& v) {
+        if (!plainPass()) return;
+        if (!j.is_boolean()) fail(src.origin, label, expected("true or false", j));
+        v = j.get<bool>();
+    }
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, int& v) {
+        if (!plainPass()) return;
+        auto n = wholeNumber(j);
+        if (!n) fail(src.origin, label, expected("a whole number", j));
+        if (*n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+            fail(src.origin, label, shown(j) + " is out of range");
+        v = static_cast<int>(*n);
+    }
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, std::uint8_t& v) {
+        if (!plainPass()) return;
+        auto n = wholeNumber(j);
+        if (!n || *n < 0 || *n > 255) fail(src.origin, label, expected("a whole number 0..255", j));
+        v = static_cast<std::uint8_t>(*n);
+    }
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, float& v) {
+        if (!plainPass()) return;
+        auto n = number(j);
+        if (!n || !std::isfinite(*n)) fail(src.origin, label, expected("a number", j));
+        v = *n;
+    }
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, std::string& v) {
+        if (!plainPass()) return;
+        if (!j.is_string()) fail(src.origin, label, expected("a string", j));
+        v = j.get<std::string>();
+    }
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, Vec2& v) {
+        if (!plainPass()) return;
+        float parts[2];
+        if (!readVector(j, 2, 2, parts)) fail(src.origin, label, expected("[x, y]", j));
+        v = Vec2(parts[0], parts[1]);
+    }
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, Vec3& v) {
+        if (!plainPass()) return;
+        float parts[3] = {0, 0, 0};
+        if (!readVector(j, 2, 3, parts)) fail(src.origin, label, expected("[x, y] or [x, y, z]", j));
+        v = Vec3(parts[0], parts[1], parts[2]);
+    }
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, Color& v) {
+        if (!plainPass()) return;
+        auto c = readColor(j);
+        if (!c) fail(src.origin, label, expected(kColorForm, j));
+        v = *c;
+    }
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, LayerMask& v) {
+        if (!plainPass()) return;
+        if (j.is_number()) {
+            auto n = wholeNumber(j);
+            if (!n || *n < 0 || *n > 0xFFFFFFFFll) fail(src.origin, label, expected("a 32-bit mask", j));
+            v.bits = static_cast<std::uint32_t>(*n);
+            return;
+        }
+        const Json list = j.is_string() ? Json::array({j}) : j;
+        if (!list.is_array())
+            fail(src.origin, label, expected("a list of layer names or numbers, or a mask", j));
+        LayerMask mask;
+        for (const Json& layer : list) {
+            std::string problem;
+            auto index = readLayer(layer, problem);
+            if (!index) fail(src.origin, label, problem);
+            mask.bits |= LayerMask::of(*index).bits;
+        }
+        v = mask;
+    }
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, Gradient& v) {
+        if (!plainPass()) return;
+        if (!j.is_object())
+            fail(src.origin, label, expected("{\"colorKeys\": [...], \"alphaKeys\": [...]}", j));
+        Gradient g;
+        for (const auto& [key, keys] : j.items()) {
+            const std::string keyLabel = label + "." + key;
+            if (key != "colorKeys" && key != "alphaKeys")
+                fail(src.origin, label, "unknown key " + inQuotes(key));
+            if (!keys.is_array()) fail(src.origin, keyLabel, expected("a list", keys));
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                readGradientKey(keys[i], src, keyLabel + "[" + std::to_string(i) + "]", key == "colorKeys",
+                                g);
+        }
+        v = std::move(g);
+    }
+    void readGradientKey(const Json& key, const FieldValue& src, const std::string& label, bool isColor,
+                         Gradient& g) {
+        const char* valueName = isColor ? "color" : "alpha";
+        if (!key.is_object() || !key.contains("time") || !key.contains(valueName) || key.size() != 2)
+            fail(src.origin, label,
+                 expected(isColor ? "{\"color\": ..., \"time\": t}" : "{\"alpha\": a, \"time\": t}", key));
+        auto time = number(key["time"]);
+        if (!time) fail(src.origin, label + ".time", expected("a number", key["time"]));
+        if (isColor) {
+            auto c = readColor(key["color"]);
+            if (!c) fail(src.origin, label + ".color", expected(kColorForm, key["color"]));
+            g.colorKeys.push_back({*c, *time});
+        } else {
+            auto a = number(key["alpha"]);
+            if (!a) fail(src.origin, label + ".alpha", expected("a number", key["alpha"]));
+            g.alphaKeys.push_back({*a, *time});
+        }
+    }
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, EaseCurve& v) {
+        if (!plainPass()) return;
+        if (!j.is_array()) fail(src.origin, label, expected("a list of [t, value] keys", j));
+        EaseCurve curve;
+        for (const Json& key : j) {
+            float parts[2];
+            if (!readVector(key, 2, 2, parts)) fail(src.origin, label, expected("a [t, value] key", key));
+            curve.keys.emplace_back(parts[0], parts[1]);
+        }
+        v = std::move(curve);
+    }
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, TemplateRef& v) {
+        if (!plainPass()) return;
+        if (j.is_null()) {
+            v.reset();
+            return;
+        }
+        if (!j.is_string() || !isContentName(j.get_ref<const std::string&>()))
+            fail(src.origin, label, expected("a template name such as \"ships/Falcon\", or null", j));
+        const std::string& name = j.get_ref<const std::string&>();
+        if (walk_.mode == Mode::Check) {
+            if (!std::filesystem::is_regular_file(walk_.table.folder().templateFile(name)))
+                fail(src.origin, label,
+                     "template " + inQuotes(name) + " not found (no file " +
+                         walk_.table.folder().templateFile(name).string() + ")");
+            walk_.loader->require(name, src.origin);
+        }
+        v = walk_.table.refTo(name);
+    }
+    /// The object a reference names ({"object": "Path"}), or nullptr for null.
+    const ObjectSpec* referenced(const Json& j, const FieldValue& src, const std::string& label) {
+        if (j.is_null()) return nullptr;
+        auto path = j.is_object() && j.size() == 1 ? j.find("object") : j.end();
+        if (path == j.end() || !path->is_string())
+            fail(src.origin, label, expected("{\"object\": \"Path/To/Object\"} or null", j));
+        const ObjectSpec* target = walk_.resolve(src.scope, path->get_ref<const std::string&>());
+        if (!target) fail(src.origin, label, "no object at " + inQuotes(path->get_ref<const std::string&>()));
+        return target;
+    }
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, ObjectRef& v) {
+        if (walk_.mode == Mode::Values) return;
+        const ObjectSpec* target = referenced(j, src, label);
+        if (walk_.mode == Mode::Refs) v = target ? ObjectRef(walk_.built.at(target)) : ObjectRef();
+    }
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, ComponentRef& v) {
+        if (walk_.mode == Mode::Values) return;
+        const ObjectSpec* target = referenced(j, src, label);
+        if (!target) return;
+        if (walk_.mode == Mode::Check) {
+            const auto& candidates = walk_.detached[target];
+            bool found = std::any_of(candidates.begin(), candidates.end(),
+                                     [&](const std::unique_ptr<Component>& c) { return v.accepts(*c); });
+            if (!found)
+                fail(src.origin, label,
+                     inQuotes(j["object"].get<std::string>()) + " has no " + std::string(v.typeName()) +
+                         " component");
+        } else if (!v.assignFrom(*walk_.built.at(target))) {
+            fail(src.origin, label,
+                 inQuotes(j["object"].get<std::string>()) + " has no " + std::string(v.typeName()));
+        }
+    }
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, ArrayField& v);
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, RecordField& v);
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, EnumField& v) {
+        if (!plainPass()) return;
+        std::string allowed;
+        for (std::size_t i = 0; i < v.names().size(); ++i) {
+            if (j.is_string() && j.get_ref<const std::string&>() == v.names()[i]) {
+                v.set(static_cast<int>(i));
+                return;
+            }
+            allowed += (i ? ", " : "") + inQuotes(v.names()[i]);
+        }
+        fail(src.origin, label, expected("one of " + allowed, j));
+    }
+};
+
+/// The fields of one component, as written (template values with their overrides laid over).
+class ComponentReader final : public FieldReader {
+  public:
+    ComponentReader(Walk& walk, const ComponentSpec& spec) : FieldReader(walk), spec_(spec) {}
+
+    /// Fails on a value that names no field of the component.
+    void checkAllKnown() const {
+        for (const FieldValue& f : spec_.fields)
+            if (std::find(known_.begin(), known_.end(), f.name) == known_.end())
+                fail(f.origin, std::string(spec_.type->name) + "." + f.name, "no such field" + knownList());
+    }
+
+  protected:
+    const Json* find(std::string_view name, const FieldValue*& source, std::string& label) override {
+        for (const FieldValue& f : spec_.fields)
+            if (f.name == name) {
+                source = &f;
+                label = std::string(spec_.type->name) + "." + f.name;
+                return &f.value;
+            }
+        return nullptr;
+    }
+
+  private:
+    std::string knownList() const {
+        std::string list;
+        for (const std::string& k : known_) list += (list.empty() ? "" : ", ") + k;
+        return " (" + std::string(spec_.type->name) + " has " + (list.empty() ? "no fields" : list) + ")";
+    }
+
+    const ComponentSpec& spec_;
+};
+
+/// The fields of a record value: a JSON object.
+class RecordReader final : public FieldReader {
+  public:
+    RecordReader(Walk& walk, const Json& object, const FieldValue& source, std::string label)
+        : FieldReader(walk), object_(object), source_(source), label_(std::move(label)) {}
+
+    void checkAllKnown() const {
+        for (const auto& [key, value] : object_.items())
+            if (std::find(known_.begin(), known_.end(), key) == known_.end()) {
+                std::string list;
+                for (const std::string& k : known_) list += (list.empty() ? "" : ", ") + k;
+                fail(source_.origin, label_ + "." + key, "no such field (the record has " + list + ")");
+            }
+    }
+
+  protected:
+    const Json* find(std::string_view name, const FieldValue*& source, std::string& label) override {
+        auto it = object_.find(name);
+        if (it == object_.end()) return nullptr;
+        source = &source_;
+        label = label_ + "." + std::string(name);
+        return &*it;
+    }
+
+  private:
+    const Json& object_;
+    const FieldValue& source_;
+    std::string label_;
+};
+
+/// One element of a list value, visited under its index.
+class ElementReader final : public FieldReader {
+  public:
+    ElementReader(Walk& walk, const Json& element, const FieldValue& source, std::string label)
+        : FieldReader(walk), element_(element), source_(source), label_(std::move(label)) {}
+
+  protected:
+    const Json* find(std::string_view, const FieldValue*& source, std::string& label) override {
+        source = &source_;
+        label = label_;
+        return &element_;
+    }
+
+  private:
+    const Json& element_;
+    const FieldValue& source_;
+    std::string label_;
+};
+
+void FieldReader::readValue(const Json& j, const FieldValue& src, const std::string& label, ArrayField& v) {
+    if (!j.is_array()) fail(src.origin, label, expected("a list", j));
+    if (v.size() != j.size()) v.resize(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        ElementReader element(walk_, j[i], src, label + "[" + std::to_string(i) + "]");
+        v.visitElement(i, element);
+    }
+}
+
+void FieldReader::readValue(const Json& j, const FieldValue& src, const std::string& label, RecordField& v) {
+    if (!j.is_object()) fail(src.origin, label, expected("an object of field values", j));
+    RecordReader record(walk_, j, src, label);
+    v.visitFields(record);
+    if (walk_.mode == Mode::Check) record.checkAllKnown();
+}
+
+template <class F>
+void forEachObject(const ObjectSpec& spec, Walk& walk, F&& f) {
+    walk.chain.push_back(&spec);
+    f(spec);
+    for (const ObjectSpec& child : spec.children) forEachObject(child, walk, f);
+    walk.chain.pop_back();
+}
+
+void makeDetached(const ObjectSpec& spec, Walk& walk) {
+    auto& list = walk.detached[&spec];
+    for (const ComponentSpec& c : spec.components) list.push_back(c.type->makeDetached());
+    for (const ObjectSpec& child : spec.children) makeDetached(child, walk);
+}
+
+}  // namespace
+
+void checkTree(TemplateTable& table, const std::vector<ObjectSpec>* sceneRoots,
+               const ObjectSpec* templateRoot) {
+    Walk walk{Mode::Check, table, &table, sceneRoots};
+    auto check = [&](const ObjectSpec& spec) {
+        const auto& instances = walk.detached.at(&spec);
+        for (std::size_t i = 0; i < spec.components.size(); ++i) {
+            ComponentReader reader(walk, spec.components[i]);
+            instances[i]->fields(reader);
+            reader.checkAllKnown();
+        }
+    };
+    if (sceneRoots) {
+        for (const ObjectSpec& root : *sceneRoots) makeDetached(root, walk);
+        for (const ObjectSpec& root : *sceneRoots) forEachObject(root, walk, check);
+    } else {
+        makeDetached(*templateRoot, walk);
+        forEachObject(*templateRoot, walk, check);
+    }
+}
+
+void writeFields(Walk& walk, const std::vector<const ObjectSpec*>& roots, const BuiltComponents& components) {
+    for (Mode mode : {Mode::Values, Mode::Refs}) {
+        walk.mode = mode;
+        for (const ObjectSpec* root : roots)
+            forEachObject(*root, walk, [&](const ObjectSpec& spec) {
+                const auto& made = components.at(&spec);
+                for (std::size_t i = 0; i < spec.components.size(); ++i) {
+                    ComponentReader reader(walk, spec.components[i]);
+                    made[i]->fields(reader);
+                }
+            });
+    }
+}
+
+}  // namespace platform::content

@@ -1,0 +1,51 @@
+#pragma once
+// Writing the values of a checked spec tree (SceneTree.h) into components through their field
+// tables: once into detached components to check every value before anything is built, then
+// into the built components, plain values first and references once every object exists.
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/SceneTree.h"
+
+namespace platform::content {
+
+class TemplateTable;
+
+/// What one walk over a tree does with the field values it meets.
+enum class Mode {
+    Check,   ///< read every value into detached components; check paths and component refs
+    Values,  ///< write plain values and template refs into the built components
+    Refs,    ///< write object and component refs, once every object of the build exists
+};
+
+/// One walk over a tree: its mode, and what it resolves paths and references against.
+struct Walk {
+    Mode mode;
+    const TemplateTable& table;
+    TemplateTable* loader = nullptr;  ///< loads the templates that fields name; check mode only
+    const std::vector<ObjectSpec>* sceneRoots = nullptr;  ///< the top level, when a scene is walked
+    std::vector<const ObjectSpec*> chain;                 ///< the current object and its ancestors
+    std::unordered_map<const ObjectSpec*, std::vector<std::unique_ptr<Component>>> detached;
+    std::unordered_map<const ObjectSpec*, SceneObject*> built;
+
+    /// The object a value's path names, or nullptr.
+    const ObjectSpec* resolve(int scope, std::string_view path) const;
+};
+
+/// The components built for each spec, in the spec's order.
+using BuiltComponents = std::unordered_map<const ObjectSpec*, std::vector<Component*>>;
+
+/// Reads every value of a tree into detached components, so that every fault shows before any
+/// object is built: `sceneRoots` is a scene's top level, or null and `templateRoot` the one root
+/// of a template. Loads the templates that fields name into `table`. Throws ContentError.
+void checkTree(TemplateTable& table, const std::vector<ObjectSpec>* sceneRoots,
+               const ObjectSpec* templateRoot);
+
+/// Writes the values of the trees under `roots` into `components`, then their references;
+/// `walk.built` maps every spec of the build to its object.
+void writeFields(Walk& walk, const std::vector<const ObjectSpec*>& roots, const BuiltComponents& components);
+
+}  // namespace platform::content

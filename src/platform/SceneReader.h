@@ -1,0 +1,71 @@
+#pragma once
+// Reading scene and template files into checked spec trees (SceneTree.h): objects, their
+// components' values as written, template placements copied in with their overrides laid over.
+// A template is read once per read of a scene, and checked (FieldWriter.h) as soon as it is read.
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/SceneFile.h"
+#include "platform/SceneTree.h"
+#include "platform/Template.h"
+
+namespace platform::content {
+
+class TemplateTable;
+
+/// A template read from a file; building it fills a fresh root object from the checked tree.
+class FileTemplate final : public Template {
+  public:
+    FileTemplate(std::string fileName, ObjectSpec root, int scopeCount,
+                 std::weak_ptr<const TemplateTable> table)
+        : Template(root.name),
+          fileName_(std::move(fileName)),
+          root_(std::move(root)),
+          scopeCount_(scopeCount),
+          table_(std::move(table)) {}
+
+    void build(SceneObject& root) const override;
+    const std::string& fileName() const { return fileName_; }
+    const ObjectSpec& spec() const { return root_; }
+    /// How many placement scopes the tree holds (its own root is scope 0).
+    int scopeCount() const { return scopeCount_; }
+
+  private:
+    std::string fileName_;
+    ObjectSpec root_;
+    int scopeCount_;
+    std::weak_ptr<const TemplateTable> table_;
+};
+
+/// Every template one read has loaded. It owns them; a TemplateRef handed out shares ownership
+/// of the whole table, so templates may name each other (even themselves) without a cycle of owners.
+class TemplateTable : public std::enable_shared_from_this<TemplateTable> {
+  public:
+    explicit TemplateTable(ContentFolder folder) : folder_(std::move(folder)) {}
+
+    const ContentFolder& folder() const { return folder_; }
+
+    /// The parsed template to copy into a placement; loads it on first use.
+    const FileTemplate& forPlacement(const std::string& name, const Origin& at);
+    /// Loads (and checks) the template a field names, on first use.
+    void require(const std::string& name, const Origin& at) { load(name, at); }
+    /// A reference to a loaded template, sharing ownership of this table.
+    TemplateRef refTo(const std::string& name) const;
+
+  private:
+    const FileTemplate& load(const std::string& name, const Origin& at);
+
+    ContentFolder folder_;
+    std::map<std::string, std::unique_ptr<FileTemplate>, std::less<>> templates_;
+    std::set<std::string, std::less<>> parsing_;
+};
+
+/// Reads the "objects" list of a scene file (shown in messages as `shownName`) into its top-level
+/// specs, loading the templates they place into `table`. Throws ContentError.
+std::vector<ObjectSpec> readSceneObjects(TemplateTable& table, const Json& objects,
+                                         const std::string& shownName);
+
+}  // namespace platform::content

@@ -1,0 +1,148 @@
+#include "platform/SceneTree.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include "platform/ContentError.h"
+#include "platform/Layers.h"
+
+namespace platform::content {
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+[[noreturn]] void fail(const Origin& at, std::string_view problem) {
+    std::string message = *at.file;
+    if (!at.objectPath.empty()) message += ": " + at.objectPath;
+    throw ContentError(message + ": " + std::string(problem));
+}
+
+[[noreturn]] void fail(const Origin& at, std::string_view label, std::string_view problem) {
+    fail(at, std::string(label) + ": " + std::string(problem));
+}
+
+std::string shown(const Json& value) {
+    std::string text = value.dump();
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    return text;
+}
+
+std::string expected(std::string_view what, const Json& got) {
+    return "expected " + std::string(what) + ", got " + shown(got);
+}
+
+std::string inQuotes(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.append(1, '"').append(text).append(1, '"');
+    return quoted;
+}
+
+std::string joinPath(const std::string& parent, const std::string& name) {
+    return parent.empty() ? name : parent + "/" + name;
+}
+
+Json readJsonFile(const std::filesystem::path& path, const std::string& shownName) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ContentError(shownName + ": no such file, or it cannot be read");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    try {
+        return Json::parse(text, nullptr, true, true);
+    } catch (const Json::parse_error& e) {
+        std::string what = e.what();
+        if (auto end = what.find("] "); end != std::string::npos) what = what.substr(end + 2);
+        throw ContentError(shownName + ": bad JSON: " + what);
+    }
+}
+
+std::optional<float> number(const Json& j) {
+    if (!j.is_number()) return std::nullopt;
+    const float value = j.get<float>();
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<long long> wholeNumber(const Json& j) {
+    if (j.is_number_unsigned()) {
+        auto v = j.get<unsigned long long>();
+        if (v > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return std::nullopt;
+        return static_cast<long long>(v);
+    }
+    if (j.is_number_integer()) return j.get<long long>();
+    if (j.is_number_float()) {
+        double v = j.get<double>();
+        if (std::floor(v) == v && std::abs(v) < 9e15) return static_cast<long long>(v);
+    }
+    return std::nullopt;
+}
+
+bool readVector(const Json& j, std::size_t minSize, std::size_t maxSize, float* out) {
+    if (!j.is_array() || j.size() < minSize || j.size() > maxSize) return false;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        auto v = number(j[i]);
+        if (!v) return false;
+        out[i] = *v;
+    }
+    return true;
+}
+
+const ObjectSpec* findObjectSpec(const ObjectSpec& root, std::string_view path) {
+    const ObjectSpec* at = &root;
+    if (path == ".") path = {};
+    while (at && !path.empty()) {
+        auto slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const ObjectSpec* next = nullptr;
+        for (const ObjectSpec& child : at->children)
+            if (child.name == part) {
+                next = &child;
+                break;
+            }
+        at = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return at;
+}
+
+std::optional<Color> readColor(const Json& j) {
+    if (j.is_string()) {
+        const std::string& s = j.get_ref<const std::string&>();
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
+        float parts[4] = {1, 1, 1, 1};
+        for (std::size_t i = 1, k = 0; i < s.size(); i += 2, ++k) {
+            int hi = hexDigit(s[i]), lo = hexDigit(s[i + 1]);
+            if (hi < 0 || lo < 0) return std::nullopt;
+            parts[k] = static_cast<float>(hi * 16 + lo) / 255.0f;
+        }
+        return Color{parts[0], parts[1], parts[2], parts[3]};
+    }
+    float parts[4] = {1, 1, 1, 1};
+    if (!readVector(j, 3, 4, parts)) return std::nullopt;
+    for (float p : parts)
+        if (p < 0.0f || p > 1.0f) return std::nullopt;
+    return Color{parts[0], parts[1], parts[2], parts[3]};
+}
+
+std::optional<int> readLayer(const Json& j, std::string& problem) {
+    if (j.is_string()) {
+        const auto& name = j.get_ref<const std::string&>();
+        if (auto layer = Layers::find(name)) return layer;
+        problem = "no layer named " + inQuotes(name) + " (layers are named in scenes.json)";
+        return std::nullopt;
+    }
+    if (auto n = wholeNumber(j); n && *n >= 0 && *n < kLayerCount) return static_cast<int>(*n);
+    problem = expected("a layer name or a number 0..31", j);
+    return std::nullopt;
+}
+
+}  // namespace platform::content

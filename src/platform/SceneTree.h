@@ -1,0 +1,90 @@
+#pragma once
+// The checked form of a scene or template file, shared by the passes that read it
+// (SceneReader.h), write its values into components (FieldWriter.h) and build it (SceneFile.h):
+// a tree of object specs with templates already expanded, each value kept as written with the
+// place it was written, for messages. docs/scene-file-passes.md describes the passes.
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Color.h"
+#include "platform/ComponentTypes.h"
+#include "platform/Math.h"
+
+namespace platform::content {
+
+using Json = nlohmann::json;
+
+/// Values written in a scene file resolve their paths from the scene's top level.
+constexpr int kSceneScope = -1;
+
+/// Where a value or object was written, for messages.
+struct Origin {
+    std::shared_ptr<const std::string> file;
+    std::string objectPath;
+};
+
+/// One field value as written. `scope` names the object its paths start from: the root of the
+/// template (or placement) whose file holds the value, or the scene's top level.
+struct FieldValue {
+    std::string name;
+    Json value;
+    int scope = kSceneScope;
+    Origin origin;
+};
+
+struct ComponentSpec {
+    const ComponentTypes::Entry* type = nullptr;
+    std::optional<bool> enabled;
+    std::vector<FieldValue> fields;
+};
+
+struct ObjectSpec {
+    std::string name;
+    std::string tag;
+    int layer = 0;
+    bool active = true;
+    Vec3 position{0.0f};
+    Quat rotation = identityRotation();
+    Vec3 scale{1.0f};
+    std::vector<ComponentSpec> components;
+    std::vector<ObjectSpec> children;
+    int scopeId = kSceneScope;  ///< set on the root of each template copy: its values' paths start here
+};
+
+/// The object at `path` ("A/B", "." or empty for `root` itself) below `root`, or nullptr.
+const ObjectSpec* findObjectSpec(const ObjectSpec& root, std::string_view path);
+
+// Messages: every fault throws ContentError "<file>: <object path>: <label>: <problem>".
+
+[[noreturn]] void fail(const Origin& at, std::string_view problem);
+[[noreturn]] void fail(const Origin& at, std::string_view label, std::string_view problem);
+/// `value` as JSON, cut short when long.
+std::string shown(const Json& value);
+/// "expected <what>, got <value>".
+std::string expected(std::string_view what, const Json& got);
+std::string inQuotes(std::string_view text);
+std::string joinPath(const std::string& parent, const std::string& name);
+
+/// Parses the JSON (comments allowed) of the file at `path`, named `shownName` in messages.
+Json readJsonFile(const std::filesystem::path& path, const std::string& shownName);
+
+// Plain values.
+
+/// A finite number, or nothing.
+std::optional<float> number(const Json& j);
+/// A whole number (also written as 3.0) that fits a long long, or nothing.
+std::optional<long long> wholeNumber(const Json& j);
+/// A vector from [x, y] or [x, y, z]; false when `j` is not such a list.
+bool readVector(const Json& j, std::size_t minSize, std::size_t maxSize, float* out);
+/// A colour from "#RRGGBB", "#RRGGBBAA", [r, g, b] or [r, g, b, a] (components 0..1).
+std::optional<Color> readColor(const Json& j);
+constexpr const char* kColorForm = "a colour (\"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b(, a)] in 0..1)";
+/// A layer by name or number; the error text when it is neither.
+std::optional<int> readLayer(const Json& j, std::string& problem);
+
+}  // namespace platform::content

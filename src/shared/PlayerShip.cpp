@@ -1,0 +1,13 @@
+#include "shared/PlayerShip.h"
+
+#include "platform/StaticState.h"
+
+namespace game {
+
+platform::ObjectRef PlayerShip::current;
+
+namespace {
+const bool registered = (platform::StaticState::addReset([] { PlayerShip::current.reset(); }), true);
+}
+
+}  // namespace game

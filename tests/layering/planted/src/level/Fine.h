@@ -1,0 +1,3 @@
+#pragma once
+// A level header that includes downwards only.
+#include "shared/Damage.h"

@@ -1,0 +1,3 @@
+#pragma once
+// A shared header that reaches up into a subsystem: the layering check must refuse it.
+#include "level/WaveSystem.h"
