@@ -50,8 +50,9 @@ std::optional<std::string> makeReplayFolder() {
     std::error_code error;
     const auto base = std::filesystem::temp_directory_path(error);
     for (int attempt = 0; !error && attempt < 1000; ++attempt) {
-        const auto folder = base / ("quorvane-replay-" + std::to_string(SDL_GetPerformanceCounter() % 1000000007) +
-                                    "-" + std::to_string(attempt));
+        const auto folder =
+            base / ("quorvane-replay-" + std::to_string(SDL_GetPerformanceCounter() % 1000000007) + "-" +
+                    std::to_string(attempt));
         if (std::filesystem::create_directory(folder, error)) return folder.string();
     }
     printError("cannot make a folder for the replay's save files; pass --data-dir DIR");
@@ -270,7 +271,8 @@ bool Game::runEnded() const {
     if (replayer_ && replayer_->finished(framesRun_)) return true;
     // A reported level run ends a second after the level does, or when it has gone on too long.
     if (options_.report && report_.ended() && report_.secondsSinceEnd(engine_) > 1.0) return true;
-    if (options_.report && report_.result().playSeconds(engine_.time().time) > kLongestReportedPlay) return true;
+    if (options_.report && report_.result().playSeconds(engine_.time().time) > kLongestReportedPlay)
+        return true;
     // The autopilot's road ends in the End scene.
     if (autopilot_ && !options_.frames && engine_.activeSceneName() == "End" && engine_.time().time > 0.0 &&
         endSceneFrames_ > 300)
@@ -287,7 +289,8 @@ void Game::finish() {
         }
     }
     if (options_.report) {
-        std::printf("%s\n", report_.line(engine_, seed_, game::PurchaseShipsManager::equippedShipId()).c_str());
+        std::printf("%s\n",
+                    report_.line(engine_, seed_, game::PurchaseShipsManager::equippedShipId()).c_str());
         std::fflush(stdout);
     }
     if (options_.replay && !options_.dataDir)

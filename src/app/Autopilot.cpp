@@ -99,9 +99,9 @@ void Autopilot::beforeFrame(platform::Engine& engine) {
     }
     useMenus(engine);
     if (std::getenv("QUORVANE_TRACE") && frame_ % 60 == 0)
-        std::fprintf(stderr, "[%u] %s ship %d (%.1f, %.1f) enemies %zu markers %zu\n", frame_, activity_.c_str(),
-                     world_.hasShip, world_.ship.position.x, world_.ship.position.y, world_.enemies.size(),
-                     markerDirections(engine).size());
+        std::fprintf(stderr, "[%u] %s ship %d (%.1f, %.1f) enemies %zu markers %zu\n", frame_,
+                     activity_.c_str(), world_.hasShip, world_.ship.position.x, world_.ship.position.y,
+                     world_.enemies.size(), markerDirections(engine).size());
 }
 
 void Autopilot::look(platform::Engine& engine) {
@@ -123,7 +123,8 @@ void Autopilot::look(platform::Engine& engine) {
         const platform::SceneObject& object = sprite->object();
         const Vec2 position(object.position());
         const Vec2 offset = glm::abs(position - seen.viewCenter);
-        if (offset.x > seen.viewHalf.x + 0.5f || offset.y > seen.viewHalf.y + 0.5f) continue;  // not on screen
+        if (offset.x > seen.viewHalf.x + 0.5f || offset.y > seen.viewHalf.y + 0.5f)
+            continue;  // not on screen
         const platform::Vec3 up = object.up();
         Seen s{position, unit(Vec2(up.x, up.y)), std::max(sprite->size.x, sprite->size.y)};
         const std::string& shape = sprite->shape;
@@ -353,8 +354,9 @@ void Autopilot::useMenus(platform::Engine& engine) {
     if (framesInScene_ < 45) return;  // let the screen settle, as a person would look first
     const std::vector<Tap> taps = buttons(engine);
     // A new player's way through the screens, most wanted first.
-    static const std::vector<std::string> kWanted = {"SKIP", "NEXT", "CONTINUE", "PLAY", "START", "REPLAY",
-                                                     "RETRY", "TRY AGAIN", "BUY", "EQUIP", "LEVELS", "BACK"};
+    static const std::vector<std::string> kWanted = {"SKIP",  "NEXT",   "CONTINUE", "PLAY",
+                                                     "START", "REPLAY", "RETRY",    "TRY AGAIN",
+                                                     "BUY",   "EQUIP",  "LEVELS",   "BACK"};
     for (const std::string& wanted : kWanted) {
         for (const Tap& t : taps) {
             if (t.label.find(wanted) == std::string::npos) continue;
@@ -378,8 +380,10 @@ void Autopilot::tap(platform::Input& input, Vec2 at) {
 void Autopilot::setFire(platform::Input& input, bool held) {
     if (held == firing_) return;
     firing_ = held;
-    if (held) input.actionDown(InputAction::Fire);
-    else input.actionUp(InputAction::Fire);
+    if (held)
+        input.actionDown(InputAction::Fire);
+    else
+        input.actionUp(InputAction::Fire);
 }
 
 void Autopilot::releaseStick(platform::Input& input) {

@@ -111,16 +111,16 @@ BalanceRun playOne(const std::string& program, const std::filesystem::path& scra
     if (ship != 0) {
         std::string ships;
         for (int i = 0; i <= ship; ++i) ships += i ? ",true" : "true";
-        runChild(quoted(program) + " save set purchased_ships " + ships + " --data-dir " + quoted(folder.string()) +
-                     quiet,
+        runChild(quoted(program) + " save set purchased_ships " + ships + " --data-dir " +
+                     quoted(folder.string()) + quiet,
                  ok);
         runChild(quoted(program) + " save set equipped_ship_id " + std::to_string(ship) + " --data-dir " +
                      quoted(folder.string()) + quiet,
                  ok);
     }
-    const std::string command = quoted(program) + " --headless --report --scene Level" + std::to_string(level) +
-                                " --seed " + std::to_string(seed) + " --data-dir " + quoted(folder.string()) +
-                                (autopilot ? " --autopilot" : "") + " 2>/dev/null";
+    const std::string command = quoted(program) + " --headless --report --scene Level" +
+                                std::to_string(level) + " --seed " + std::to_string(seed) + " --data-dir " +
+                                quoted(folder.string()) + (autopilot ? " --autopilot" : "") + " 2>/dev/null";
     const std::string output = runChild(command, ok);
     std::stringstream lines(output);
     std::string line;
@@ -166,7 +166,8 @@ std::string balanceTables(const std::vector<BalanceRun>& runs) {
     std::ostringstream out;
     for (const auto& [key, group] : groups) {
         out << "### Level" << key.first << ", ship " << key.second << "\n\n"
-            << "| input | runs | won | median win (s) | worst win (s) | median score | median coins | median HP "
+            << "| input | runs | won | median win (s) | worst win (s) | median score | median coins | median "
+               "HP "
                "left (wins) | shortest life (s) | deaths: shot / explosive / ram | did not end |\n"
             << "|---|---|---|---|---|---|---|---|---|---|---|\n";
         for (bool autopilot : {true, false}) {
@@ -197,8 +198,8 @@ std::string balanceTables(const std::vector<BalanceRun>& runs) {
                 << (anyWin ? fixed(*std::max_element(winTimes.begin(), winTimes.end()), 1) : "-") << " | "
                 << fixed(median(scores), 0) << " | " << fixed(median(coins), 0) << " | "
                 << (anyWin ? fixed(median(hpLeft), 0) : "-") << " | "
-                << (lives.empty() ? "-" : fixed(*std::min_element(lives.begin(), lives.end()), 1)) << " | " << shot
-                << " / " << blast << " / " << ram << " | " << open << " |\n";
+                << (lives.empty() ? "-" : fixed(*std::min_element(lives.begin(), lives.end()), 1)) << " | "
+                << shot << " / " << blast << " / " << ram << " | " << open << " |\n";
         }
         out << "\n";
     }
@@ -253,8 +254,8 @@ int runBalanceCommand(const std::vector<std::string>& args, const std::string& p
             return 2;
         }
     }
-    const int jobs =
-        settings.jobs > 0 ? settings.jobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int jobs = settings.jobs > 0 ? settings.jobs
+                                       : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 
     struct Task {
         int level, ship;
@@ -295,8 +296,8 @@ int runBalanceCommand(const std::vector<std::string>& args, const std::string& p
     int failed = 0;
     for (const BalanceRun& r : results) failed += r.result == "failed";
     out << balanceTables(results);
-    out << "runs per level and ship: " << settings.runs << " with each input, seeds " << settings.firstSeed << " to "
-        << settings.firstSeed + static_cast<unsigned>(settings.runs) - 1 << "\n";
+    out << "runs per level and ship: " << settings.runs << " with each input, seeds " << settings.firstSeed
+        << " to " << settings.firstSeed + static_cast<unsigned>(settings.runs) - 1 << "\n";
     if (failed) {
         err << "error: " << failed << " runs gave no result\n";
         return 1;

@@ -118,7 +118,7 @@ bool readEvent(std::istringstream& in, const std::string& word, InputEvent& e) {
         auto x = parseExact(a), y = parseExact(b);
         if (!x || !y) return false;
         e.kind = InputEvent::Kind::Pointer;
-        e.pointer = word == "down" ? PointerEvent::Kind::Down
+        e.pointer = word == "down"   ? PointerEvent::Kind::Down
                     : word == "move" ? PointerEvent::Kind::Move
                                      : PointerEvent::Kind::Up;
         e.value = Vec2(static_cast<float>(*x), static_cast<float>(*y));
@@ -168,7 +168,8 @@ bool InputLog::write(const std::filesystem::path& file, std::string& error) cons
                 out << "dt " << exact(e.seconds);
                 break;
             case InputEvent::Kind::Pointer:
-                out << pointerWord(e.pointer) << ' ' << e.id << ' ' << exact(e.value.x) << ' ' << exact(e.value.y);
+                out << pointerWord(e.pointer) << ' ' << e.id << ' ' << exact(e.value.x) << ' '
+                    << exact(e.value.y);
                 break;
             case InputEvent::Kind::Action:
                 out << (e.down ? "press " : "release ") << actionName(e.action);
@@ -211,7 +212,8 @@ std::optional<InputLog> InputLog::read(const std::filesystem::path& file, std::s
         if (number == 1) {
             int version = 0;
             if (word != kMagic || !(words >> version)) return fail("not an input log");
-            if (version != kVersion) return fail("input log version " + std::to_string(version) + " is not known");
+            if (version != kVersion)
+                return fail("input log version " + std::to_string(version) + " is not known");
             continue;
         }
         if (ended) return fail("text after the end line");
@@ -244,7 +246,8 @@ std::optional<InputLog> InputLog::read(const std::filesystem::path& file, std::s
             InputEvent e;
             char* stop = nullptr;
             const long frame = std::strtol(word.c_str(), &stop, 10);
-            if (stop != word.c_str() + word.size() || frame < 0) return fail("an unknown line \"" + line + "\"");
+            if (stop != word.c_str() + word.size() || frame < 0)
+                return fail("an unknown line \"" + line + "\"");
             e.frame = static_cast<int>(frame);
             if (!log.events.empty() && e.frame < log.events.back().frame) return fail("frames out of order");
             std::string kind;
@@ -267,11 +270,13 @@ std::vector<SaveFile> readSaveFiles(const std::filesystem::path& folder) {
         bytes << in.rdbuf();
         files.push_back({entry.path().lexically_relative(folder).generic_string(), bytes.str()});
     }
-    std::sort(files.begin(), files.end(), [](const SaveFile& a, const SaveFile& b) { return a.name < b.name; });
+    std::sort(files.begin(), files.end(),
+              [](const SaveFile& a, const SaveFile& b) { return a.name < b.name; });
     return files;
 }
 
-bool writeSaveFiles(const std::filesystem::path& folder, const std::vector<SaveFile>& files, std::string& error) {
+bool writeSaveFiles(const std::filesystem::path& folder, const std::vector<SaveFile>& files,
+                    std::string& error) {
     for (const SaveFile& f : files) {
         std::error_code ignored;
         std::filesystem::create_directories((folder / f.name).parent_path(), ignored);
@@ -351,8 +356,10 @@ double InputReplayer::feed(int frame, platform::Input& input) {
                 if (e.pointer == PointerEvent::Kind::Up) input.pointerUp(e.id, e.value);
                 break;
             case InputEvent::Kind::Action:
-                if (e.down) input.actionDown(e.action);
-                else input.actionUp(e.action);
+                if (e.down)
+                    input.actionDown(e.action);
+                else
+                    input.actionUp(e.action);
                 break;
             case InputEvent::Kind::Stick:
                 input.setJoystickSource(static_cast<platform::JoystickSource>(e.id), e.value);

@@ -63,7 +63,8 @@ struct InputLog {
 /// The files in `folder` and its subfolders (the save files), by path relative to it.
 std::vector<SaveFile> readSaveFiles(const std::filesystem::path& folder);
 /// Writes `files` into `folder`, which must exist; false with `error` set on a failure.
-bool writeSaveFiles(const std::filesystem::path& folder, const std::vector<SaveFile>& files, std::string& error);
+bool writeSaveFiles(const std::filesystem::path& folder, const std::vector<SaveFile>& files,
+                    std::string& error);
 
 /// Catches, before each frame, what the engine's input is about to take.
 class InputRecorder {

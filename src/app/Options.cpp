@@ -39,8 +39,10 @@ class Parser {
         for (index_ = 0; index_ < args_.size() && error_.empty(); ++index_) option(args_[index_]);
         if (error_.empty() && options_.replay) {
             // A replay brings its own seed, first scene, input and length.
-            if (options_.record) fail("--replay and --record cannot be used together");
-            else if (options_.autopilot) fail("--replay plays the input back: it cannot take --autopilot");
+            if (options_.record)
+                fail("--replay and --record cannot be used together");
+            else if (options_.autopilot)
+                fail("--replay plays the input back: it cannot take --autopilot");
             else if (options_.seed || options_.scene || options_.frames)
                 fail("--replay takes its seed, scene and frames from the input log");
         }

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shared/PlayerShip.h"
-#include "shared/StatController.h"
 #include "level/WaveSystem.h"
 #include "platform/Engine.h"
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
 #include "save/CoinManager.h"
 #include "shared/Health.h"
+#include "shared/PlayerShip.h"
+#include "shared/StatController.h"
 #include "ship/PlayerMovement.h"
 
 namespace app {
@@ -90,9 +90,12 @@ void RunReport::afterFrame(platform::Engine& engine) {
             for (const platform::Vec2& e : explosives) stillThere = stillThere || e == before;
             if (!stillThere && glm::distance(before, at) < kBlastReach) blastNearby = true;
         }
-        if (lastHp_ >= 0 && lastHp_ <= kShotDamage) result_.cause = "shot";
-        else if (blastNearby) result_.cause = "explosive";
-        else result_.cause = "ram";
+        if (lastHp_ >= 0 && lastHp_ <= kShotDamage)
+            result_.cause = "shot";
+        else if (blastNearby)
+            result_.cause = "explosive";
+        else
+            result_.cause = "ram";
     } else if (waves->winPanel && waves->winPanel->isActiveInScene()) {
         result_.outcome = LevelResult::Outcome::Won;
         result_.endedAt = now;
@@ -115,8 +118,9 @@ std::string RunReport::line(const platform::Engine& engine, unsigned seed, int s
                   "{\"scene\":\"%s\",\"seed\":%u,\"ship\":%d,\"result\":\"%s\",\"seconds\":%.2f,\"score\":%d,"
                   "\"coins\":%d,\"hp\":%d,\"wave\":%d,\"waves\":%d,\"cause\":\"%s\",\"released\":%s}",
                   result_.scene.c_str(), seed, ship, outcomeWord(result_.outcome),
-                  result_.playSeconds(engine.time().time), result_.score, result_.coins, result_.hp, result_.wave,
-                  result_.waves, result_.cause.c_str(), result_.releasedAt >= 0.0 ? "true" : "false");
+                  result_.playSeconds(engine.time().time), result_.score, result_.coins, result_.hp,
+                  result_.wave, result_.waves, result_.cause.c_str(),
+                  result_.releasedAt >= 0.0 ? "true" : "false");
     return buffer;
 }
 

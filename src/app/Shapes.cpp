@@ -330,10 +330,10 @@ struct Library {
     std::vector<std::string_view> names;
 
     Library() {
-        shapes = {fighter(),    heavy(),       scout(),        enemy(),       drone(),     bullet(),
-                  coin(),       rock(),        plainBlock(),   debrisBlock(), boomBlock(), firePowerBlock(),
-                  heartBlock(), shieldBlock(), speedBlock(),   square(),      circle(),    ringShape(),
-                  triangle(),   spark(),       loadingCircle(), heavyEnemy(), marker()};
+        shapes = {fighter(),    heavy(),       scout(),         enemy(),       drone(),     bullet(),
+                  coin(),       rock(),        plainBlock(),    debrisBlock(), boomBlock(), firePowerBlock(),
+                  heartBlock(), shieldBlock(), speedBlock(),    square(),      circle(),    ringShape(),
+                  triangle(),   spark(),       loadingCircle(), heavyEnemy(),  marker()};
         for (const Shape& s : shapes) names.push_back(s.name);
     }
 };

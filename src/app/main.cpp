@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
         // The runs are this same program, started afresh for each.
         std::error_code error;
         const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-        return app::runBalanceCommand(rest, error ? std::string(argv[0]) : self.string(), std::cout, std::cerr);
+        return app::runBalanceCommand(rest, error ? std::string(argv[0]) : self.string(), std::cout,
+                                      std::cerr);
     }
 
     return app::runFromCommandLine(args);

@@ -14,8 +14,8 @@ void DriftBack::onPhysicsStep(float dt) {
     const platform::Vec3 position = object().position();
     const platform::Vec2 home(-position.x, -position.y);
     if (glm::length(home) <= fieldRadius) return;
-    const platform::Quat back =
-        platform::fromToRotation(platform::Vec3(0.0f, 1.0f, 0.0f), platform::Vec3(glm::normalize(home), 0.0f));
+    const platform::Quat back = platform::fromToRotation(platform::Vec3(0.0f, 1.0f, 0.0f),
+                                                         platform::Vec3(glm::normalize(home), 0.0f));
     object().setRotation(platform::slerp(object().rotation(), back, platform::clamp01(dt * turnRate)));
 }
 

@@ -160,17 +160,18 @@ TEST(Replay, ReproducesARecordedAutopilotRunExactly) {
     const std::string log = (folder / "run.log").string();
     const std::string quiet = " 2>/dev/null";
     int status = -1;
-    const std::string first = run(binary + " --headless --autopilot --report --scene Level1 --seed 11 --frames 2400" +
-                                      " --data-dir " + recorded.string() + " --record " + log + " --screenshot " +
-                                      (folder / "recorded.png").string() + quiet,
-                                  &status);
+    const std::string first =
+        run(binary + " --headless --autopilot --report --scene Level1 --seed 11 --frames 2400" +
+                " --data-dir " + recorded.string() + " --record " + log + " --screenshot " +
+                (folder / "recorded.png").string() + quiet,
+            &status);
     ASSERT_EQ(status, 0);
     ASSERT_NE(first.find("\"scene\":\"Level1\""), std::string::npos) << first;
     fs::create_directories(replayed);
-    const std::string second = run(binary + " --headless --report --replay " + log + " --data-dir " +
-                                       replayed.string() + " --screenshot " + (folder / "replayed.png").string() +
-                                       quiet,
-                                   &status);
+    const std::string second =
+        run(binary + " --headless --report --replay " + log + " --data-dir " + replayed.string() +
+                " --screenshot " + (folder / "replayed.png").string() + quiet,
+            &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(first, second);
     EXPECT_EQ(readFile(folder / "recorded.png"), readFile(folder / "replayed.png"));
@@ -182,9 +183,10 @@ TEST(Replay, ReproducesARecordedAutopilotRunExactly) {
         EXPECT_EQ(a[i].bytes, b[i].bytes) << a[i].name;
     }
     // A replay never writes into a folder that holds progress already.
-    EXPECT_NE(run(binary + " --headless --replay " + log + " --data-dir " + recorded.string() + " 2>&1", &status)
-                  .find("must be empty"),
-              std::string::npos);
+    EXPECT_NE(
+        run(binary + " --headless --replay " + log + " --data-dir " + recorded.string() + " 2>&1", &status)
+            .find("must be empty"),
+        std::string::npos);
     EXPECT_NE(status, 0);
     fs::remove_all(folder);
 }
