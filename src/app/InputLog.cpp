@@ -264,7 +264,8 @@ std::vector<SaveFile> readSaveFiles(const std::filesystem::path& folder) {
     std::vector<SaveFile> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
-        if (!entry.is_regular_file(error)) continue;
+        // The game's own marks (the running-game lock, a write probe) are no saves.
+        if (!entry.is_regular_file(error) || entry.path().filename().string().starts_with(".")) continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::ostringstream bytes;
         bytes << in.rdbuf();

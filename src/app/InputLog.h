@@ -60,7 +60,8 @@ struct InputLog {
     static std::optional<InputLog> read(const std::filesystem::path& file, std::string& error);
 };
 
-/// The files in `folder` and its subfolders (the save files), by path relative to it.
+/// The files in `folder` and its subfolders (the save files), by path relative to it; names that
+/// start with a dot are the game's own marks, not saves, and are left out.
 std::vector<SaveFile> readSaveFiles(const std::filesystem::path& folder);
 /// Writes `files` into `folder`, which must exist; false with `error` set on a failure.
 bool writeSaveFiles(const std::filesystem::path& folder, const std::vector<SaveFile>& files,

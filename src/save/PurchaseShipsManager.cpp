@@ -41,7 +41,9 @@ void PurchaseShipsManager::InitialiseShips(int shipCount) {
 }
 
 // A file saved when fewer ships were authored, or a damaged id, must not send the shop or the
-// level start-up outside the authored ships.
+// level start-up outside the authored ships: the flags grow to the authored ships (the new ones
+// not bought, the saved ones kept), and an id no ship has reads as ship 0, which the level
+// start-up flies for it too.
 void PurchaseShipsManager::fitToAuthoredShips(int shipCount) {
     std::vector<bool>& flags = ships.value();
     std::int32_t& id = equipped.value();
@@ -50,7 +52,6 @@ void PurchaseShipsManager::fitToAuthoredShips(int shipCount) {
         return;
     }
     const auto count = static_cast<std::size_t>(shipCount);
-    if (flags.empty()) flags.push_back(true);
     if (flags.size() < count) flags.resize(count, false);
     if (id < 0 || id >= shipCount) id = 0;
 }
