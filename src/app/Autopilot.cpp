@@ -191,6 +191,10 @@ void Autopilot::fly(platform::Engine& engine) {
         // straight out at full speed (faster than any enemy) and turn back in from farther off.
         const float side = glm::dot(perpendicular(aim), heading) >= 0.0f ? 1.0f : -1.0f;
         const float off = angleDegrees(heading, aim);
+        // An enemy whose nose points at the ship is about to fire: slide across its line of fire
+        // at full speed (it turns slower than the ship) and come in from its flank instead.
+        const Seen& enemy = world_.enemies[static_cast<std::size_t>(target)];
+        const bool facesMe = angleDegrees(enemy.heading, me - enemy.position) < 22.0f;
         if (extendFrames_ == 0 && targetDistance < 5.0f && off > 50.0f) {
             extendFrames_ = 55;
             extendDirection_ = unit(heading - aim * 0.5f);
@@ -199,6 +203,9 @@ void Autopilot::fly(platform::Engine& engine) {
             --extendFrames_;
             goal = extendDirection_;
             activity_ = "extending";
+        } else if (facesMe && targetDistance < 16.0f && off > 10.0f) {
+            goal = unit(perpendicular(aim) * side + aim * 0.25f);
+            activity_ = "flanking";
         } else if (targetDistance > 13.0f) {
             goal = unit(aim + perpendicular(aim) * side * 0.45f);
             activity_ = "hunting";

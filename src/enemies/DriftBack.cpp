@@ -5,7 +5,7 @@
 namespace game {
 
 void DriftBack::fields(platform::FieldVisitor& f) {
-    f("fieldRadius", fieldRadius)("turnRate", turnRate);
+    f("fieldRadius", fieldRadius, {0, 1000})("turnRate", turnRate, {0, 100});
 }
 
 void DriftBack::onPhysicsStep(float dt) {

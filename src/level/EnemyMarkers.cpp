@@ -12,7 +12,7 @@ namespace game {
 using platform::Vec2;
 
 void EnemyMarkers::fields(platform::FieldVisitor& f) {
-    f("waves", waves)("camera", camera)("markerTemplate", markerTemplate)("margin", margin);
+    f("waves", waves)("camera", camera)("markerTemplate", markerTemplate)("margin", margin, {0, 1000});
 }
 
 platform::SceneObject& EnemyMarkers::markerAt(std::size_t index) {
