@@ -149,12 +149,17 @@ void Autopilot::look(platform::Engine& engine) {
             seen.shots.push_back(s);
         }
     }
-    // How the enemies moved since the last frame, for leading the shots.
+    // How the enemies move, smoothed over a few frames (a frame may hold no physics step or
+    // two), for leading the shots.
     const float frameSeconds = std::max(engine.time().deltaTime, 1.0f / 240.0f);
-    enemyVelocity_.assign(seen.enemies.size(), Vec2(0.0f));
+    std::vector<Vec2> velocity(seen.enemies.size(), Vec2(0.0f));
     for (std::size_t i = 0; i < seen.enemies.size(); ++i)
-        if (const Vec2* before = nearest(lastEnemies_, seen.enemies[i].position, 0.6f))
-            enemyVelocity_[i] = (seen.enemies[i].position - *before) / frameSeconds;
+        if (const Vec2* before = nearest(lastEnemies_, seen.enemies[i].position, 0.6f)) {
+            const auto was = static_cast<std::size_t>(before - lastEnemies_.data());
+            const Vec2 moved = (seen.enemies[i].position - *before) / frameSeconds;
+            velocity[i] = was < enemyVelocity_.size() ? enemyVelocity_[was] * 0.85f + moved * 0.15f : moved;
+        }
+    enemyVelocity_ = std::move(velocity);
     lastEnemies_.clear();
     for (const Seen& e : seen.enemies) lastEnemies_.push_back(e.position);
     world_ = std::move(seen);
@@ -165,6 +170,10 @@ void Autopilot::fly(platform::Engine& engine) {
     const Vec2 me = world_.ship.position;
     const Vec2 heading = world_.ship.heading;
     const int hp = readNumber(engine, "HP: ");
+    if (std::getenv("QUORVANE_TRACE") && hp != lastHp_ && lastHp_ >= 0)
+        std::fprintf(stderr, "  hit %d->%d while %s, %zu enemies seen, %zu shots\n", lastHp_, hp, activity_.c_str(),
+                     world_.enemies.size(), world_.shots.size());
+    lastHp_ = hp;
 
     // The enemy to hunt: the nearest one on the screen, aimed at where it will be.
     int target = -1;
@@ -211,6 +220,7 @@ void Autopilot::fly(platform::Engine& engine) {
             activity_ = "hunting";
         } else {
             goal = aim;
+            // Full speed while turning in, slower only once lined up, to keep the shots on it.
             throttle = targetDistance > 6.0f ? 0.6f : 0.25f;
             activity_ = "attacking";
         }

@@ -80,6 +80,7 @@ class Autopilot {
     int sameTapCount_ = 0;
     std::uint32_t frame_ = 0;
     int extendFrames_ = 0;
+    int lastHp_ = -1;
     platform::Vec2 extendDirection_{0.0f, 1.0f};
     std::string activity_;
 };
