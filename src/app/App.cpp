@@ -39,6 +39,7 @@
 #include "platform/Random.h"
 #include "platform/SceneListFile.h"
 #include "save/PurchaseShipsManager.h"
+#include "save/SerializationManager.h"
 
 namespace app {
 
@@ -260,6 +261,15 @@ int Game::run() {
     // Measured and replayed runs must see each scene arrive on the same frame every time.
     engine_.loadsInStep = options_.headless || options_.record || options_.replay || options_.autopilot;
     platform::AppInfo::setPersistentDataPath(*folder);
+    // Saves are written off the frame, and on disk before a new scene, when the app goes to the
+    // background or loses focus, and at exit.
+    game::SerializationManager::setWriteMode(game::SerializationManager::WriteMode::Background);
+    struct WriteAllAtExit {
+        ~WriteAllAtExit() {
+            game::SerializationManager::setWriteMode(game::SerializationManager::WriteMode::Immediate);
+        }
+    } writeAllAtExit;
+    engine_.setSceneChangeListener([] { game::SerializationManager::flush(); });
     platform::Random::seed(seed_);
     platform::registerEngineComponents(platform::ComponentTypes::global());
     game::registerGameComponents(platform::ComponentTypes::global());
@@ -492,6 +502,7 @@ void Game::handleEvents() {
                 handleWindowEvent(event.window);
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
+                game::SerializationManager::flush();
                 setSuspended(true);
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
@@ -522,6 +533,7 @@ void Game::handleWindowEvent(const SDL_WindowEvent& event) {
             setSuspended(false);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+            game::SerializationManager::flush();
             // Keys and buttons held now would never see their release; a level pauses itself.
             letGoAndPause();
             if (sound_) sound_->setSuspended(true);

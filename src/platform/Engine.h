@@ -99,6 +99,12 @@ class Engine {
     /// which a scene is ready never depends on the machine's speed (replays, measured runs).
     bool loadsInStep = false;
 
+    /// Calls `listener` each time a scene is replaced, between the old scene's end and the new
+    /// one's start (the front end writes pending saves there). Empty for none.
+    void setSceneChangeListener(std::function<void()> listener) {
+        sceneChangeListener_ = std::move(listener);
+    }
+
     /// Asks the front end to end the game after this frame (the menu's quit button).
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -130,6 +136,7 @@ class Engine {
     std::shared_ptr<AsyncLoad> backgroundLoad_;
     std::optional<std::string> lastLoadError_;
     bool quitRequested_ = false;
+    std::function<void()> sceneChangeListener_;
 };
 
 }  // namespace platform
