@@ -171,8 +171,8 @@ void Autopilot::fly(platform::Engine& engine) {
     const Vec2 heading = world_.ship.heading;
     const int hp = readNumber(engine, "HP: ");
     if (std::getenv("QUORVANE_TRACE") && hp != lastHp_ && lastHp_ >= 0)
-        std::fprintf(stderr, "  hit %d->%d while %s, %zu enemies seen, %zu shots\n", lastHp_, hp, activity_.c_str(),
-                     world_.enemies.size(), world_.shots.size());
+        std::fprintf(stderr, "  hit %d->%d while %s, %zu enemies seen, %zu shots\n", lastHp_, hp,
+                     activity_.c_str(), world_.enemies.size(), world_.shots.size());
     lastHp_ = hp;
 
     // The enemy to hunt: the nearest one on the screen, aimed at where it will be.
