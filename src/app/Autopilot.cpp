@@ -240,22 +240,24 @@ void Autopilot::fly(platform::Engine& engine) {
         }
     }
 
-    // Pick-ups on the way: hearts when hurt, power-ups and coins when no enemy is close.
-    const bool hurt = hp >= 0 && hp <= 60;
+    // Pick-ups: a heart on the screen when hurt (before anything else when badly hurt), else
+    // power-ups and coins on the way while no enemy is close.
     const Seen* pickup = nullptr;
-    float pickupDistance = targetDistance < 10.0f ? 0.0f : 9.0f;
-    auto consider = [&](const std::vector<Seen>& list, float reach) {
+    auto nearestOf = [&](const std::vector<Seen>& list, float within) {
+        const Seen* best = nullptr;
         for (const Seen& s : list) {
             const float d = glm::distance(s.position, me);
-            if (d < std::min(pickupDistance, reach) || (reach > pickupDistance && d < reach)) {
-                pickupDistance = d;
-                pickup = &s;
+            if (d < within) {
+                within = d;
+                best = &s;
             }
         }
+        return best;
     };
-    if (hurt) consider(world_.hearts, 20.0f);
-    if (!pickup) consider(world_.coins, pickupDistance);
-    if (!pickup) consider(world_.powerUps, pickupDistance);
+    if (hp >= 0 && hp <= 70)
+        pickup = nearestOf(world_.hearts, hp <= 40 ? 40.0f : (targetDistance < 6.0f ? 0.0f : 25.0f));
+    if (!pickup && targetDistance > 10.0f) pickup = nearestOf(world_.powerUps, 12.0f);
+    if (!pickup && targetDistance > 10.0f) pickup = nearestOf(world_.coins, 9.0f);
     if (pickup) {
         goal = unit(pickup->position - me);
         throttle = 1.0f;
