@@ -26,6 +26,7 @@
 #include "menus/AsyncLoadManager.h"
 #include "menus/CoinUpdater.h"
 #include "menus/CursorAnimation.h"
+#include "menus/EndScreen.h"
 #include "menus/Fader.h"
 #include "menus/LevelSelector.h"
 #include "menus/LevelSelectorNavigation.h"
@@ -80,6 +81,7 @@ void registerGameComponents(platform::ComponentTypes& types) {
     registerStartAnimationManager(types);
     types.add<Fader>();
     types.add<AsyncLoadManager>();
+    types.add<EndScreen>();
     types.add<AnimationSequencer>();
     types.add<CursorAnimation>();
     types.add<RandomWords>();

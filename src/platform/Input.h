@@ -74,6 +74,9 @@ class Input {
     Vec2 joystickSourceDirection() const;
     /// The direction `source` gives now, as last set.
     Vec2 joystickSource(JoystickSource source) const { return sources_[static_cast<std::size_t>(source)]; }
+    /// Each new push of the sources past half way since the last frame, as the axis direction
+    /// pushed most (a unit vector, y up): a held push counts once, however long it is held.
+    std::span<const Vec2> navigationPushes() const { return pushes_; }
 
     // Engine side.
     std::span<const PointerEvent> pointerEvents() const { return pointers_; }
@@ -88,6 +91,8 @@ class Input {
     std::vector<ActionEvent> actions_;
     std::array<bool, kInputActionCount> held_{};
     std::array<Vec2, kJoystickSourceCount> sources_{};
+    std::vector<Vec2> pushes_;
+    int pushedAxis_ = -1;
 };
 
 }  // namespace platform

@@ -195,6 +195,52 @@ TEST_F(DemoDrawing, LabelsAreRenderedOnceAndAgainOnlyWhenTheirTextChanges) {
     EXPECT_EQ(text->size(), cached - 1);
 }
 
+TEST_F(DemoDrawing, AVeilOverTheWholeScreenLooksTheSameDrawnIntoWhatLiesUnderIt) {
+    // A veil over the whole screen is folded into the colours beneath it; the same veil one pixel
+    // short of the edges is blended as any image is. Inside the edges the two pictures agree, but
+    // for glow that piles up past white, which the folded veil leaves brighter.
+    struct Case {
+        const char* name;
+        Color color;
+    };
+    for (const Case& veil : {Case{"dimming", {0, 0, 0, 0.5f}}, Case{"coloured", {0.9f, 0.6f, 0.2f, 0.3f}},
+                             Case{"opaque", {0.1f, 0.1f, 0.2f, 1.0f}}}) {
+        SCOPED_TRACE(veil.name);
+        run(60);
+        SceneObject& object = game.scene().createObject("Veil", game.scene().find("Canvas"));
+        auto& area = object.addComponent<UiRect>();
+        area.anchorMin = Vec2(0.0f);
+        area.anchorMax = Vec2(1.0f);
+        area.sizeDelta = Vec2(0.0f);
+        object.addComponent<Image>().color = veil.color;
+        auto draw = [&] {
+            drawer->draw(game.engine);
+            std::vector<Uint32> out(static_cast<std::size_t>(kWidth * kHeight));
+            EXPECT_EQ(SDL_RenderReadPixels(canvas->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(),
+                                           kWidth * 4),
+                      0);
+            return out;
+        };
+        const std::vector<Uint32> folded = draw();
+        area.sizeDelta = Vec2(-6.0f);  // a few pixels short of every edge: blended
+        const std::vector<Uint32> blended = draw();
+        int agree = 0, inside = 0;
+        for (int y = 8; y < kHeight - 8; ++y)
+            for (int x = 8; x < kWidth - 8; ++x) {
+                const Uint32 a = folded[static_cast<std::size_t>(y * kWidth + x)];
+                const Uint32 b = blended[static_cast<std::size_t>(y * kWidth + x)];
+                int worst = 0;
+                for (int shift : {0, 8, 16})
+                    worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                                     static_cast<int>((b >> shift) & 0xFF)));
+                ++inside;
+                if (worst <= 3) ++agree;
+            }
+        EXPECT_GT(agree, inside * 0.99) << agree << " of " << inside << " pixels agree";
+        object.destroy();
+    }
+}
+
 TEST(HeadlessRunner, WritesAScreenshotOfTheLastFrameAndRefusesBadInput) {
     const std::string binary = QUORVANE_BINARY;
     const std::string dir = testing::TempDir() + "quorvane-headless-" + std::to_string(getpid());
