@@ -1,9 +1,12 @@
 // Drawing one frame of the heavy wave at 1920x1080: the first level with 250 enemies, 200 shots
-// and 1000 blocks from the shipped templates closing in on the ship, the HUD and the controls, and a
-// panel (the dialogue's overlay) over it all. Once on the software renderer of the offscreen
-// surface, once on a window's renderer (skipped without a display; run it under Xvfb). A frame
-// counts until the renderer has drawn it: flushed offscreen, presented in the window. Reports
-// the heap allocations of each frame (expected: none).
+// and 1000 blocks from the shipped templates, the HUD and the controls, and a panel (the
+// dialogue's veil, bars and button) over it all. The wave either closes in on the ship from a
+// 60-unit square (argument 30: about 45 enemies and 35 shots on the screen) or spreads over the
+// whole 180-unit field as in the physics benchmark (argument 90: a handful on the screen). Once on
+// the software renderer of the offscreen surface, once on a window's renderer (skipped without a
+// display; run it under Xvfb). A frame counts until the renderer has drawn it: flushed offscreen;
+// in the window either finished (one pixel read back) or presented, which under Xvfb adds the copy
+// of the whole frame to the X server. Reports the heap allocations of each frame (expected: none).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -59,7 +62,9 @@ void scatter(Scene& scene, const ContentFolder& folder, const char* name, int co
 /// The heavy wave, drawn onto `canvas` frame after frame.
 class HeavyWave {
   public:
-    bool open(bool window, std::string& error) {
+    /// `reach`: half the side of the square the wave flies in, in world units.
+    bool open(bool window, float reach, std::string& error) {
+        reach_ = reach;
         if (TTF_Init() != 0) {
             error = TTF_GetError();
             return false;
@@ -90,13 +95,18 @@ class HeavyWave {
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    /// One frame drawn to the end.
-    void drawFrame() {
+    /// One frame drawn to the end; in a window, shown too when `present`.
+    void drawFrame(bool present) {
         drawer_->draw(game_.engine);
-        if (canvas_->window())
+        if (canvas_->window() && present) {
             canvas_->present();
-        else
+        } else if (canvas_->window()) {
+            Uint32 pixel = 0;  // reading back waits for the renderer to finish
+            const SDL_Rect one{0, 0, 1, 1};
+            SDL_RenderReadPixels(canvas_->renderer(), &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+        } else {
             SDL_RenderFlush(canvas_->renderer());
+        }
     }
 
     std::string rendererName() const {
@@ -104,7 +114,6 @@ class HeavyWave {
         SDL_GetRendererInfo(canvas_->renderer(), &info);
         return info.name ? info.name : "";
     }
-    int width() const { return canvas_->width(); }
 
   private:
     bool build(std::string& error) {
@@ -122,14 +131,14 @@ class HeavyWave {
         Scene& scene = game_.scene();
         const FollowCamera* camera = scene.view().mainCamera();
         const Vec2 centre = camera ? camera->viewCenter() : Vec2(0.0f);
-        // The wave closes in on the ship from a 60-unit square, a sixth of it on the screen; the
-        // blocks lie over the whole 180-unit field.
+        // The wave flies round the ship; the blocks lie over the whole 180-unit field.
         std::vector<Vec2> placed;
         scatter(scene, folder, "blocks/Rock", 500, centre, {90, 90}, {4, 4}, 2.0f, placed);
         scatter(scene, folder, "blocks/Debris", 440, centre, {90, 90}, {4, 4}, 2.0f, placed);
-        scatter(scene, folder, "enemies/Drifter", 200, centre, {30, 30}, {3, 3}, 2.5f, placed);
-        scatter(scene, folder, "enemies/Gunship", 50, centre, {30, 30}, {3, 3}, 2.5f, placed);
-        scatter(scene, folder, "projectiles/Shot", 200, centre, {30, 30}, {1, 1}, 1.0f, placed);
+        const Vec2 reach(reach_);
+        scatter(scene, folder, "enemies/Drifter", 200, centre, reach, {3, 3}, 2.5f, placed);
+        scatter(scene, folder, "enemies/Gunship", 50, centre, reach, {3, 3}, 2.5f, placed);
+        scatter(scene, folder, "projectiles/Shot", 200, centre, reach, {1, 1}, 1.0f, placed);
         game_.frames(6);  // trails and smoke start
         if (SceneObject* overlay = scene.find("Level/Canvas/Dialogue/Overlay")) overlay->setActive(true);
         drawer_->draw(game_.engine);  // text textures are made on the first frame
@@ -142,35 +151,40 @@ class HeavyWave {
     }
 
     testing_support::TestGame game_;
+    float reach_ = 30.0f;
     bool videoStarted_ = false;
     std::unique_ptr<app::Canvas> canvas_;
     std::unique_ptr<app::TextCache> text_;
     std::unique_ptr<app::Drawer> drawer_;
 };
 
-void drawHeavyWave(benchmark::State& state, bool window) {
+void drawHeavyWave(benchmark::State& state, bool window, bool present) {
     HeavyWave wave;
     std::string error;
-    if (!wave.open(window, error)) {
+    if (!wave.open(window, static_cast<float>(state.range(0)), error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     const long long before = testing_support::allocationCount();
-    for (auto _ : state) wave.drawFrame();
+    for (auto _ : state) wave.drawFrame(present);
     state.counters["allocs/frame"] =
         benchmark::Counter(double(testing_support::allocationCount() - before) / double(state.iterations()));
-    state.counters["width"] = wave.width();
     state.SetLabel(wave.rendererName());
 }
 
 }  // namespace
 
 static void BM_DrawHeavyWaveSoftware(benchmark::State& state) {
-    drawHeavyWave(state, false);
+    drawHeavyWave(state, false, false);
 }
-BENCHMARK(BM_DrawHeavyWaveSoftware)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawHeavyWaveSoftware)->Arg(30)->Arg(90)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_DrawHeavyWaveWindow(benchmark::State& state) {
-    drawHeavyWave(state, true);
+    drawHeavyWave(state, true, false);
 }
-BENCHMARK(BM_DrawHeavyWaveWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawHeavyWaveWindow)->Arg(30)->Arg(90)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_DrawAndPresentHeavyWaveWindow(benchmark::State& state) {
+    drawHeavyWave(state, true, true);
+}
+BENCHMARK(BM_DrawAndPresentHeavyWaveWindow)->Arg(30)->Arg(90)->Unit(benchmark::kMillisecond)->UseRealTime();

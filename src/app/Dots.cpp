@@ -32,15 +32,25 @@ SDL_Texture* makeRound(SDL_Renderer* renderer, AlphaAt alphaAt) {
 
 }  // namespace
 
-Dots::Dots(SDL_Renderer* renderer) {
-    // The disc's rim fades over one texture pixel, so that it stays round when stretched.
-    disc_ = makeRound(renderer, [](float r, float half) { return (1.0f - r) * half + 0.5f; });
-    glow_ = makeRound(renderer, [](float r, float) { return 1.0f - r; });
+Dots::Dots(SDL_Renderer* renderer) : renderer_(renderer) {
+    remake();
 }
 
 Dots::~Dots() {
+    release();
+}
+
+void Dots::release() {
     if (disc_) SDL_DestroyTexture(disc_);
     if (glow_) SDL_DestroyTexture(glow_);
+    disc_ = glow_ = nullptr;
+}
+
+void Dots::remake() {
+    release();
+    // The disc's rim fades over one texture pixel, so that it stays round when stretched.
+    disc_ = makeRound(renderer_, [](float r, float half) { return (1.0f - r) * half + 0.5f; });
+    glow_ = makeRound(renderer_, [](float r, float) { return 1.0f - r; });
 }
 
 void Dots::add(Mesh& mesh, Vec2 center, float radius, const Color& color) {

@@ -12,6 +12,8 @@ class Dots {
   public:
     /// Makes the textures on `renderer`; without them (no memory) the meshes draw nothing.
     explicit Dots(SDL_Renderer* renderer);
+    /// Makes the textures again (the renderer lost them).
+    void remake();
     ~Dots();
     Dots(const Dots&) = delete;
     Dots& operator=(const Dots&) = delete;
@@ -25,6 +27,9 @@ class Dots {
     static void add(Mesh& mesh, Vec2 center, float radius, const Color& color);
 
   private:
+    void release();
+
+    SDL_Renderer* renderer_;
     SDL_Texture* disc_ = nullptr;
     SDL_Texture* glow_ = nullptr;
 };

@@ -123,6 +123,11 @@ void Drawer::flush(Mesh& mesh, Blend blend, SDL_Texture* texture) {
     mesh.clear();
 }
 
+void Drawer::texturesLost(bool deviceLost) {
+    pictures_.clear();
+    if (deviceLost) dots_.remake();
+}
+
 void Drawer::findVeils(const UiSystem& ui) {
     veils_.clear();
     for (std::size_t i = 0; i < elements_.size(); ++i)

@@ -57,6 +57,9 @@ class Drawer {
 
     /// Draws the engine's running scene. Does not present.
     void draw(platform::Engine& engine);
+    /// The renderer lost what was drawn into textures (`deviceLost`: every texture): make them again.
+    void texturesLost(bool deviceLost);
+    const PictureCache& pictures() const { return pictures_; }
 
   private:
     void drawWorld(platform::Engine& engine);

@@ -3,8 +3,13 @@
 namespace app {
 
 PictureCache::~PictureCache() {
+    clear();
+}
+
+void PictureCache::clear() {
     for (auto& [key, entry] : entries_)
         if (entry.texture) SDL_DestroyTexture(entry.texture);
+    entries_.clear();
 }
 
 namespace {
@@ -31,7 +36,9 @@ SDL_Texture* PictureCache::get(const Shape& shape, int width, int height, const 
         return found->second.texture;
     }
     SDL_Texture* texture = make(shape, width, height, color, fold);
-    if (texture) entries_.emplace(key, Entry{texture, frame_});
+    if (!texture) return nullptr;
+    entries_.emplace(key, Entry{texture, frame_});
+    ++made_;
     return texture;
 }
 

@@ -30,7 +30,11 @@ class PictureCache {
     SDL_Texture* get(const Shape& shape, int width, int height, const Color& color, const ColorFold& fold);
     /// Ends a frame: drops textures not shown for kKeepFrames frames.
     void endFrame();
+    /// Drops every texture (the renderer lost what was drawn into them).
+    void clear();
     std::size_t size() const { return entries_.size(); }
+    /// Textures made since the cache was created (tests see that a steady picture is made once).
+    std::uint64_t texturesMade() const { return made_; }
 
   private:
     struct Key {
@@ -60,6 +64,7 @@ class PictureCache {
     std::unordered_map<Key, Entry, KeyHash> entries_;
     Mesh scratch_;
     std::uint64_t frame_ = 0;
+    std::uint64_t made_ = 0;
 };
 
 }  // namespace app

@@ -404,7 +404,10 @@ std::shared_ptr<const void> FieldReader::readDataFile(const std::string& name, c
     const FieldValue source{"", Json(), kSceneScope,
                             Origin{std::make_shared<const std::string>(path.string()), ""}};
     if (!file.is_object()) fail(source.origin, expected("an object of field values", file));
-    Walk alone{Mode::Check, walk_.table, walk_.loader, nullptr};
+    // Templates the record names are read into a table of its own: the scene's table keeps the
+    // record, so a reference from the record back into that table would keep both for ever.
+    auto templates = std::make_shared<TemplateTable>(walk_.table.folder());
+    Walk alone{Mode::Check, *templates, templates.get(), nullptr};
     RecordReader reader(alone, file, source, path.stem().string());
     std::shared_ptr<const void> record = v.makeRecord(reader);
     reader.checkAllKnown();

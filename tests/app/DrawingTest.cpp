@@ -25,6 +25,7 @@
 #include "game/GameComponents.h"
 #include "platform/ComponentTypes.h"
 #include "platform/FollowCamera.h"
+#include "platform/PanelGroup.h"
 #include "platform/Quality.h"
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
@@ -193,6 +194,31 @@ TEST_F(DemoDrawing, LabelsAreRenderedOnceAndAgainOnlyWhenTheirTextChanges) {
     const auto cached = text->size();
     run(static_cast<int>(app::TextCache::kKeepFrames) + 2);
     EXPECT_EQ(text->size(), cached - 1);
+}
+
+TEST_F(DemoDrawing, ControlsAreDrawnIntoTexturesOnceAndAFadeLeavesNoneBehind) {
+    run(2);
+    const auto made = drawer->pictures().texturesMade();
+    EXPECT_GT(made, 3u) << "the joystick, the buttons, the panel";
+    const auto steady = drawer->pictures().size();
+    run(30);
+    EXPECT_EQ(drawer->pictures().texturesMade(), made) << "steady controls are never drawn again";
+
+    // The panel fades out and in again: a few textures on the way, all dropped once it is steady.
+    auto& panel = game.scene().find("Canvas/Panel")->addComponent<PanelGroup>();
+    for (int frame = 0; frame <= 60; ++frame) {
+        panel.alpha = std::abs(1.0f - static_cast<float>(frame) / 30.0f);
+        run(1);
+    }
+    EXPECT_GT(drawer->pictures().texturesMade(), made);
+    run(static_cast<int>(app::PictureCache::kKeepFrames) + 2);
+    EXPECT_EQ(drawer->pictures().size(), steady);
+
+    // A renderer that lost its targets has them drawn again, and the frame still shows the controls.
+    drawer->texturesLost(false);
+    run(1);
+    EXPECT_EQ(drawer->pictures().size(), steady);
+    EXPECT_GT(at(uiBox("Canvas/Panel/Play").min + Vec2(8, 8)).g, 100);
 }
 
 TEST_F(DemoDrawing, AVeilOverTheWholeScreenLooksTheSameDrawnIntoWhatLiesUnderIt) {
