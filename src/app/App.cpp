@@ -261,6 +261,9 @@ int Game::run() {
     // Measured and replayed runs must see each scene arrive on the same frame every time.
     engine_.loadsInStep = options_.headless || options_.record || options_.replay || options_.autopilot;
     platform::AppInfo::setPersistentDataPath(*folder);
+    // A level started from the command line flies the saved ship, as the level selection, which
+    // loads the ship records on the way in, would have it.
+    if (startScene_ && startScene_->starts_with("Level")) game::PurchaseShipsManager::LoadData();
     // Saves are written off the frame, and on disk before a new scene, when the app goes to the
     // background or loses focus, and at exit.
     game::SerializationManager::setWriteMode(game::SerializationManager::WriteMode::Background);
