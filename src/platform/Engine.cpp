@@ -173,8 +173,9 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneInBackground(std::string_view name) 
     }
     load->buildIndex_ = *index;
     const SceneSource* source = &scenes_.sourceAt(*index);
-    load->pending_ = std::async(source->preparesInstantly() ? std::launch::deferred : std::launch::async,
-                                [source] { return source->prepare(); });
+    load->pending_ =
+        std::async(source->preparesInstantly() || loadsInStep ? std::launch::deferred : std::launch::async,
+                   [source] { return source->prepare(); });
     if (backgroundLoad_ && backgroundLoad_->pending_.valid()) backgroundLoad_->pending_.wait();
     backgroundLoad_ = load;
     pollBackgroundLoad();
