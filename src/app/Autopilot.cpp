@@ -91,6 +91,9 @@ void Autopilot::beforeFrame(platform::Engine& engine) {
     }
     ++framesInScene_;
     look(engine);
+    // A ship drawn on a screen without the HUD's hit points is a picture (the title's), not the
+    // player's ship in a level.
+    if (world_.hasShip && readNumber(engine, "HP: ") < 0) world_.hasShip = false;
     if (world_.hasShip) {
         fly(engine);
     } else {
@@ -378,7 +381,8 @@ void Autopilot::useMenus(platform::Engine& engine) {
                                                      "BUY",   "EQUIP",  "LEVELS",   "BACK"};
     for (const std::string& wanted : kWanted) {
         for (const Tap& t : taps) {
-            if (t.label.find(wanted) == std::string::npos) continue;
+            // The whole label, or its first word ("PLAY", not "REPLAY INTRO").
+            if (t.label != wanted && !startsWith(t.label, wanted + " ")) continue;
             if (t.label == lastTapped_ && ++sameTapCount_ > 5) continue;  // it does nothing: try another
             if (t.label != lastTapped_) sameTapCount_ = 0;
             lastTapped_ = t.label;
@@ -387,6 +391,12 @@ void Autopilot::useMenus(platform::Engine& engine) {
             waitFrames_ = 40;
             return;
         }
+    }
+    // A screen with one thing to press (the title's "tap to start"): press it.
+    if (taps.size() == 1) {
+        activity_ = "tapping the only button";
+        tap(engine.input(), taps.front().at);
+        waitFrames_ = 60;
     }
 }
 
