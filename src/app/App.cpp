@@ -10,6 +10,10 @@
 #include <memory>
 #include <optional>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/AudioDevice.h"
 #include "app/Canvas.h"
 #include "app/DemoScene.h"
@@ -117,6 +121,9 @@ class Game {
     void openSound();
     void updateScreenSize();
     void loop();
+    void frame();
+    void finish();
+    void reportScene();
     void handleEvents();
     void handleWindowEvent(const SDL_WindowEvent& event);
     void setSuspended(bool suspended);
@@ -138,6 +145,7 @@ class Game {
     bool screenshotFailed_ = false;
     int framesRun_ = 0;
     Uint64 lastTick_ = 0;
+    std::string shownScene_;
 };
 
 int Game::run() {
@@ -163,8 +171,7 @@ int Game::run() {
     if (!setUpScenes()) return 1;
     drawer_ = std::make_unique<Drawer>(*canvas_, text_.get());
     loop();
-    if (screenshotFailed_) return 1;
-    return 0;
+    return screenshotFailed_ ? 1 : 0;
 }
 
 bool Game::setUpScenes() {
@@ -237,13 +244,19 @@ void Game::updateScreenSize() {
 
 void Game::loop() {
     lastTick_ = SDL_GetPerformanceCounter();
-    while (running_) {
-        handleEvents();
-        if (!running_) break;
-        if (suspended_ && !options_.frames) {
-            SDL_WaitEventTimeout(nullptr, 100);
-            continue;
-        }
+#ifdef __EMSCRIPTEN__
+    // The browser paints between calls of its own: it calls a frame at each display refresh, and
+    // this returns at once (the game outlives it, see runGame).
+    emscripten_set_main_loop_arg([](void* game) { static_cast<Game*>(game)->frame(); }, this, 0, false);
+#else
+    while (running_) frame();
+    finish();
+#endif
+}
+
+void Game::frame() {
+    handleEvents();
+    if (running_ && !(suspended_ && !options_.frames)) {
         const Uint64 now = SDL_GetPerformanceCounter();
         const double elapsed =
             static_cast<double>(now - lastTick_) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -255,8 +268,30 @@ void Game::loop() {
         drawer_->draw(engine_);
         if (framesRun_ == lastFrameNumber()) writeScreenshot();
         canvas_->present();
+        if (engine_.activeScene().name() != shownScene_) reportScene();
         if (frameLimitReached()) running_ = false;
+    } else if (running_) {
+#ifndef __EMSCRIPTEN__
+        SDL_WaitEventTimeout(nullptr, 100);  // suspended: sleep until something happens
+#endif
     }
+#ifdef __EMSCRIPTEN__
+    if (!running_) {
+        emscripten_cancel_main_loop();
+        finish();
+    }
+#endif
+}
+
+void Game::reportScene() {
+    shownScene_ = engine_.activeScene().name();
+#ifdef __EMSCRIPTEN__
+    // The page hides its loading bar once the first scene is drawn, and shows which one runs.
+    EM_ASM({ if (Module.onSceneShown) Module.onSceneShown(UTF8ToString($0)); }, shownScene_.c_str());
+#endif
+}
+
+void Game::finish() {
     // A window closed early still leaves its last frame behind when a screenshot was asked for.
     if (options_.screenshot && framesRun_ > 0 && framesRun_ != lastFrameNumber()) writeScreenshot();
 }
@@ -348,7 +383,15 @@ double clampFrameSeconds(double elapsed) {
 }
 
 int runGame(const Options& options) {
+#ifdef __EMSCRIPTEN__
+    // The page goes on calling frames after main has returned, so the game and its options live
+    // for as long as the page does.
+    static const Options kept = options;
+    static Game* game = new Game(kept);
+    return game->run();
+#else
     return Game(options).run();
+#endif
 }
 
 int runFromCommandLine(std::span<const std::string> args) {

@@ -28,6 +28,7 @@
 #include "platform/UiControls.h"
 #include "platform/UiRect.h"
 #include "support/TestGame.h"
+#include "support/WasmSkips.h"
 
 namespace {
 
@@ -192,6 +193,7 @@ TEST_F(DemoDrawing, LabelsAreRenderedOnceAndAgainOnlyWhenTheirTextChanges) {
 }
 
 TEST(HeadlessRunner, WritesAScreenshotOfTheLastFrameAndRefusesBadInput) {
+    SKIP_WITHOUT_PROCESSES();
     const std::string binary = QUORVANE_BINARY;
     const std::string dir = testing::TempDir() + "quorvane-headless";
     std::filesystem::create_directories(dir);
@@ -219,6 +221,7 @@ TEST(HeadlessRunner, WritesAScreenshotOfTheLastFrameAndRefusesBadInput) {
 // The first level, played for ten seconds by the real executable: headless, and in a real window
 // on a virtual X display when Xvfb is there (the set-up script installs it).
 TEST(Runner, PlaysTheFirstLevelHeadlessAndInAWindow) {
+    SKIP_WITHOUT_PROCESSES();
     const std::string binary = QUORVANE_BINARY;
     const std::string dir = testing::TempDir() + "quorvane-level";
     std::filesystem::create_directories(dir);
