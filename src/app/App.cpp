@@ -23,11 +23,13 @@
 #include "app/SoundSynth.h"
 #include "app/TextCache.h"
 #include "game/GameComponents.h"
+#include "menus/Settings.h"
 #include "platform/AppInfo.h"
 #include "platform/Audio.h"
 #include "platform/ComponentTypes.h"
 #include "platform/ContentError.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/SceneListFile.h"
@@ -125,6 +127,7 @@ class Game {
     void finish();
     void reportScene();
     void handleEvents();
+    void feedScriptedTaps();
     void handleWindowEvent(const SDL_WindowEvent& event);
     void setSuspended(bool suspended);
     bool frameLimitReached() const { return options_.frames && framesRun_ >= *options_.frames; }
@@ -196,6 +199,8 @@ bool Game::setUpScenes() {
         printError("no scene named \"" + start + "\" (scenes: " + known + ")");
         return false;
     }
+    // The player's saved sound, music and graphics hold from the first screen on.
+    game::Settings::applySavedAtStartUp(engine_);
     if (!engine_.loadSceneNow(start)) {
         printError("could not load scene \"" + start +
                    "\": " + engine_.lastLoadError().value_or("unknown error"));
@@ -206,11 +211,13 @@ bool Game::setUpScenes() {
 
 bool Game::openCanvas() {
     std::string error;
+    const int startWidth = options_.width.value_or(kStartWidth);
+    const int startHeight = options_.height.value_or(kStartHeight);
     if (options_.headless) {
-        canvas_ = Canvas::openOffscreen(kStartWidth, kStartHeight, error);
+        canvas_ = Canvas::openOffscreen(startWidth, startHeight, error);
     } else {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        canvas_ = Canvas::openWindow("Quorvane", kStartWidth, kStartHeight, error);
+        canvas_ = Canvas::openWindow("Quorvane", startWidth, startHeight, error);
         if (!canvas_) error += " (no display? --headless runs without one)";
     }
     if (!canvas_) printError(error);
@@ -262,18 +269,23 @@ void Game::frame() {
             static_cast<double>(now - lastTick_) / static_cast<double>(SDL_GetPerformanceFrequency());
         lastTick_ = now;
         updateScreenSize();
+        feedScriptedTaps();
         engine_.frame(options_.frames || options_.headless ? kFixedFrameSeconds : clampFrameSeconds(elapsed));
         ++framesRun_;
         if (sound_) sound_->sync(engine_.audio());
         drawer_->draw(engine_);
         if (framesRun_ == lastFrameNumber()) writeScreenshot();
         canvas_->present();
+<<<<<<< HEAD
         if (engine_.activeScene().name() != shownScene_) reportScene();
         if (frameLimitReached()) running_ = false;
     } else if (running_) {
 #ifndef __EMSCRIPTEN__
         SDL_WaitEventTimeout(nullptr, 100);  // suspended: sleep until something happens
 #endif
+=======
+        if (frameLimitReached() || engine_.quitRequested()) running_ = false;
+>>>>>>> main
     }
 #ifdef __EMSCRIPTEN__
     if (!running_) {
@@ -294,6 +306,16 @@ void Game::reportScene() {
 void Game::finish() {
     // A window closed early still leaves its last frame behind when a screenshot was asked for.
     if (options_.screenshot && framesRun_ > 0 && framesRun_ != lastFrameNumber()) writeScreenshot();
+}
+
+void Game::feedScriptedTaps() {
+    for (const Options::Tap& tap : options_.taps) {
+        if (tap.frame != framesRun_ + 1) continue;
+        // A pointer of its own, so a scripted tap never cuts into a held mouse button.
+        constexpr int kScriptPointer = 1000;
+        engine_.input().pointerDown(kScriptPointer, {tap.x, tap.y});
+        engine_.input().pointerUp(kScriptPointer, {tap.x, tap.y});
+    }
 }
 
 int Game::lastFrameNumber() const {

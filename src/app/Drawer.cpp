@@ -54,9 +54,11 @@ const Shape& shapeNamed(const std::string& name) {
     return shape ? *shape : fallbackShape();
 }
 
-/// The unit box of a shape stretched over a screen rectangle (screen y runs down).
-Placement placeInRect(const Rect& r) {
-    return {r.center(), Vec2(r.size.x, 0.0f), Vec2(0.0f, -r.size.y)};
+/// The unit box of a shape stretched over a screen rectangle (screen y runs down), turned
+/// counter-clockwise by `degrees` about its centre.
+Placement placeInRect(const Rect& r, float degrees = 0.0f) {
+    const float c = std::cos(glm::radians(degrees)), s = std::sin(glm::radians(degrees));
+    return {r.center(), Vec2(c, -s) * r.size.x, Vec2(-s, -c) * r.size.y};
 }
 
 }  // namespace
@@ -110,13 +112,13 @@ void Drawer::flushWorld() {
 
 void Drawer::drawSprite(const platform::SpriteRenderer& sprite, const WorldView& view) {
     const SceneObject& object = sprite.object();
-    const Vec2 position(object.position());
+    const Vec2 position(sprite.drawnPosition());
     const Vec2 size = sprite.size * Vec2(object.worldScale());
     if (!view.mayBeVisible(position, 0.75f * std::max(std::abs(size.x), std::abs(size.y)))) return;
     // Glow drawn before this sprite must stay under it.
     if (!glow_.empty()) flushWorld();
-    appendShape(solid_, shapeNamed(sprite.shape), view.place(position, turnDegrees(object.rotation()), size),
-                sprite.color);
+    appendShape(solid_, shapeNamed(sprite.shape),
+                view.place(position, turnDegrees(sprite.drawnRotation()), size), sprite.color);
 }
 
 void Drawer::drawParticles(const platform::ParticleSystem& system, const WorldView& view,
@@ -151,7 +153,7 @@ void Drawer::drawTrail(const platform::TrailRenderer& trail, const WorldView& vi
     trailWidths_.clear();
     trailColors_.clear();
     // From the object (the head, colour at 0) back to the oldest point (colour at 1).
-    const Vec2 head(trail.object().position());
+    const Vec2 head(trail.drawnPosition());
     trailPoints_.push_back(view.toScreen(head));
     for (std::size_t i = points.size(); i-- > 0;) trailPoints_.push_back(view.toScreen(points[i].position));
     const float widthPixels = trail.width * view.pixelsPerUnit();
@@ -173,7 +175,20 @@ void Drawer::drawUi(platform::Engine& engine) {
     const UiSystem& ui = engine.activeScene().ui();
     ui.drawOrder(elements_);
     for (SceneObject* object : elements_) drawElement(ui, *object);
+    if (const platform::UiControl* focused = ui.focusedControl()) drawFocus(ui, *focused);
     flush(solid_, Blend::Alpha);
+}
+
+void Drawer::drawFocus(const UiSystem& ui, const platform::UiControl& control) {
+    const Rect box = ui.screenRect(*control.object().getComponent<platform::UiRect>());
+    const float gap = std::max(4.0f, 10.0f * ui.scale());
+    const float width = std::max(2.0f, 6.0f * ui.scale());
+    const Vec2 min = box.min - Vec2(gap), max = box.max() + Vec2(gap);
+    const Color ring{1.0f, 0.85f, 0.3f, 0.95f};
+    solid_.addRect(min, {max.x, min.y + width}, ring);
+    solid_.addRect({min.x, max.y - width}, max, ring);
+    solid_.addRect({min.x, min.y + width}, {min.x + width, max.y - width}, ring);
+    solid_.addRect({max.x - width, min.y + width}, {max.x, max.y - width}, ring);
 }
 
 void Drawer::drawElement(const UiSystem& ui, SceneObject& object) {
@@ -187,7 +202,7 @@ void Drawer::drawElement(const UiSystem& ui, SceneObject& object) {
         const Color c = withAlpha(controlTint(object, image->color), alpha);
         if (!image->picture.empty()) {
             appendShape(solid_, findShape(image->picture) ? *findShape(image->picture) : fallbackShape(),
-                        placeInRect(box), c);
+                        placeInRect(box, turnDegrees(object.localRotation)), c);
         } else if (image->shape == platform::ImageShape::Circle) {
             appendShape(solid_, *findShape("circle"), placeInRect(box), c);
         } else {

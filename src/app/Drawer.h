@@ -2,7 +2,7 @@
 // Draws one frame of the running scene: the star field, the world through the follow camera
 // (sprites as vector shapes, trails and particles with additive glow), then the UI in screen
 // space: images, panels at their alpha, buttons pressed or disabled, toggles, the joystick and
-// text. The same code draws into a window and onto the headless surface.
+// text, and the ring of the keys' focus. The same code draws into a window and onto the headless surface.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +16,7 @@ namespace platform {
 class Engine;
 class SceneObject;
 class UiSystem;
+class UiControl;
 class Renderer;
 class SpriteRenderer;
 class ParticleSystem;
@@ -48,6 +49,8 @@ class Drawer {
     void flushWorld();
     void drawUi(platform::Engine& engine);
     void drawElement(const platform::UiSystem& ui, platform::SceneObject& object);
+    /// The ring round the control that has the keys' and gamepad's focus.
+    void drawFocus(const platform::UiSystem& ui, const platform::UiControl& control);
     void drawText(const platform::UiSystem& ui, platform::SceneObject& object, const platform::Rect& box,
                   float alpha);
     /// Sends the mesh to the canvas and empties it.

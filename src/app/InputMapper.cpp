@@ -283,8 +283,11 @@ void InputMapper::padButton(const SDL_ControllerButtonEvent& event, bool down) {
     auto held =
         std::find_if(padActions_.begin(), padActions_.end(), [&](const auto& p) { return p.first == key; });
     if (down && held == padActions_.end()) {
-        const InputAction action =
-            event.button == SDL_CONTROLLER_BUTTON_START ? pauseOrBack() : actionForButton(event.button);
+        InputAction action = actionForButton(event.button);
+        if (event.button == SDL_CONTROLLER_BUTTON_START) action = pauseOrBack();
+        // A and B fire and dash in flight; on the menus and panels they press and go back.
+        if (action == InputAction::Fire) action = unlessUntaken(InputAction::Fire, InputAction::Confirm);
+        if (action == InputAction::Dash) action = unlessUntaken(InputAction::Dash, InputAction::Back);
         padActions_.push_back({key, action});
         press(action);
     } else if (!down && held != padActions_.end()) {
@@ -324,6 +327,10 @@ void InputMapper::release(InputAction action) {
 InputAction InputMapper::pauseOrBack() const {
     return engine_.activeScene().ui().wouldTakeAction(InputAction::Pause) ? InputAction::Pause
                                                                           : InputAction::Back;
+}
+
+InputAction InputMapper::unlessUntaken(InputAction action, InputAction otherwise) const {
+    return engine_.activeScene().ui().wouldTakeAction(action) ? action : otherwise;
 }
 
 void InputMapper::releaseAll() {

@@ -5,8 +5,10 @@
 //   Space            fire            Shift    dash
 //   Escape           pause where something pauses, else back
 //   Enter            confirm
-//   gamepad          left stick and d-pad: joystick; A: fire (and confirm); B: dash;
-//                    Start: pause (or back); Back: back; d-pad left / right: page
+//   gamepad          left stick and d-pad: joystick; A: fire, or confirm where nothing fires;
+//                    B: dash, or back where nothing dashes; Start: pause (or back); Back: back;
+//                    d-pad left / right: page
+// Where no joystick reads them, the arrows, WASD, the stick and the d-pad move the UI's focus.
 // Gamepads can be plugged in and out while the game runs.
 #include <SDL.h>
 
@@ -79,6 +81,8 @@ class InputMapper {
     void release(platform::InputAction action);
     /// Escape and Start: pause where something in the scene answers to it, else back.
     platform::InputAction pauseOrBack() const;
+    /// `action` where something in the scene answers to it, else `otherwise`.
+    platform::InputAction unlessUntaken(platform::InputAction action, platform::InputAction otherwise) const;
 
     void updateKeyDirection();
     void updatePadDirection();

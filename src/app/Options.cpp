@@ -74,11 +74,43 @@ class Parser {
                 if (v->empty()) fail("--data-dir needs a folder");
                 options_.dataDir = *v;
             }
+        } else if (name == "--size") {
+            if (auto v = value(name)) size(*v);
+        } else if (name == "--tap") {
+            if (auto v = value(name)) tap(*v);
         } else if (name.starts_with("-")) {
             fail("unknown option \"" + name + "\" (try --help)");
         } else {
             fail("unexpected argument \"" + name + "\" (try --help)");
         }
+    }
+
+    /// "WxH", each 16 to 8192 pixels.
+    void size(const std::string& v) {
+        const std::size_t x = v.find('x');
+        std::optional<int> w, h;
+        if (x != std::string::npos) {
+            w = parseNumber<int>(std::string_view(v).substr(0, x), 16, 8192);
+            h = parseNumber<int>(std::string_view(v).substr(x + 1), 16, 8192);
+        }
+        if (!w || !h) return fail("--size needs WIDTHxHEIGHT in pixels (16 to 8192), not \"" + v + "\"");
+        options_.width = w;
+        options_.height = h;
+    }
+
+    /// "X,Y@FRAME": pixels from the top left, a frame from 1.
+    void tap(const std::string& v) {
+        const std::size_t comma = v.find(','), at = v.find('@');
+        std::optional<int> x, y, frame;
+        if (comma != std::string::npos && at != std::string::npos && comma < at) {
+            const std::string_view text(v);
+            x = parseNumber<int>(text.substr(0, comma), 0, 8192);
+            y = parseNumber<int>(text.substr(comma + 1, at - comma - 1), 0, 8192);
+            frame = parseNumber<int>(text.substr(at + 1), 1, std::numeric_limits<int>::max());
+        }
+        if (!x || !y || !frame)
+            return fail("--tap needs X,Y@FRAME (pixels, frame from 1), not \"" + v + "\"");
+        options_.taps.push_back({*frame, static_cast<float>(*x), static_cast<float>(*y)});
     }
 
     /// The argument after option `name`, consumed; a message when there is none.
@@ -120,6 +152,8 @@ options:
   --seed N            seed the random source with N (0 to 4294967295) for a repeatable run
   --screenshot FILE   write the last frame drawn to FILE (PNG), also when headless
   --data-dir DIR      keep saves and settings in DIR instead of the per-user data folder
+  --size WxH          open the window (or headless surface) at W x H pixels instead of 1280 x 720
+  --tap X,Y@FRAME     tap at pixel X,Y (from the top left) just before frame FRAME; repeatable
   --help              print this help and exit
 
 commands:

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -17,6 +18,13 @@ struct Options {
     std::optional<std::uint32_t> seed;      ///< seed of the random source
     std::optional<std::string> screenshot;  ///< PNG file that receives the last frame drawn
     std::optional<std::string> dataDir;     ///< per-user data folder instead of the system's
+    std::optional<int> width, height;       ///< window or offscreen size in pixels
+    /// A tap (press and release) at a screen position in pixels, before the given frame (from 1).
+    struct Tap {
+        int frame = 1;
+        float x = 0.0f, y = 0.0f;
+    };
+    std::vector<Tap> taps;  ///< scripted taps, for play-testing and screenshots of any screen
 };
 
 /// Frames a headless run makes when --frames is not given.

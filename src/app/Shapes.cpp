@@ -35,10 +35,13 @@ class ShapeBuilder {
                          int segments = 24) {
         return polygon(regular(center, radius, segments, 0.0f), shade, fixed);
     }
-    ShapeBuilder& ring(Vec2 center, float outer, float inner, Shade shade, int segments = 24) {
+    /// A band between two radii, all the way round or over `sweep` radians counter-clockwise from
+    /// the right.
+    ShapeBuilder& ring(Vec2 center, float outer, float inner, Shade shade, int segments = 24,
+                       float sweep = 2.0f * kPi) {
         for (int i = 0; i < segments; ++i) {
-            const float a0 = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
-            const float a1 = 2.0f * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
+            const float a0 = sweep * static_cast<float>(i) / static_cast<float>(segments);
+            const float a1 = sweep * static_cast<float>(i + 1) / static_cast<float>(segments);
             const Vec2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
             polygon({center + d0 * inner, center + d0 * outer, center + d1 * outer, center + d1 * inner},
                     shade);
@@ -291,6 +294,10 @@ Shape circle() {
 Shape ringShape() {
     return ShapeBuilder("ring").ring({0.0f, 0.0f}, 0.5f, 0.4f, Shade::Tint, 32).take();
 }
+// Three quarters of a ring, so that its turning shows.
+Shape loadingCircle() {
+    return ShapeBuilder("loading").ring({0.0f, 0.0f}, 0.5f, 0.38f, Shade::Tint, 24, 1.5f * kPi).take();
+}
 Shape triangle() {
     return ShapeBuilder("triangle")
         .polygon({{0.0f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}, Shade::Tint)
@@ -305,10 +312,10 @@ struct Library {
     std::vector<std::string_view> names;
 
     Library() {
-        shapes = {fighter(),   heavy(),          scout(),      enemy(),       drone(),
-                  bullet(),    coin(),           rock(),       plainBlock(),  debrisBlock(),
-                  boomBlock(), firePowerBlock(), heartBlock(), shieldBlock(), speedBlock(),
-                  square(),    circle(),         ringShape(),  triangle(),    spark()};
+        shapes = {fighter(),    heavy(),       scout(),        enemy(),       drone(),     bullet(),
+                  coin(),       rock(),        plainBlock(),   debrisBlock(), boomBlock(), firePowerBlock(),
+                  heartBlock(), shieldBlock(), speedBlock(),   square(),      circle(),    ringShape(),
+                  triangle(),   spark(),       loadingCircle()};
         for (const Shape& s : shapes) names.push_back(s.name);
     }
 };

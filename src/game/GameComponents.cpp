@@ -18,7 +18,16 @@
 #include "level/SpawnPlayer.h"
 #include "level/WaveSystem.h"
 #include "level/WinPanel.h"
+#include "menus/AnimationSequencer.h"
+#include "menus/AsyncLoadManager.h"
+#include "menus/CursorAnimation.h"
+#include "menus/Fader.h"
+#include "menus/RandomWords.h"
+#include "menus/Settings.h"
 #include "menus/StartAnimationManager.h"
+#include "menus/StartScreen.h"
+#include "menus/StartUI.h"
+#include "menus/Versioning.h"
 #include "services/AudioManager.h"
 #include "services/ScreenShaker.h"
 #include "shared/Health.h"
@@ -54,6 +63,15 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<Drop>();
     types.add<WaveSystem>();
     registerStartAnimationManager(types);
+    types.add<Fader>();
+    types.add<AsyncLoadManager>();
+    types.add<AnimationSequencer>();
+    types.add<CursorAnimation>();
+    types.add<RandomWords>();
+    types.add<Settings>();
+    types.add<StartScreen>();
+    types.add<StartUI>();
+    types.add<Versioning>();
     types.add<PlayerMovement>();
     types.add<Shoot>();
     types.add<ShootEvent>();

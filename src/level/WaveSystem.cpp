@@ -50,10 +50,12 @@ void WaveSystem::GenerateWave() {
 
 void WaveSystem::CheckGenerateWave() {
     if (!currentEnemies) return;
-    const auto dead =
-        std::count_if(currentEnemies->begin(), currentEnemies->end(),
-                      [](const Handle<Health>& h) { return h && h->aliveStatus() == Health::State::Dead; });
-    if (dead < static_cast<std::ptrdiff_t>(currentEnemies->size())) return;
+    // A ship destroyed without dying (a content fault, or the scene tearing down) is gone too:
+    // counting it as alive would hold its wave for ever.
+    const bool allGone =
+        std::all_of(currentEnemies->begin(), currentEnemies->end(),
+                    [](const Handle<Health>& h) { return !h || h->aliveStatus() == Health::State::Dead; });
+    if (!allGone) return;
     // Past the last wave the index stays put: the win step repeats without the count running on.
     if (currentIndex < static_cast<int>(enemyConfigs.size())) ++currentIndex;
     GenerateWave();

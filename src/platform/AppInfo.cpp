@@ -24,4 +24,13 @@ std::string_view AppInfo::version() {
     return QUORVANE_VERSION;
 }
 
+bool AppInfo::canQuit() {
+#if defined(__EMSCRIPTEN__) || defined(__ANDROID__) || \
+    defined(__APPLE__) && defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE
+    return false;
+#else
+    return true;
+#endif
+}
+
 }  // namespace platform

@@ -1,5 +1,5 @@
 #pragma once
-// Facts about the running application: its persistent data folder and its version.
+// Facts about the running application: its persistent data folder, its version and whether it may quit.
 #include <string>
 #include <string_view>
 
@@ -12,6 +12,8 @@ class AppInfo {
     static void setPersistentDataPath(std::string path);
     /// The version of this build, e.g. "0.1.0".
     static std::string_view version();
+    /// True where the game may end itself (a desktop); phones and browsers leave that to the system.
+    static bool canQuit();
 };
 
 }  // namespace platform

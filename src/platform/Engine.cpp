@@ -1,5 +1,6 @@
 #include "platform/Engine.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/Audio.h"
@@ -76,12 +77,15 @@ void Engine::runPhysicsSteps(double scaledSeconds) {
         ++steps;
         ++time_.physicsStepCount;
         const float dt = time_.fixedDeltaTime;
+        scene.view().beginStep();
         scene.runPendingStarts();
         scene.forEachRunning("onPhysicsStep", [dt](Component& c) { c.onPhysicsStep(dt); });
         scene.physics().step(dt);
         scene.physics().deliverContacts();
+        scene.view().endStep();
     }
     if (stepAccumulator_ < 0.0) stepAccumulator_ = 0.0;
+    time_.stepFraction = static_cast<float>(std::clamp(stepAccumulator_ / step, 0.0, 1.0));
 }
 
 void Engine::finishFrame() {
@@ -104,6 +108,7 @@ void Engine::replaceScene(const std::string& name, int buildIndex, const SceneBl
     // The old scene goes first, whole: its objects are destroyed before the new ones are created.
     scene_.reset();
     stepAccumulator_ = 0.0;
+    time_.stepFraction = 0.0f;
     scene_ = std::make_unique<Scene>(*this, name, buildIndex);
     try {
         scene_->load([&](Scene& s) { blueprint.build(s); });
@@ -211,6 +216,7 @@ void Engine::pollBackgroundLoad() {
 Scene& Engine::startScene(std::string name, const std::function<void(Scene&)>& build, int buildIndex) {
     scene_.reset();
     stepAccumulator_ = 0.0;
+    time_.stepFraction = 0.0f;
     scene_ = std::make_unique<Scene>(*this, std::move(name), buildIndex);
     scene_->load(build);
     return *scene_;

@@ -3,7 +3,8 @@
 // and the engine-wide services (input, audio, quality presets). One frame runs, in order:
 //   1. input becomes UI events and joystick state;
 //   2. pending scene starts;
-//   3. physics steps (each: pending starts, components' onPhysicsStep, world step, contacts);
+//   3. physics steps (each: pending starts, components' onPhysicsStep, world step, contacts;
+//      the view notes what each step moved, for drawing between steps);
 //   4. pending starts, components' onFrame;
 //   5. timed sequences resume;
 //   6. tweens advance;
@@ -38,6 +39,9 @@ struct Time {
     std::uint64_t frameCount = 0;
     std::uint64_t physicsStepCount = 0;
     int maxStepsPerFrame = 8;  ///< physics steps beyond this in one frame are dropped
+    /// How far this frame is past the last physics step, in steps (0..1): drawing shows moving
+    /// objects that far from their last step's start to its end.
+    float stepFraction = 0.0f;
 };
 
 /// A scene loading in the background, its activation held until allowed.
@@ -92,6 +96,10 @@ class Engine {
     /// current scene stays and the load reports failed().
     std::shared_ptr<AsyncLoad> loadSceneInBackground(std::string_view name);
 
+    /// Asks the front end to end the game after this frame (the menu's quit button).
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
     /// Replaces the running scene now with one built by `build` (tests and demos).
     Scene& startScene(std::string name, const std::function<void(Scene&)>& build, int buildIndex = -1);
 
@@ -118,6 +126,7 @@ class Engine {
     std::optional<int> requestedLoad_;
     std::shared_ptr<AsyncLoad> backgroundLoad_;
     std::optional<std::string> lastLoadError_;
+    bool quitRequested_ = false;
 };
 
 }  // namespace platform

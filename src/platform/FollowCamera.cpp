@@ -68,11 +68,28 @@ void FollowCamera::onDestroy() {
     scene().view().removeCamera(*this);
 }
 
+SceneObject* FollowCamera::trackedTarget() {
+    SceneObject* target = followTarget.get();
+    if (tracked_.get() != target) {  // a new target (a respawned ship) has no motion from the old one
+        tracked_ = Handle<SceneObject>(target);
+        targetMotion_.reset();
+    }
+    return target;
+}
+
+void FollowCamera::beginStep() {
+    if (SceneObject* target = trackedTarget()) targetMotion_.beginStep(*target);
+}
+
+void FollowCamera::endStep() {
+    if (SceneObject* target = trackedTarget()) targetMotion_.endStep(*target);
+}
+
 void FollowCamera::advance(float dt) {
-    if (SceneObject* target = followTarget.get()) {
+    if (SceneObject* target = trackedTarget()) {
         SceneObject& self = object();
         const Vec3 here = self.position();
-        const Vec2 goal = Vec2(target->position());
+        const Vec2 goal = Vec2(targetMotion_.drawnPosition(*target, engine().time().stepFraction));
         float blend = 1.0f;
         if (damping > 0.0f) blend = 1.0f - std::exp(-dt / damping);
         const Vec2 next = glm::mix(Vec2(here), goal, blend);

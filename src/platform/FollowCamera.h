@@ -1,8 +1,11 @@
 #pragma once
 // The follow camera: keeps a target in the middle of an orthographic view and trembles by a noise
-// channel (the camera shake writes its amplitude gain). Moved once per frame by the scene's view.
+// channel (the camera shake writes its amplitude gain). Moved once per frame by the scene's view,
+// towards where its target is drawn, so a target drawn between physics steps stays steady on screen.
 #include "platform/Component.h"
 #include "platform/Fields.h"
+#include "platform/Handle.h"
+#include "platform/StepMotion.h"
 #include "platform/View.h"
 
 namespace platform {
@@ -51,9 +54,16 @@ class FollowCamera final : public Component {
     friend class ViewSystem;
     /// One frame of `dt` scaled seconds: follow the target, advance the noise.
     void advance(float dt);
+    /// Around a physics step: note what it moved the target by.
+    void beginStep();
+    void endStep();
+    /// The target as it is tracked, with its motion forgotten when the target changed.
+    SceneObject* trackedTarget();
 
     double noiseTime_ = 0.0;
     Vec2 offset_{0.0f};
+    Handle<SceneObject> tracked_;
+    StepMotion targetMotion_;
 };
 
 }  // namespace platform

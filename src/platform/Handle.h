@@ -53,6 +53,8 @@ class Handle {
     /// The target, or nullptr once it is destroyed (or when the handle was never set).
     T* get() const { return token_ && token_->alive ? target_ : nullptr; }
     explicit operator bool() const { return get() != nullptr; }
+    /// True when the handle was given a target, alive or destroyed since; false when never set.
+    bool wasSet() const { return token_ != nullptr; }
 
     /// Dereferencing a dead or empty handle throws DeadHandleError.
     T* operator->() const { return &checked(); }

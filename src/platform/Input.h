@@ -53,6 +53,10 @@ class Input {
     void actionUp(InputAction action);
     bool isActionHeld(InputAction action) const;
 
+    /// True from a key or gamepad push or confirm until the next pointer press: the UI shows its
+    /// focus meanwhile. Kept across scene loads.
+    bool showsFocus = false;
+
     /// Sets the direction a device gives the joystick, each axis in -1..1 (y up); zero at rest.
     void setJoystickSource(JoystickSource source, Vec2 direction);
     /// The sum of every source, shortened to length 1 when longer.

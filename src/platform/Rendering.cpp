@@ -16,8 +16,20 @@ void Renderer::onCreate() {
     creationNumber_ = scene().view().addRenderer(*this);
 }
 
+void Renderer::onEnable() {
+    motion_.reset();
+}
+
 void Renderer::onDestroy() {
     scene().view().removeRenderer(*this);
+}
+
+Vec3 Renderer::drawnPosition() const {
+    return motion_.drawnPosition(object(), engine().time().stepFraction);
+}
+
+Quat Renderer::drawnRotation() const {
+    return motion_.drawnRotation(object(), engine().time().stepFraction);
 }
 
 // ---- sprite ----
@@ -65,6 +77,7 @@ void ParticleSystem::onCreate() {
 }
 
 void ParticleSystem::onEnable() {
+    Renderer::onEnable();
     if (playOnAwake) play();
 }
 
@@ -98,9 +111,9 @@ float ParticleSystem::nextRandom() {
 }
 
 void ParticleSystem::emit(int count) {
-    const SceneObject& o = object();
-    const Vec2 origin = Vec2(o.position());
-    const Vec2 up = Vec2(o.up());
+    // Particles leave the object where it is drawn, so a moving emitter leaves a smooth stream.
+    const Vec2 origin = Vec2(drawnPosition());
+    const Vec2 up = Vec2(upOf(drawnRotation()));
     for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
         const float turn = (nextRandom() - 0.5f) * spreadAngle;
         Particle p;
@@ -196,13 +209,11 @@ Color TrailRenderer::endColor() const {
 void TrailRenderer::setStartColor(Color color) {
     ensureEnds();
     colorGradient.colorKeys.front().color = color;
-    colorGradient.alphaKeys.front().alpha = color.a;
 }
 
 void TrailRenderer::setEndColor(Color color) {
     ensureEnds();
     colorGradient.colorKeys.back().color = color;
-    colorGradient.alphaKeys.back().alpha = color.a;
 }
 
 void TrailRenderer::onDisable() {
@@ -212,7 +223,7 @@ void TrailRenderer::onDisable() {
 void TrailRenderer::advance(float) {
     const double now = scene().engine().time().time;
     std::erase_if(points_, [&](const TrailPoint& p) { return now - p.time > time; });
-    const Vec2 here = Vec2(object().position());
+    const Vec2 here = Vec2(drawnPosition());  // the trail follows the object as it is drawn
     if (!emitting) return;
     if (points_.empty() || glm::distance(points_.back().position, here) >= minVertexDistance)
         points_.push_back({here, now});

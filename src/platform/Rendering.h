@@ -13,6 +13,7 @@
 
 #include "platform/Color.h"
 #include "platform/Component.h"
+#include "platform/StepMotion.h"
 #include "platform/View.h"
 
 namespace platform {
@@ -33,7 +34,14 @@ class Renderer : public Component {
     /// What it covers in world units, or nothing when it has nothing to draw.
     virtual std::optional<WorldRect> bounds() const = 0;
 
+    /// Where to draw its object this frame: between the last physics step's start and end, by how
+    /// far the frame is past that step. The game's rules read the object's own placement.
+    Vec3 drawnPosition() const;
+    Quat drawnRotation() const;
+
     void onCreate() override;
+    /// Switched on (a pooled object reused, say): drawn where it is, with no motion from before.
+    void onEnable() override;
     void onDestroy() override;
 
   protected:
@@ -46,6 +54,7 @@ class Renderer : public Component {
     friend class ViewSystem;
     bool visible_ = false;
     std::uint32_t creationNumber_ = 0;
+    StepMotion motion_;
 };
 
 class SpriteRenderer final : public Renderer {
@@ -175,9 +184,11 @@ class TrailRenderer final : public Renderer {
 
     /// The colour at the object's end: the gradient's first colour key and first alpha key.
     Color startColor() const;
+    /// Sets the first colour key; the alpha keys stay as they are, so a fading trail keeps fading.
     void setStartColor(Color color);
     /// The colour at the tail's end: the gradient's last colour key and last alpha key.
     Color endColor() const;
+    /// Sets the last colour key; the alpha keys stay as they are.
     void setEndColor(Color color);
 
     /// Recorded points, oldest first (the object's own position is the trail's head).

@@ -74,9 +74,12 @@ class Scene {
     /// Calls `f`, logging instead of propagating an error thrown by game code.
     template <class F>
     static void guarded(const Component* component, const char* hookName, F&& f);
+    /// The component whose hook, sequence step or tween callback is running now; nullptr outside.
+    static const Component* runningComponent() { return running_component_; }
     static void reportHookError(const Component* component, const char* hookName, const char* what);
 
   private:
+    static inline const Component* running_component_ = nullptr;
     friend class SceneObject;
     friend class Component;
 
@@ -101,6 +104,11 @@ class Scene {
 
 template <class F>
 void Scene::guarded(const Component* component, const char* hookName, F&& f) {
+    struct Running {
+        const Component* outer = running_component_;
+        explicit Running(const Component* c) { running_component_ = c; }
+        ~Running() { running_component_ = outer; }
+    } running(component);
     try {
         f();
     } catch (const std::exception& e) {

@@ -41,8 +41,11 @@ TweenBuilder Tweens::add(Handle<SceneObject> owner, glm::vec4 from, glm::vec4 to
                          std::function<void(const glm::vec4&)> update) {
     Tween t;
     t.id = nextId_++;
-    t.hasOwner = owner.get() != nullptr;
+    // An owner destroyed before the start counts as gone: the tween never runs.
+    t.hasOwner = owner.wasSet();
+    t.finished = t.hasOwner && !owner;
     t.owner = owner;
+    t.starter = Scene::runningComponent();
     t.from = from;
     t.to = to;
     t.start = time_.time;
@@ -142,13 +145,13 @@ void Tweens::advance() {
         const glm::vec4& legEnd = back ? t.from : t.to;
         // A finished leg lands exactly on its end value, not on a rounding of it.
         const glm::vec4 value = eased == 1.0f ? legEnd : legStart + (legEnd - legStart) * eased;
-        Component* none = nullptr;
-        Scene::guarded(none, "tween update", [&] { t.update(value); });
+        const Component* starter = t.starter.get();
+        Scene::guarded(starter, "tween update", [&] { t.update(value); });
         if (done && !tweens_[i].finished) {
             tweens_[i].finished = true;
             if (tweens_[i].complete) {
                 auto complete = std::move(tweens_[i].complete);
-                Scene::guarded(none, "tween completion", [&] { complete(); });
+                Scene::guarded(starter, "tween completion", [&] { complete(); });
             }
         }
     }

@@ -17,6 +17,7 @@
 
 namespace platform {
 
+class Component;
 class SceneObject;
 struct Time;
 
@@ -75,6 +76,7 @@ class Tweens {
         std::uint64_t id;
         Handle<SceneObject> owner;
         bool hasOwner;
+        Handle<const Component> starter;  // whose hook started it, named when a callback throws
         glm::vec4 from, to;
         double start;
         float duration;

@@ -120,6 +120,7 @@ void UiSystem::processInput(Input& input) {
     for (const PointerEvent& e : input.pointerEvents()) {
         switch (e.kind) {
             case PointerEvent::Kind::Down:
+                input.showsFocus = false;
                 pointerDown(e.id, e.position);
                 break;
             case PointerEvent::Kind::Move:
@@ -137,6 +138,7 @@ void UiSystem::processInput(Input& input) {
             actionUp(e.action);
     }
     input.clearEvents();
+    navigate(input);
     const Vec2 sources = input.joystickSourceDirection();
     for (std::size_t i = 0; i < joysticks_.size(); ++i) joysticks_[i]->readSources(sources);
 }
@@ -223,7 +225,18 @@ UiControl* UiSystem::actionTarget(InputAction action) const {
 }
 
 void UiSystem::actionDown(InputAction action) {
-    UiControl* control = actionTarget(action);
+    UiControl* control = nullptr;
+    if (action == InputAction::Confirm) {
+        Input& input = scene_.engine().input();
+        control = focusedControl();
+        if (!control) control = actionTarget(action);
+        if (!control) {
+            input.showsFocus = true;
+            focused_ = defaultFocus();
+        }
+    } else {
+        control = actionTarget(action);
+    }
     auto& target = actionTargets_[static_cast<std::size_t>(action)];
     target = control;
     if (control) Scene::guarded(control, "action", [&] { control->actionPressed(); });
@@ -234,6 +247,105 @@ void UiSystem::actionUp(InputAction action) {
     UiControl* control = target.get();
     target.reset();
     if (control) Scene::guarded(control, "action release", [&] { control->actionReleased(); });
+}
+
+// ---- focus ----
+
+bool UiSystem::isFocusCandidate(const UiControl& control) const {
+    if (!control.focusable || !control.alive() || !control.isEnabledInScene() || !control.isInteractable())
+        return false;
+    if (!dynamic_cast<const Button*>(&control) && !dynamic_cast<const Toggle*>(&control)) return false;
+    const UiRect* area = control.object().getComponent<UiRect>();
+    if (!area || groupAlpha(control.object()) <= 0.0f) return false;
+    return controlAt(area->rect().center()) == &control;
+}
+
+void UiSystem::focusCandidates(std::vector<UiControl*>& out) const {
+    out.clear();
+    drawOrder(scratch_);
+    for (SceneObject* object : scratch_)
+        for (std::size_t i = 0; i < object->componentCount(); ++i)
+            if (auto* control = dynamic_cast<UiControl*>(&object->component(i)); control && isOn(control))
+                out.push_back(control);
+    std::erase_if(out, [this](const UiControl* c) { return !isFocusCandidate(*c); });
+}
+
+UiControl* UiSystem::defaultFocus() const {
+    focusCandidates(candidates_);
+    UiControl* best = nullptr;
+    float bestScore = 0.0f;
+    const float top = canvasRect().max().y;
+    for (UiControl* c : candidates_) {
+        const Vec2 at = c->object().getComponent<UiRect>()->rect().center();
+        const float score = (top - at.y) * 4.0f + at.x;  // rows first, then left to right
+        if (!best || score < bestScore) {
+            best = c;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+UiControl* UiSystem::focusedControl() const {
+    if (!scene_.engine().input().showsFocus) return nullptr;
+    UiControl* control = focused_.get();
+    return control && isFocusCandidate(*control) ? control : nullptr;
+}
+
+void UiSystem::focus(UiControl& control) {
+    focused_ = &control;
+    scene_.engine().input().showsFocus = true;
+}
+
+void UiSystem::moveFocus(Vec2 direction) {
+    scene_.engine().input().showsFocus = true;
+    UiControl* from = focused_.get();
+    if (!from || !isFocusCandidate(*from)) {
+        focused_ = defaultFocus();
+        return;
+    }
+    const Vec2 start = from->object().getComponent<UiRect>()->rect().center();
+    focusCandidates(candidates_);
+    UiControl* best = nullptr;
+    float bestScore = 0.0f;
+    for (UiControl* c : candidates_) {
+        if (c == from) continue;
+        const Vec2 offset = c->object().getComponent<UiRect>()->rect().center() - start;
+        const float along = glm::dot(offset, direction);
+        if (along <= 1.0f) continue;  // not in the pushed direction
+        // Straight ahead beats a nearer control far off to the side.
+        const float score = along + 2.0f * std::abs(offset.x * direction.y - offset.y * direction.x);
+        if (!best || score < bestScore) {
+            best = c;
+            bestScore = score;
+        }
+    }
+    if (best) focused_ = best;
+}
+
+void UiSystem::navigate(Input& input) {
+    // The joystick drives the ship where one reads the keys; there they move no focus.
+    for (const Joystick* stick : joysticks_)
+        if (stick->followsSources && stick->isInteractable()) {
+            pushedDirection_ = -1;
+            return;
+        }
+    const Vec2 push = input.joystickSourceDirection();
+    int direction = -1;  // 0 left, 1 right, 2 up, 3 down
+    if (glm::length(push) >= 0.5f) {
+        if (std::abs(push.x) > std::abs(push.y))
+            direction = push.x < 0.0f ? 0 : 1;
+        else
+            direction = push.y > 0.0f ? 2 : 3;
+    }
+    const bool newPush = direction >= 0 && direction != pushedDirection_;
+    pushedDirection_ = direction;
+    if (input.showsFocus && !focusedControl()) focused_ = defaultFocus();  // its panel closed
+    if (!newPush) return;
+    if (direction == 0 && wouldTakeAction(InputAction::PageLeft)) return;
+    if (direction == 1 && wouldTakeAction(InputAction::PageRight)) return;
+    static constexpr Vec2 kDirections[] = {{-1.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}};
+    moveFocus(kDirections[direction]);
 }
 
 void UiSystem::addJoystick(Joystick& joystick) {

@@ -22,6 +22,14 @@
 //   - an action going down reaches the top-most control that answers to it and is interactable
 //     and not covered (a press at its centre would reach it); its going up releases that control;
 //   - finally every joystick not held by a pointer reads the keys and gamepad stick.
+//
+// Focus, for players on keys or a gamepad: where no interactable joystick reads the keys and the
+// stick, pushing them moves a focus between the buttons and toggles that a press could reach, to
+// the nearest one in the pushed direction (left and right stay the page keys where something
+// answers to those). "confirm" works the focused control as its own action would; with nothing
+// focused it goes to a control that answers to "confirm", else it shows the focus on the control
+// nearest the top left. The focus shows from a push or a confirm until the next pointer press;
+// that holds across scenes, so a player on keys sees the focus on every new screen at once.
 #include <array>
 #include <vector>
 
@@ -75,6 +83,11 @@ class UiSystem {
     /// Turns the input gathered since the last frame into UI events and clears it.
     void processInput(Input& input);
 
+    /// The control that has the focus while the focus shows, else nullptr.
+    UiControl* focusedControl() const;
+    /// Gives `control` the focus and shows it (a screen that opens on a chosen control).
+    void focus(UiControl& control);
+
     // Joysticks announce themselves while they are switched on.
     void addJoystick(Joystick& joystick);
     void removeJoystick(Joystick& joystick);
@@ -98,12 +111,25 @@ class UiSystem {
     UiControl* controlAt(Vec2 canvasPosition) const;
     UiControl* actionTarget(InputAction action) const;
 
+    /// Buttons and toggles that are switched on, interactable, visible and not covered.
+    void focusCandidates(std::vector<UiControl*>& out) const;
+    bool isFocusCandidate(const UiControl& control) const;
+    /// The candidate nearest the top left of the canvas, or nullptr.
+    UiControl* defaultFocus() const;
+    /// Moves the focus towards `direction` (a unit axis, y up) and shows it.
+    void moveFocus(Vec2 direction);
+    /// Reads the keys' and stick's push; a new push moves the focus once.
+    void navigate(Input& input);
+
     Scene& scene_;
     Vec2 referenceResolution_{1920.0f, 1080.0f};
     std::vector<PointerState> pointers_;
     std::array<Handle<UiControl>, kInputActionCount> actionTargets_;
     std::vector<Joystick*> joysticks_;
+    Handle<UiControl> focused_;
+    int pushedDirection_ = -1;                   // the axis direction held at the last frame, -1 at rest
     mutable std::vector<SceneObject*> scratch_;  // reused by hit tests
+    mutable std::vector<UiControl*> candidates_;
 };
 
 /// Sets the scene's reference resolution when it is created (one per scene, at the UI's root).

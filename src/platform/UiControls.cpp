@@ -45,7 +45,7 @@ bool UiControl::isInteractable() const {
 }
 
 void UiControl::controlFields(FieldVisitor& f) {
-    f("interactable", interactable)("action", action);
+    f("interactable", interactable)("action", action)("focusable", focusable);
 }
 
 // ---- Button ----

@@ -93,6 +93,9 @@ class UiControl : public Component {
     bool interactable = true;
     /// The key or gamepad action that works this control as a press would; None: no action.
     InputAction action = InputAction::None;
+    /// False: keys and the gamepad never move the focus onto this control (a full-screen tap
+    /// target, reached by its action instead). Only buttons and toggles take the focus.
+    bool focusable = true;
 
     /// Its own flag, every enclosing panel group, and its object active.
     bool isInteractable() const;

@@ -51,6 +51,23 @@ FollowCamera* ViewSystem::mainCamera() const {
     return nullptr;
 }
 
+// ---- motion between physics steps ----
+
+void ViewSystem::beginStep() {
+    for (Renderer* r : renderers_)
+        if (r && r->isEnabledInScene()) r->motion_.beginStep(r->object());
+    for (FollowCamera* camera : cameras_)
+        if (camera && camera->isEnabledInScene()) camera->beginStep();
+}
+
+void ViewSystem::endStep() {
+    // Renderers made or switched on during the step have no motion to show.
+    for (Renderer* r : renderers_)
+        if (r && r->isEnabledInScene()) r->motion_.endStep(r->object());
+    for (FollowCamera* camera : cameras_)
+        if (camera && camera->isEnabledInScene()) camera->endStep();
+}
+
 // ---- the frame's update ----
 
 bool ViewSystem::seenByAnyCamera(const Renderer& renderer) const {

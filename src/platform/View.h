@@ -1,7 +1,8 @@
 #pragma once
 // The scene's view: once per frame the follow cameras move, renderers advance (particles, trails)
 // and every renderer whose bounds entered or left the cameras' views raises the became-visible or
-// became-invisible hook on the components of its object, once per change. A renderer is invisible
+// became-invisible hook on the components of its object, once per change. Around each physics
+// step it has renderers and the cameras' targets note what the step moved them by. A renderer is invisible
 // until first seen; a switched-off renderer, or one on an inactive object, counts as invisible.
 #include <cstdint>
 #include <vector>
@@ -39,6 +40,11 @@ class ViewSystem {
     /// Moves the follow cameras, advances renderers by the frame's scaled time and raises
     /// became-visible / became-invisible hooks.
     void update();
+
+    /// Around each physics step: renderers and the cameras' targets note what the step moved, so
+    /// that frames between steps are drawn part of the way along it (see StepMotion).
+    void beginStep();
+    void endStep();
 
     /// The first follow camera of the scene that is switched on, or nullptr.
     FollowCamera* mainCamera() const;

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -218,24 +220,64 @@ TEST(HeadlessRunner, WritesAScreenshotOfTheLastFrameAndRefusesBadInput) {
     std::filesystem::remove_all(dir);
 }
 
-// The first level, played for ten seconds by the real executable: headless, and in a real window
+// Runs the real executable with `arguments`, its output kept in `dir`/run.log; the exit code.
+int runGame(const std::string& prefix, const std::string& arguments, const std::string& dir) {
+    const std::string command = prefix + QUORVANE_BINARY + arguments + " >" + dir + "/run.log 2>&1";
+    return std::system(command.c_str());
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// Counts the pixels of `shot` inside the rectangle that `is` picks.
+template <class Pick>
+int countPixels(SDL_Surface* shot, SDL_Rect area, Pick is) {
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+    int count = 0;
+    for (int y = area.y; y < area.y + area.h; ++y)
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            const Uint32 p = static_cast<const Uint32*>(rgb->pixels)[y * rgb->pitch / 4 + x];
+            if (is(Rgb{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                       static_cast<int>(p & 0xFF)}))
+                ++count;
+        }
+    SDL_FreeSurface(rgb);
+    return count;
+}
+
+/// What four seconds into the first level must show: the ship in the middle of the view (it flies
+/// there until the dialogue ends), and the dialogue's line in the bottom bar.
+void expectTheLevelsOpening(const std::string& png) {
+    SDL_Surface* shot = IMG_Load(png.c_str());
+    ASSERT_NE(shot, nullptr) << IMG_GetError();
+    ASSERT_EQ(shot->w, 1280);
+    ASSERT_EQ(shot->h, 720);
+    const auto shipColoured = [](Rgb c) { return c.b > 120 && c.b > c.r + 40; };
+    EXPECT_GT(countPixels(shot, {600, 320, 80, 80}, shipColoured), 200) << "the ship at the centre";
+    const auto text = [](Rgb c) { return c.brightness() > 600; };
+    EXPECT_GT(countPixels(shot, {0, 630, 1280, 90}, text), 500) << "the dialogue line in the bottom bar";
+    EXPECT_EQ(countPixels(shot, {0, 640, 1280, 80}, shipColoured), 0) << "the bar hides the field";
+    SDL_FreeSurface(shot);
+}
+
+// The first level, played for four seconds by the real executable: headless, and in a real window
 // on a virtual X display when Xvfb is there (the set-up script installs it).
-TEST(Runner, PlaysTheFirstLevelHeadlessAndInAWindow) {
+TEST(Runner, ShowsTheFirstLevelsOpeningHeadlessAndInAWindow) {
     SKIP_WITHOUT_PROCESSES();
-    const std::string binary = QUORVANE_BINARY;
     const std::string dir = testing::TempDir() + "quorvane-level";
     std::filesystem::create_directories(dir);
-    const std::string quiet = " >/dev/null 2>&1";
-    const std::string run = " --data-dir " + dir + " --seed 5 --scene Level1 --frames 600 --screenshot ";
-    EXPECT_EQ(std::system((binary + " --headless" + run + dir + "/headless.png" + quiet).c_str()), 0);
-    EXPECT_TRUE(std::filesystem::file_size(dir + "/headless.png") > 10000);
+    const std::string run = " --data-dir " + dir + " --seed 5 --scene Level1 --frames 240 --screenshot ";
+    ASSERT_EQ(runGame("", " --headless" + run + dir + "/headless.png", dir), 0) << readFile(dir + "/run.log");
+    expectTheLevelsOpening(dir + "/headless.png");
     if (std::system("command -v xvfb-run >/dev/null 2>&1") == 0) {
         // The X server's GL driver, loaded at run time, keeps a few small blocks until exit; leak
         // reports on it say nothing about our code, so the sanitizer build only checks for errors here.
-        const std::string env = "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ";
-        EXPECT_EQ(std::system((env + "xvfb-run -a " + binary + run + dir + "/window.png" + quiet).c_str()),
-                  0);
-        EXPECT_TRUE(std::filesystem::file_size(dir + "/window.png") > 10000);
+        const std::string env =
+            "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' ";
+        ASSERT_EQ(runGame(env, run + dir + "/window.png", dir), 0) << readFile(dir + "/run.log");
+        expectTheLevelsOpening(dir + "/window.png");
     }
     std::filesystem::remove_all(dir);
 }

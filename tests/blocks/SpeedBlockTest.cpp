@@ -18,6 +18,7 @@ using testing_support::TestGame;
 
 namespace {
 
+// Two colour keys over a fade from opaque to half transparent at the tail.
 Gradient twoKeys(Color a, Color b, float t0 = 0.0f, float t1 = 1.0f) {
     return Gradient{{{a, t0}, {b, t1}}, {{1.0f, 0.0f}, {0.5f, 1.0f}}};
 }
@@ -111,7 +112,7 @@ TEST_F(Boost, RaisesTheSpeedsZoomsOutAndEasesTheColoursThenRestoresEverything) {
     game.seconds(0.6);
     EXPECT_FLOAT_EQ(camera->orthographicSize, 12.0f);
     EXPECT_EQ(light->startColor(), (Color{1, 1, 0, 1}));
-    EXPECT_EQ(dark->endColor(), (Color{0.5f, 0, 0, 1}));
+    EXPECT_EQ(dark->endColor(), (Color{0.5f, 0, 0, 0.5f})) << "the boost colours keep the trail's fade";
     ASSERT_EQ(smoke->colorOverLifetime.color.colorKeys.size(), 2u);
     EXPECT_EQ(smoke->colorOverLifetime.color.colorKeys[1].time, 0.9f);
 
@@ -122,7 +123,8 @@ TEST_F(Boost, RaisesTheSpeedsZoomsOutAndEasesTheColoursThenRestoresEverything) {
     game.seconds(0.6);
     EXPECT_FLOAT_EQ(camera->orthographicSize, 9.0f);
     EXPECT_EQ(light->startColor(), (Color{0, 0, 1, 1}));
-    EXPECT_EQ(dark->endColor(), (Color{0, 0.5f, 0, 1}));
+    EXPECT_EQ(dark->endColor(), (Color{0, 0.5f, 0, 0.5f}));
+    EXPECT_EQ(light->colorGradient.alphaKeys, twoKeys({}, {}).alphaKeys) << "and it still fades after it";
     // The smoke keeps exactly its first two keys, as they were, and its alpha keys.
     const Gradient& after = smoke->colorOverLifetime.color;
     ASSERT_EQ(after.colorKeys.size(), 2u);

@@ -84,3 +84,12 @@ TEST_F(StatusTextTest, ARequestWhoseCallerIsSwitchedOffNeverShrinks) {
     EXPECT_EQ(label->text, "EXTRA SPEED!");
     EXPECT_EQ(label->fontSize, 40);
 }
+
+TEST_F(StatusTextTest, ARequestDuringTheShrinkStopsItSoTheNewMessageStays) {
+    ship->startSequence(status->StartAnimation("FIREPOWER +"));
+    game.seconds(2.1);  // the first message is shrinking
+    other->startSequence(status->StartAnimation("HEALTH +"));
+    game.seconds(0.55);  // past the end of the first shrink, which would clear the label
+    EXPECT_EQ(label->text, "HEALTH +");
+    EXPECT_EQ(label->fontSize, 40) << "grown, not shrunk by the old tween";
+}

@@ -227,15 +227,18 @@ TEST_F(Waves, TheNextWaveStartsOnceEveryShipIsDeadAndTheDeadStayInTheScene) {
     EXPECT_TRUE(winPanel->isSwitchedOn());
 }
 
-TEST_F(Waves, AShipDestroyedWithoutDyingIsNotCountedAsDead) {
-    start({wave({{ship(), 2}}), wave({{ship(), 1}})});
+TEST_F(Waves, AShipDestroyedWithoutDyingCountsAsGoneAndDoesNotHoldItsWave) {
+    start({wave({{ship(), 3}}), wave({{ship(), 1}})});
     release();
     const auto first = current();
     first[0]->Damage(100);
     first[1]->object().destroy();
     game.frames(3);
-    EXPECT_EQ(waves->currentIndex, 0);
-    EXPECT_EQ(label->text, "WAVE 1");
+    EXPECT_EQ(waves->currentIndex, 0) << "one ship of the wave still flies";
+    first[2]->Damage(100);
+    game.frames(3);
+    EXPECT_EQ(waves->currentIndex, 1);
+    EXPECT_EQ(label->text, "WAVE 2");
 }
 
 TEST_F(Waves, AnEnemyTemplateWithoutHealthIsReportedAndDoesNotHoldItsWaveForEver) {

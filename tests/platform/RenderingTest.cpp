@@ -176,22 +176,23 @@ TEST(ParticleSystem, ColourOverLifetimeTintsParticlesByAgeOnlyWhileItsModuleIsEn
     EXPECT_NEAR(c.a, 0.5f * (1 - t), 1e-5f);
 }
 
-TEST(TrailRenderer, StartAndEndColoursAreTheEndsOfItsGradient) {
+TEST(TrailRenderer, StartAndEndColoursSetTheEndColourKeysAndLeaveTheFadeAlone) {
     TestGame game;
     TrailRenderer* trail = nullptr;
     game.build([&](Scene& s) { trail = &s.createObject("lightTrail").addComponent<TrailRenderer>(); });
     trail->colorGradient.colorKeys = {{Color::red(), 0.0f}, {Color::green(), 0.5f}, {{0, 0, 1, 1}, 1.0f}};
-    trail->setStartColor({0.2f, 0.3f, 0.4f, 0.5f});
-    trail->setEndColor({0.6f, 0.7f, 0.8f, 0.9f});
-    EXPECT_EQ(trail->startColor(), (Color{0.2f, 0.3f, 0.4f, 0.5f}));
-    EXPECT_EQ(trail->endColor(), (Color{0.6f, 0.7f, 0.8f, 0.9f}));
+    trail->colorGradient.alphaKeys = {{0.8f, 0.0f}, {0.0f, 1.0f}};  // fades out towards the tail
+    trail->setStartColor({0.2f, 0.3f, 0.4f, 1.0f});
+    trail->setEndColor({0.6f, 0.7f, 0.8f, 1.0f});
+    EXPECT_EQ(trail->startColor(), (Color{0.2f, 0.3f, 0.4f, 0.8f}));
+    EXPECT_EQ(trail->endColor(), (Color{0.6f, 0.7f, 0.8f, 0.0f})) << "the tail still fades to nothing";
     EXPECT_EQ(trail->colorGradient.colorKeys[1].color, Color::green()) << "inner keys stay";
-    EXPECT_EQ(trail->colorGradient.evaluate(0.0f), (Color{0.2f, 0.3f, 0.4f, 0.5f}));
+    EXPECT_EQ(trail->colorGradient.alphaKeys, (std::vector<GradientAlphaKey>{{0.8f, 0.0f}, {0.0f, 1.0f}}));
 
     Gradient saved = trail->colorGradient;  // a boost keeps a copy and puts it back later
     trail->setStartColor(Color::white());
     trail->colorGradient = saved;
-    EXPECT_EQ(trail->startColor(), (Color{0.2f, 0.3f, 0.4f, 0.5f}));
+    EXPECT_EQ(trail->startColor(), (Color{0.2f, 0.3f, 0.4f, 0.8f}));
 }
 
 TEST(TrailRenderer, KeepsTheRecentPositionsOfItsObjectForItsTime) {

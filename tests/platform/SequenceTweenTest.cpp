@@ -1,6 +1,7 @@
 // Timed sequences and tweens: when they run, when they stand still and when they stop for good.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -161,7 +162,7 @@ TEST(Sequences, ASequenceMadeByOneComponentRunsOnAnother) {
 
 namespace {
 struct Thrower : Component {
-    QUORVANE_COMPONENT(Thrower)
+    QUORVANE_COMPONENT(TweenThrower)
     Sequence boom() {
         co_await wait(0.1f);
         throw std::runtime_error("boom");
@@ -239,6 +240,46 @@ TEST_F(Fixture, DestroyedOwnersTweenNeverRunsAgain) {
     game.seconds(1.0);
     EXPECT_EQ(updates, seen);
     EXPECT_EQ(completions, 0);
+}
+
+TEST_F(Fixture, ATweenStartedOnAnAlreadyDestroyedObjectNeverRuns) {
+    SceneObject& box = game.scene().createObject("box");
+    box.destroy();  // dead at once, freed at the end of the frame
+    int updates = 0, completions = 0;
+    TweenHandle h = game.scene().tweens().value(box, 0, 1, 0.0f, [&](float) { ++updates; }).onComplete([&] {
+        ++completions;
+    });
+    EXPECT_FALSE(game.scene().tweens().isRunning(h));
+    game.seconds(0.5);
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(completions, 0);
+}
+
+namespace {
+// A component that starts a tween whose callbacks throw, from its scene start.
+class TweenThrower : public Component {
+  public:
+    QUORVANE_COMPONENT(TweenThrower)
+    void onSceneStart() override {
+        scene()
+            .tweens()
+            .value(object(), 0, 1, 0.1f, [](float) { throw std::runtime_error("update broke"); })
+            .onComplete([] { throw std::runtime_error("completion broke"); });
+    }
+};
+}  // namespace
+
+TEST(Tweens, AnErrorInATweenCallbackIsLoggedWithTheComponentAndObjectThatStartedIt) {
+    TestGame game;
+    game.build([](Scene& s) { s.createObject("ship").createChild("gun").addComponent<TweenThrower>(); });
+    game.seconds(0.5);
+    EXPECT_GE(
+        game.log.countContaining(LogLevel::Error, "TweenThrower on 'ship/gun', tween update: update broke"),
+        1)
+        << "once for every update";
+    EXPECT_EQ(game.log.countContaining(LogLevel::Error,
+                                       "TweenThrower on 'ship/gun', tween completion: completion broke"),
+              1);
 }
 
 TEST_F(Fixture, EasesAndCurvesShapeTheValue) {

@@ -1,0 +1,44 @@
+#include "menus/AnimationSequencer.h"
+
+#include "menus/Fader.h"
+#include "platform/Engine.h"
+#include "platform/Operations.h"
+
+namespace game {
+
+void AnimationSequencer::fields(platform::FieldVisitor& f) {
+    f("animationPanels", animationPanels)("panelTime", panelTime)("endFrameTime", endFrameTime)(
+        "sceneToLoad", sceneToLoad)("shouldFadeAtEnd", shouldFadeAtEnd);
+}
+
+void AnimationSequencer::operations(platform::OperationVisitor& ops) {
+    ops("DisableAllPanels", [this] { DisableAllPanels(); });
+}
+
+void AnimationSequencer::onSceneStart() {
+    index = 0;
+    DisableAllPanels();
+    startSequence(slideshow());
+}
+
+void AnimationSequencer::DisableAllPanels() {
+    for (const platform::ObjectRef& panel : animationPanels)
+        if (panel) panel->setActive(false);
+}
+
+platform::Sequence AnimationSequencer::slideshow() {
+    while (index < static_cast<int>(animationPanels.size())) {
+        DisableAllPanels();
+        if (platform::SceneObject* slide = animationPanels[static_cast<std::size_t>(index)].get())
+            slide->setActive(true);
+        co_await platform::wait(panelTime);
+        ++index;
+    }
+    co_await platform::wait(endFrameTime);
+    if (shouldFadeAtEnd)
+        fadeToScene(*this, sceneToLoad);
+    else
+        engine().loadScene(sceneToLoad);
+}
+
+}  // namespace game

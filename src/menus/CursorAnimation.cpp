@@ -1,0 +1,23 @@
+#include "menus/CursorAnimation.h"
+
+#include "platform/Scene.h"
+#include "platform/Tween.h"
+
+namespace game {
+
+using platform::Color;
+
+void CursorAnimation::onSceneStart() {
+    tweenTime = 1.0f;
+    image = object().getComponent<platform::Image>();
+    platform::Handle<platform::Image> target = image;
+    scene()
+        .tweens()
+        .color(&object(), Color{1.0f, 1.0f, 1.0f, 1.0f}, Color{0.0f, 0.0f, 0.0f, 0.0f}, tweenTime,
+               [target](const Color& c) {
+                   if (target) target->color = c;
+               })
+        .pingPong(-1);
+}
+
+}  // namespace game

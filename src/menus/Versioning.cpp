@@ -1,0 +1,13 @@
+#include "menus/Versioning.h"
+
+#include "platform/AppInfo.h"
+#include "platform/UiControls.h"
+
+namespace game {
+
+void Versioning::onSceneStart() {
+    if (auto* label = object().getComponent<platform::Text>())
+        label->text = "v" + std::string(platform::AppInfo::version());
+}
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+// Shows "v" and the build's version on the text label of its object when the scene starts.
+#include "platform/Component.h"
+
+namespace game {
+
+class Versioning : public platform::Component {
+  public:
+    QUORVANE_COMPONENT(Versioning)
+
+    void onSceneStart() override;
+};
+
+}  // namespace game

@@ -1,0 +1,70 @@
+// The shipped blocks against the shipped ships and enemies: what the field does in the game as it
+// ships, loaded from content/.
+#include <gtest/gtest.h>
+
+#include "platform/Physics.h"
+#include "shared/Health.h"
+#include "ship/PlayerMovement.h"
+#include "support/ShippedContent.h"
+
+using namespace platform;
+using testing_support::ShippedContent;
+using testing_support::TestGame;
+
+namespace {
+
+struct ShippedBlocks : ::testing::Test {
+    TestGame game;
+    ShippedContent content{game};
+
+    /// Puts `ship` onto `block` and delivers the contacts of one physics step.
+    void touch(SceneObject& ship, SceneObject& block) {
+        ship.setPosition(block.position());
+        game.physicsSteps(1);
+    }
+};
+
+}  // namespace
+
+TEST_F(ShippedBlocks, TheExplosiveBlocksBlastBreaksAnEnemyShipBesideItAndShakesTheView) {
+    SceneObject& explosive = content.place("blocks/Explosive", {0, 0, 0});
+    SceneObject& drifter = content.place("enemies/Drifter", {1.5f, 0, 0});
+    game.frames(1);
+    auto& enemy = *drifter.getComponent<game::Health>();
+    ASSERT_EQ(enemy.GetHP(), 40);
+
+    explosive.getComponent<game::Health>()->Damage(100);
+    EXPECT_EQ(enemy.GetHP(), 0) << "enemies are within the blast's reach";
+    EXPECT_EQ(enemy.aliveStatus(), game::Health::State::Dead);
+    EXPECT_FLOAT_EQ(content.camera().noise.amplitudeGain, 2.0f) << "the blast shakes the view";
+    game.seconds(0.25);
+    EXPECT_FLOAT_EQ(content.camera().noise.amplitudeGain, 0.0f) << "for a fifth of a second";
+}
+
+TEST_F(ShippedBlocks, TheShipSmashesDebrisOnlyWhenDashingPowersUpAndSetsOffExplosives) {
+    SceneObject& ship = content.place("ships/Falcon", {0, -20, 0});
+    SceneObject& debris = content.place("blocks/Debris", {-10, 0, 0});
+    SceneObject& power = content.place("blocks/FirePower", {0, 10, 0});
+    SceneObject& explosive = content.place("blocks/Explosive", {10, 0, 0});
+    game.frames(1);
+
+    auto& movement = *ship.getComponent<game::PlayerMovement>();
+    touch(ship, debris);
+    EXPECT_EQ(content.plays("break block"), 0) << "a ship that does not dash bounces off debris";
+    ship.setPosition({0, -20, 0});
+    game.physicsSteps(1);
+    movement.StartMovement();
+    movement.Dash();
+    touch(ship, debris);
+    EXPECT_EQ(content.plays("break block"), 2) << "the smash's, then the block's own as it breaks";
+    EXPECT_EQ(debris.getComponent<game::Health>()->GetHP(), 0);
+
+    touch(ship, power);
+    EXPECT_EQ(content.plays("powerup"), 1);
+    EXPECT_EQ(content.plays("break block"), 3) << "the power-up block breaks as it is taken";
+
+    touch(ship, explosive);
+    EXPECT_EQ(content.plays("explosion"), 2) << "the touch's, then the block's own as it blows up";
+    EXPECT_EQ(explosive.getComponent<game::Health>()->aliveStatus(), game::Health::State::Dead);
+    EXPECT_EQ(ship.getComponent<game::Health>()->GetHP(), 0) << "and its blast takes the ship with it";
+}

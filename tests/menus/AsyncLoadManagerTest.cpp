@@ -1,0 +1,98 @@
+// The level loader: a loading screen that waits three seconds, loads the level scene with its
+// activation held, fades its black panel in and only then lets the level replace the scene.
+#include "menus/AsyncLoadManager.h"
+
+#include <gtest/gtest.h>
+
+#include "menus/Fader.h"
+#include "platform/PanelGroup.h"
+#include "platform/UiControls.h"
+#include "platform/UiTestHelpers.h"
+
+using namespace platform;
+using game::AsyncLoadManager;
+using game::Fader;
+using testing_support::TestGame;
+
+namespace {
+
+struct AsyncLoadManagerTest : ::testing::Test {
+    TestGame game;
+    AsyncLoadManager* loader = nullptr;
+    Component* caller = nullptr;  // the panel that starts the load runs its sequence
+    PanelGroup* black = nullptr;
+
+    void SetUp() override {
+        for (const char* name : {"Level1", "Level2", "Level3", "LevelSelection"})
+            game.engine.scenes().add(name, [](Scene& scene) { scene.createObject("Marker"); });
+        game.build([this](Scene& scene) {
+            caller = &scene.createObject("Panel").addComponent<PanelGroup>();
+            SceneObject& screen = ui_test::element(scene, "Loader", {960, 540}, {1920, 1080});
+            screen.addComponent<PanelGroup>().alpha = 0.0f;
+            loader = &screen.addComponent<AsyncLoadManager>();
+            loader->tweenTime = 0.5f;
+            loader->loadingCircleRotateSpeed = 90.0f;
+            SceneObject& circle = ui_test::element(scene, "Circle", {960, 540}, {200, 200}, &screen);
+            loader->loadingCircle = &circle.addComponent<Image>();
+            SceneObject& blackPanel = ui_test::element(scene, "Black", {960, 540}, {1920, 1080}, &screen);
+            black = &blackPanel.addComponent<PanelGroup>();
+            black->alpha = 0.0f;
+            loader->blackPanelCG = black;
+            SceneObject& fader = ui_test::element(scene, "Fader", {960, 540}, {1920, 1080});
+            fader.addComponent<PanelGroup>().blocksInput = false;
+            fader.addComponent<Fader>();
+        });
+    }
+    void start(int index) { caller->startSequence(loader->LoadAsync(index)); }
+};
+
+}  // namespace
+
+TEST_F(AsyncLoadManagerTest, LoadsTheNumberedLevelAfterThreeSecondsAndTheBlackFade) {
+    game.frames(1);
+    start(3);
+    game.seconds(0.5);
+    EXPECT_NEAR(loader->object().getComponent<PanelGroup>()->alpha, 1.0f, 0.01f) << "the screen faded in";
+    game.seconds(2.45);
+    EXPECT_FALSE(loader->loadInProgress()) << "nothing loads before three seconds of game time";
+    game.seconds(0.1);
+    ASSERT_TRUE(loader->loadInProgress());
+    EXPECT_EQ(loader->loadInProgress()->sceneName(), "Level3");
+    EXPECT_GT(black->alpha, 0.0f) << "a ready load starts the black fade in the frame it began";
+    EXPECT_EQ(game.engine.activeSceneName(), "Test") << "the activation waits for the black panel";
+    game.seconds(0.5);
+    EXPECT_EQ(game.engine.activeSceneName(), "Level3");
+}
+
+TEST_F(AsyncLoadManagerTest, NothingLoadsWhileTimeStands) {
+    start(2);
+    game.engine.time().timeScale = 0.0f;
+    game.seconds(10.0);
+    EXPECT_FALSE(loader->loadInProgress());
+    game.engine.time().timeScale = 1.0f;
+    game.seconds(3.6);
+    EXPECT_EQ(game.engine.activeSceneName(), "Level2");
+}
+
+TEST_F(AsyncLoadManagerTest, ASecondRequestStartsNoSecondLoad) {
+    start(2);
+    start(3);
+    game.seconds(4.0);
+    EXPECT_EQ(game.engine.activeSceneName(), "Level2");
+}
+
+TEST_F(AsyncLoadManagerTest, ALevelWithoutASceneIsLoggedAndFadesBackToTheLevelSelection) {
+    game.seconds(1.0);
+    start(9);
+    game.seconds(3.1);
+    EXPECT_GE(game.log.countContaining(LogLevel::Error, "\"Level9\""), 1);
+    EXPECT_EQ(game.engine.activeSceneName(), "Test");
+    game.seconds(1.0);
+    EXPECT_EQ(game.engine.activeSceneName(), "LevelSelection");
+}
+
+TEST_F(AsyncLoadManagerTest, TheLoadingCircleTurnsClockwiseAtItsSpeed) {
+    game.seconds(1.0);
+    const Vec3 euler = toEulerDegrees(loader->loadingCircle->object().localRotation);
+    EXPECT_NEAR(euler.z, 270.0f, 1.0f) << "90 degrees a second, clockwise";
+}

@@ -1,0 +1,51 @@
+#include "support/ShippedContent.h"
+
+#include <filesystem>
+#include <string>
+
+#include "game/GameComponents.h"
+#include "platform/ComponentTypes.h"
+#include "platform/SceneFile.h"
+#include "platform/SceneListFile.h"
+#include "services/ScreenShaker.h"
+
+namespace testing_support {
+
+namespace {
+// Every sound name the level's components ask for.
+constexpr const char* kSounds[] = {"shoot",      "dash",        "die",       "coin",     "powerup",
+                                   "bullet hit", "break block", "explosion", "dialogue", "wave indicator"};
+platform::ContentFolder folder() {
+    platform::ContentFolder content;
+    content.root = std::filesystem::path(QUORVANE_SOURCE_DIR) / "content";
+    return content;
+}
+}  // namespace
+
+ShippedContent::ShippedContent(TestGame& game) : game_(game) {
+    platform::registerEngineComponents(platform::ComponentTypes::global());
+    game::registerGameComponents(platform::ComponentTypes::global());
+    loadSceneList(folder(), game.engine.scenes());  // the layer names
+    game.build([&](platform::Scene& scene) {
+        auto& camera = scene.createObject("Camera");
+        camera.tag = "vCam";
+        camera_ = &camera.addComponent<platform::FollowCamera>();
+        camera.addComponent<game::ScreenShaker>();
+        audio_ = &scene.createObject("Audio").addComponent<game::AudioManager>();
+        for (const char* name : kSounds) audio_->gameSounds.push_back(game::Sound{name, name});
+    });
+    game.frames(1);
+}
+
+platform::SceneObject& ShippedContent::place(std::string_view name, platform::Vec3 position, float degrees) {
+    loaded_.push_back(platform::loadTemplate(folder(), name));
+    return game_.scene().copyOf(*loaded_.back(), position, platform::angleAxis(degrees, {0, 0, 1}));
+}
+
+int ShippedContent::plays(std::string_view sound) const {
+    for (const game::Sound& entry : audio_->gameSounds)
+        if (entry.name == sound && entry.source) return static_cast<int>(entry.source->playCount());
+    return -1;
+}
+
+}  // namespace testing_support
