@@ -6,7 +6,8 @@
 # No threads in the browser: background work runs on the main thread (platform/Threads.h).
 add_compile_definitions(QUORVANE_NO_THREADS)
 # Scene files report their faults as exceptions, which emscripten does not catch by default.
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+# EM_ASM blocks name their arguments $0, $1...
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine -Wno-dollar-in-identifier-extension)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 # Emscripten's libc++ has coroutines only in <experimental/coroutine>: web/include names them.
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/include)
@@ -50,7 +51,7 @@ function(quorvane_web_targets)
   target_link_options(quorvane PRIVATE
     -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_FUNCTION_LIST_DIR}/library-functions.json
-    "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','ccall']"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
     "SHELL:--preload-file ${font_out}@${QUORVANE_WEB_FONT}")
 

@@ -32,7 +32,10 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/Scene.h"
 #include "platform/SceneListFile.h"
+#include "platform/SceneObject.h"
+#include "platform/Ui.h"
 
 namespace app {
 
@@ -115,6 +118,7 @@ class Game {
     explicit Game(const Options& options) : options_(options) {}
 
     int run();
+    std::string describe(std::string_view path);
 
   private:
     bool setUpScenes();
@@ -276,16 +280,12 @@ void Game::frame() {
         drawer_->draw(engine_);
         if (framesRun_ == lastFrameNumber()) writeScreenshot();
         canvas_->present();
-<<<<<<< HEAD
-        if (engine_.activeScene().name() != shownScene_) reportScene();
-        if (frameLimitReached()) running_ = false;
+        if (engine_.activeSceneName() != shownScene_) reportScene();
+        if (frameLimitReached() || engine_.quitRequested()) running_ = false;
     } else if (running_) {
 #ifndef __EMSCRIPTEN__
         SDL_WaitEventTimeout(nullptr, 100);  // suspended: sleep until something happens
 #endif
-=======
-        if (frameLimitReached() || engine_.quitRequested()) running_ = false;
->>>>>>> main
     }
 #ifdef __EMSCRIPTEN__
     if (!running_) {
@@ -296,11 +296,36 @@ void Game::frame() {
 }
 
 void Game::reportScene() {
-    shownScene_ = engine_.activeScene().name();
+    shownScene_ = engine_.activeSceneName();
 #ifdef __EMSCRIPTEN__
     // The page hides its loading bar once the first scene is drawn, and shows which one runs.
-    EM_ASM({ if (Module.onSceneShown) Module.onSceneShown(UTF8ToString($0)); }, shownScene_.c_str());
+    EM_ASM(
+        {
+            if (Module.onSceneShown) Module.onSceneShown(UTF8ToString($0));
+        },
+        shownScene_.c_str());
 #endif
+}
+
+/// The object at `path` of the running scene (or, when no object is there, the first one tagged
+/// `path`) as JSON, for the page's scripts: whether it is shown, where a finger lands on it in
+/// the page's CSS pixels (UI elements), its world position and how many of its children are
+/// shown. "null" when there is no such object.
+std::string Game::describe(std::string_view path) {
+    platform::Scene& scene = engine_.activeScene();
+    const platform::SceneObject* object = scene.find(path);
+    if (!object) object = scene.findWithTag(path);
+    if (!object) return "null";
+    const Vec2 page = scene.ui().screenCenter(*object) / canvas_->pixelsPerWindowUnit();
+    const platform::Vec3 world = object->position();
+    int shownChildren = 0;
+    for (std::size_t i = 0; i < object->childCount(); ++i)
+        shownChildren += object->child(i).isActiveInScene();
+    char text[256];
+    std::snprintf(
+        text, sizeof text, R"({"shown":%s,"pageX":%.1f,"pageY":%.1f,"x":%.3f,"y":%.3f,"children":%d})",
+        object->isActiveInScene() ? "true" : "false", page.x, page.y, world.x, world.y, shownChildren);
+    return text;
 }
 
 void Game::finish() {
@@ -404,13 +429,27 @@ double clampFrameSeconds(double elapsed) {
     return std::clamp(elapsed, 0.0, kMaxFrameSeconds);
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+Game* pageGame = nullptr;
+}
+
+/// For the page's scripts (its browser test among them): the object at `path` of the running
+/// scene, see Game::describe.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quorvaneDescribe(const char* path) {
+    static std::string answer;
+    answer = pageGame ? pageGame->describe(path) : std::string("null");
+    return answer.c_str();
+}
+#endif
+
 int runGame(const Options& options) {
 #ifdef __EMSCRIPTEN__
     // The page goes on calling frames after main has returned, so the game and its options live
     // for as long as the page does.
     static const Options kept = options;
-    static Game* game = new Game(kept);
-    return game->run();
+    pageGame = new Game(kept);
+    return pageGame->run();
 #else
     return Game(options).run();
 #endif
