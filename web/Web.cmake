@@ -3,8 +3,8 @@
 # from the cache that scripts/build-web-libraries fills (CMAKE_PREFIX_PATH points there), so the
 # find_package calls of the main list find them as on the desktop.
 
-# No threads in the browser: background work runs on the main thread (platform/Threads.h).
-add_compile_definitions(QUORVANE_NO_THREADS)
+# No threads in the browser (no -pthread): background work runs on the main thread there
+# (platform/Threads.h).
 # Scene files report their faults as exceptions, which emscripten does not catch by default.
 # EM_ASM blocks name their arguments $0, $1...
 add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine -Wno-dollar-in-identifier-extension)

@@ -2,10 +2,16 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -45,39 +51,78 @@ void printError(const std::string& message) {
     std::fprintf(stderr, "quorvane: %s\n", message.c_str());
 }
 
-/// The per-user data folder: --data-dir when given, else SDL's preference path. Created when
-/// missing. Nothing, with the reason printed, when it cannot be made.
+/// Nothing when a file can be made in `folder`, else why not.
+std::optional<std::string> unwritable(const std::string& folder) {
+    std::string probe = folder + "/.quorvane-write-test-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
+}
+
+/// Warns when another running game holds the data folder: their saves would overwrite each
+/// other's. The lock lasts as long as the process.
+void warnOfASecondGame(const std::string& folder) {
+    const int fd =
+        ::open((folder + "/.quorvane-running").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        platform::Log::warning("Another Quorvane is running on the data folder " + folder +
+                               "; progress saved by one may overwrite the other's");
+    // The descriptor stays open (and the lock held) until the process exits.
+}
+
+/// The per-user data folder: --data-dir when given, else the default one. Created when missing
+/// and checked for writing. Nothing, with the reason printed, when it cannot be used.
 std::optional<std::string> prepareDataFolder(const Options& options) {
-    std::string folder;
-    if (options.dataDir) {
-        folder = *options.dataDir;
-    } else if (char* pref = SDL_GetPrefPath("Quorvane", "Quorvane")) {
-        folder = pref;
-        SDL_free(pref);
-    } else {
+    std::optional<std::string> folder = options.dataDir ? options.dataDir : defaultDataFolder();
+    if (!folder) {
         printError(std::string("no per-user data folder (") + SDL_GetError() + "); pass --data-dir DIR");
         return std::nullopt;
     }
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error || !std::filesystem::is_directory(folder, error)) {
-        printError("cannot use \"" + folder +
+    std::filesystem::create_directories(*folder, error);
+    if (error || !std::filesystem::is_directory(*folder, error)) {
+        printError("cannot use \"" + *folder +
                    "\" as the data folder: " + (error ? error.message() : std::string("not a folder")));
         return std::nullopt;
     }
+    if (auto why = unwritable(*folder)) {
+        printError("cannot use \"" + *folder + "\" as the data folder: nothing can be written there (" +
+                   *why + "); pass --data-dir with a folder you can write to");
+        return std::nullopt;
+    }
+    warnOfASecondGame(*folder);
     return folder;
 }
 
-/// The content folder: "content" where the game is started, else the one of the source tree it
-/// was built from (a build run from elsewhere).
-std::filesystem::path contentRoot() {
+bool isCompleteContent(const std::filesystem::path& root) {
     std::error_code ignored;
-    if (std::filesystem::is_regular_file("content/scenes.json", ignored)) return "content";
+    return std::filesystem::is_regular_file(root / "scenes.json", ignored) &&
+           std::filesystem::is_directory(root / "scenes", ignored) &&
+           std::filesystem::is_directory(root / "templates", ignored);
+}
+
+/// The content folder: "content" where the game is started, else the one of the source tree it
+/// was built from (a build run from elsewhere), said so. Nothing, with the reason printed, when
+/// neither holds scenes.json, scenes/ and templates/.
+std::optional<std::filesystem::path> contentRoot() {
+    if (isCompleteContent("content")) return std::filesystem::path("content");
+    std::string tried = "\"content\" here";
 #ifdef QUORVANE_SOURCE_DIR
     const std::filesystem::path built = std::filesystem::path(QUORVANE_SOURCE_DIR) / "content";
-    if (std::filesystem::is_regular_file(built / "scenes.json", ignored)) return built;
+    if (isCompleteContent(built)) {
+        platform::Log::info("No complete content folder here; using the one the game was built from, " +
+                            built.string());
+        return built;
+    }
+    tried += " nor \"" + built.string() + "\"";
 #endif
-    return "content";
+    printError(
+        "no content folder to run: neither " + tried +
+        " holds scenes.json, scenes/ and templates/ (start the game from the folder that holds content/)");
+    return std::nullopt;
 }
 
 std::uint32_t seedFor(const Options& options) {
@@ -99,6 +144,17 @@ class SdlSession {
             return false;
         }
         sdl_ = true;
+        // Without a display SDL falls back to drawing nowhere: a window run would play unseen and
+        // never end. Only a driver asked for by name may do that.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool drawsNowhere =
+            driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+        if (!headless && drawsNowhere && !std::getenv("SDL_VIDEODRIVER")) {
+            error =
+                "no display to open a window on (is DISPLAY set, and is its server running?); "
+                "--headless runs without one";
+            return false;
+        }
         if (TTF_Init() == 0) ttf_ = true;
         return true;
     }
@@ -134,6 +190,8 @@ class Game {
     void feedScriptedTaps();
     void handleWindowEvent(const SDL_WindowEvent& event);
     void setSuspended(bool suspended);
+    /// Lets go of everything held and, once the game has run, tells the scene the player is away.
+    void letGoAndPause();
     bool frameLimitReached() const { return options_.frames && framesRun_ >= *options_.frames; }
     int lastFrameNumber() const;
     void writeScreenshot();
@@ -184,7 +242,9 @@ int Game::run() {
 bool Game::setUpScenes() {
     auto& scenes = engine_.scenes();
     platform::ContentFolder folder;
-    folder.root = contentRoot();
+    auto root = contentRoot();
+    if (!root) return false;
+    folder.root = *root;
     try {
         platform::loadSceneList(folder, scenes);
     } catch (const std::exception& e) {
@@ -205,11 +265,8 @@ bool Game::setUpScenes() {
     }
     // The player's saved sound, music and graphics hold from the first screen on.
     game::Settings::applySavedAtStartUp(engine_);
-    if (!engine_.loadSceneNow(start)) {
-        printError("could not load scene \"" + start +
-                   "\": " + engine_.lastLoadError().value_or("unknown error"));
-        return false;
-    }
+    // The engine has logged why the scene did not load.
+    if (!engine_.loadSceneNow(start)) return false;
     return true;
 }
 
@@ -402,8 +459,8 @@ void Game::handleWindowEvent(const SDL_WindowEvent& event) {
             setSuspended(false);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            // Keys and buttons held now would never see their release.
-            input_->releaseAll();
+            // Keys and buttons held now would never see their release; a level pauses itself.
+            letGoAndPause();
             if (sound_) sound_->setSuspended(true);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -414,16 +471,33 @@ void Game::handleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
+void Game::letGoAndPause() {
+    // A window being set up hides and shows itself before the first frame: nothing to pause yet.
+    if (framesRun_ > 0)
+        input_->suspend();
+    else
+        input_->releaseAll();
+}
+
 void Game::setSuspended(bool suspended) {
     if (suspended == suspended_) return;
     suspended_ = suspended;
-    if (suspended) input_->releaseAll();
+    if (suspended) letGoAndPause();
     if (sound_) sound_->setSuspended(suspended);
     // The time spent away never reaches the engine.
     lastTick_ = SDL_GetPerformanceCounter();
 }
 
 }  // namespace
+
+std::optional<std::string> defaultDataFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && (xdg[0] != '/')) ::unsetenv("XDG_DATA_HOME");
+    char* pref = SDL_GetPrefPath("Quorvane", "Quorvane");
+    if (!pref) return std::nullopt;
+    std::string folder = pref;
+    SDL_free(pref);
+    return folder;
+}
 
 double clampFrameSeconds(double elapsed) {
     return std::clamp(elapsed, 0.0, kMaxFrameSeconds);

@@ -1,5 +1,6 @@
 #pragma once
 // The front end: the game in a window with sound and input, or headless on an offscreen surface.
+#include <optional>
 #include <span>
 #include <string>
 
@@ -25,6 +26,11 @@ int runGame(const Options& options);
 /// Parses the command line (without the program name), prints help or an error, or runs the game.
 /// Exit code 2 for a bad command line.
 int runFromCommandLine(std::span<const std::string> args);
+
+/// The game's per-user data folder (where the saves live unless --data-dir says otherwise), or
+/// nothing when the system gives none. An empty or relative XDG_DATA_HOME counts as unset, as the
+/// XDG rules say, so the folder never lands at the root of the file system.
+std::optional<std::string> defaultDataFolder();
 
 /// `elapsed` real seconds, cut to kMaxFrameSeconds and never negative.
 double clampFrameSeconds(double elapsed);

@@ -175,7 +175,8 @@ void InputMapper::key(const SDL_KeyboardEvent& event, bool down) {
     const int direction = directionForKey(sym);
     if (down) {
         if (direction >= 0) ++keyDirections_[static_cast<std::size_t>(direction)];
-        keyActions_[scancode] = sym == SDLK_ESCAPE ? pauseOrBack() : actionForKey(sym);
+        // Escape, and a phone's Back button, pause where something pauses.
+        keyActions_[scancode] = sym == SDLK_ESCAPE || sym == SDLK_AC_BACK ? pauseOrBack() : actionForKey(sym);
         press(keyActions_[scancode]);
     } else {
         if (direction >= 0) --keyDirections_[static_cast<std::size_t>(direction)];
@@ -331,6 +332,12 @@ InputAction InputMapper::pauseOrBack() const {
 
 InputAction InputMapper::unlessUntaken(InputAction action, InputAction otherwise) const {
     return engine_.activeScene().ui().wouldTakeAction(action) ? action : otherwise;
+}
+
+void InputMapper::suspend() {
+    releaseAll();
+    input_.actionDown(InputAction::Suspend);
+    input_.actionUp(InputAction::Suspend);
 }
 
 void InputMapper::releaseAll() {

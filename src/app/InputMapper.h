@@ -3,7 +3,7 @@
 // pointers, the keyboard and gamepads as joystick directions and named actions.
 //   arrows / WASD    joystick (and page left / right)
 //   Space            fire            Shift    dash
-//   Escape           pause where something pauses, else back
+//   Escape, phone Back   pause where something pauses, else back
 //   Enter            confirm
 //   gamepad          left stick and d-pad: joystick; A: fire, or confirm where nothing fires;
 //                    B: dash, or back where nothing dashes; Start: pause (or back); Back: back;
@@ -47,6 +47,10 @@ class InputMapper {
     /// Lets go of every held key, button, stick and pointer (the window lost focus: their release
     /// would never arrive).
     void releaseAll();
+
+    /// The window lost focus or the app went to the background: lets go of everything held and
+    /// raises Suspend, on which a level opens its pause panel.
+    void suspend();
 
     /// Gamepads open now.
     std::size_t gamepadCount() const { return pads_.size(); }

@@ -55,7 +55,9 @@ class Parser {
         } else if (name == "--frames") {
             if (auto v = value(name)) {
                 options_.frames = parseNumber<int>(*v, 1, std::numeric_limits<int>::max());
-                if (!options_.frames) fail("--frames needs a whole number of at least 1, not \"" + *v + "\"");
+                if (!options_.frames)
+                    fail("--frames needs a whole number from 1 to " +
+                         std::to_string(std::numeric_limits<int>::max()) + ", not \"" + *v + "\"");
             }
         } else if (name == "--seed") {
             if (auto v = value(name)) {

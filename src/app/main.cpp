@@ -7,13 +7,27 @@
 #include "app/App.h"
 #include "app/DemoScene.h"
 #include "game/GameComponents.h"
+#include "platform/AppInfo.h"
 #include "platform/ComponentTypes.h"
 #include "platform/ContentCheck.h"
 #include "save/SaveCommand.h"
 
 namespace {
+constexpr const char* kCheckContentUsage =
+    "usage: quorvane check-content [DIR]\n"
+    "Reads every scene and template of the content folder DIR (default \"content\") as the game would\n"
+    "and prints each fault; exit status 1 when there is any.\n";
+
 // `quorvane check-content [DIR]`: every content error of DIR (default "content"), exit 1 if any.
 int checkContentCommand(const std::vector<std::string>& args) {
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kCheckContentUsage, stdout);
+        return 0;
+    }
+    if (args.size() > 1 || (!args.empty() && args[0].starts_with("-"))) {
+        std::fputs(kCheckContentUsage, stderr);
+        return 2;
+    }
     platform::registerEngineComponents(platform::ComponentTypes::global());
     game::registerGameComponents(platform::ComponentTypes::global());
     app::registerDemoComponents(platform::ComponentTypes::global());
@@ -32,7 +46,11 @@ int main(int argc, char** argv) {
     // Support commands, one line each: `quorvane COMMAND ...` hands the rest of the line over.
     const std::string command = args.empty() ? std::string() : args.front();
     const std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
-    if (command == "save") return game::runSaveCommand(rest, std::cout, std::cerr);
+    if (command == "save") {
+        // The game's own folder unless --data-dir says otherwise, so that what is set is what plays.
+        if (auto folder = app::defaultDataFolder()) platform::AppInfo::setPersistentDataPath(*folder);
+        return game::runSaveCommand(rest, std::cout, std::cerr);
+    }
     if (command == "check-content") return checkContentCommand(rest);
 
     return app::runFromCommandLine(args);

@@ -9,11 +9,12 @@ namespace game {
 using platform::Random;
 
 void Block::fields(platform::FieldVisitor& f) {
-    f("obj", obj)("amount", amount);
+    f("obj", obj)("amount", amount, {0, 100});
 }
 
 void BlockGenerator::fields(platform::FieldVisitor& f) {
-    f("blocks", blocks)("threshold", threshold)("range", range);
+    f("blocks", blocks, platform::ListLength{12})("threshold", threshold, {0, 1000})("range", range,
+                                                                                     {0, 1000});
 }
 
 void BlockGenerator::onSceneStart() {

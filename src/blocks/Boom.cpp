@@ -11,7 +11,7 @@ using platform::Collider;
 using platform::Handle;
 
 void Boom::fields(platform::FieldVisitor& f) {
-    f("blastRadius", blastRadius)("blastParticle", blastParticle);
+    f("blastRadius", blastRadius, {0, 100})("blastParticle", blastParticle);
 }
 
 void Boom::onSceneStart() {

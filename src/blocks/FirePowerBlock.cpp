@@ -12,7 +12,8 @@ constexpr int kBlockDamage = 100;
 }  // namespace
 
 void FirePowerBlock::fields(platform::FieldVisitor& f) {
-    f("shooters", shooters)("maxFireRate", maxFireRate)("minFireRate", minFireRate)("time", time);
+    f("shooters", shooters)("maxFireRate", maxFireRate, {0, 100})("minFireRate", minFireRate, {0, 100})(
+        "time", time, {0, 60});
 }
 
 void FirePowerBlock::onSceneStart() {

@@ -36,9 +36,10 @@ bool hasTwoKeys(const Gradient& g, const char* what) {
 }  // namespace
 
 void SpeedBlock::fields(platform::FieldVisitor& f) {
-    f("speedTime", speedTime)("speedOrthoSize", speedOrthoSize)("speedOrthoTime", speedOrthoTime);
+    f("speedTime", speedTime, {0, 60})("speedOrthoSize", speedOrthoSize, {0.1, 1000})(
+        "speedOrthoTime", speedOrthoTime, {0, 60});
     f("lightTrail", lightTrail)("darkTrail", darkTrail)("smoke", smoke)("speedLight", speedLight);
-    f("speedDark", speedDark)("speedSmoke", speedSmoke)("speedColorTweenTime", speedColorTweenTime);
+    f("speedDark", speedDark)("speedSmoke", speedSmoke)("speedColorTweenTime", speedColorTweenTime, {0, 60});
 }
 
 void SpeedBlock::onCreate() {

@@ -7,8 +7,9 @@ namespace game {
 using platform::Handle;
 
 void StatusText::fields(platform::FieldVisitor& f) {
-    f("fontMin", fontMin)("fontMax", fontMax)("tweenTimeIn", tweenTimeIn)("tweenTimeOut", tweenTimeOut);
-    f("animationTime", animationTime);
+    f("fontMin", fontMin, {1, 400})("fontMax", fontMax, {1, 400})("tweenTimeIn", tweenTimeIn, {0, 60})(
+        "tweenTimeOut", tweenTimeOut, {0, 60});
+    f("animationTime", animationTime, {0, 60});
 }
 
 void StatusText::onSceneStart() {

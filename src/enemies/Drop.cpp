@@ -8,11 +8,12 @@ namespace game {
 using platform::Vec3;
 
 void DropAble::fields(platform::FieldVisitor& f) {
-    f("obj", obj)("times", times);
+    f("obj", obj)("times", times, {0, 50});
 }
 
 void Drop::fields(platform::FieldVisitor& f) {
-    f("dropAbles", dropAbles)("tweenTime", tweenTime)("maxDistance", maxDistance);
+    f("dropAbles", dropAbles, platform::ListLength{16})("tweenTime", tweenTime, {0, 60})(
+        "maxDistance", maxDistance, {0, 100});
 }
 
 void Drop::DropStuff() {

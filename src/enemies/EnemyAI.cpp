@@ -26,14 +26,16 @@ const Vec3 kForwardAxis(0.0f, 0.0f, 1.0f);
 
 void EnemyAI::fields(platform::FieldVisitor& f) {
     f("trails", trails);
-    f("speed", speed)("rotateAmount", rotateAmount);
-    f("totalAngle", totalAngle)("rayCastDistance", rayCastDistance)("captureAmount", captureAmount);
-    f("fleeWeight", fleeWeight)("seekWeight", seekWeight)("targetWeight", targetWeight);
-    f("randomVectorWeight", randomVectorWeight);
-    f("newRandomTime", newRandomTime)("hitLayerMask", hitLayerMask);
-    f("detectionSphereRadius", detectionSphereRadius)("contactFilter", contactFilter);
-    f("maxCollidersInView", maxCollidersInView);
-    f("shooters", shooters)("minimumAngleToShoot", minimumAngleToShoot);
+    f("speed", speed, {0, 1000})("rotateAmount", rotateAmount, {0, 1000});
+    f("totalAngle", totalAngle, {0, 360})("rayCastDistance", rayCastDistance, {0, 1000})(
+        "captureAmount", captureAmount, {0, 64});
+    f("fleeWeight", fleeWeight, {-1000, 1000})("seekWeight", seekWeight, {-1000, 1000})(
+        "targetWeight", targetWeight, {-1000, 1000});
+    f("randomVectorWeight", randomVectorWeight, {-1000, 1000});
+    f("newRandomTime", newRandomTime, platform::kSeconds)("hitLayerMask", hitLayerMask);
+    f("detectionSphereRadius", detectionSphereRadius, {0, 1000})("contactFilter", contactFilter);
+    f("maxCollidersInView", maxCollidersInView, {0, 64});
+    f("shooters", shooters)("minimumAngleToShoot", minimumAngleToShoot, {0, 180});
 }
 
 // ---- start ----
@@ -110,8 +112,9 @@ const std::vector<RayHit>& EnemyAI::FilterOutSelfColliders(const std::vector<Ray
 }
 
 void EnemyAI::ChangeState() {
-    const int found =
-        scene().physics().findInCircle(position2D(), detectionSphereRadius, contactFilter, resultColliders);
+    // Asked at the end of the last step for where the ship stands now (see SetDetectionRayCasts).
+    const int found = scene().physics().findInCircle(detectionAhead_, position2D(), detectionSphereRadius,
+                                                     contactFilter, resultColliders);
     if (found >= 1 && playerHasHitPoints()) {
         // Only the ship's own collider counts; a collider on one of its children does not.
         for (int i = 0; i < found; ++i) {
@@ -185,14 +188,18 @@ void EnemyAI::SetDetectionVectors() {
     }
 }
 
+// The rays are answered with every ship's in one batch before the world steps, and read in the
+// next step; the next step's detection circle is asked now, from where the ship will stand.
 void EnemyAI::SetDetectionRayCasts() {
     platform::PhysicsWorld& physics = scene().physics();
     const Vec2 origin = position2D();
     for (DetectionData& probe : detectionData) {
         if (!probe.rayCastHit) probe.rayCastHit.emplace().reserve(kHitsReserved);
-        physics.castRay(origin, probe.detectionVector, probe.weight * rayCastDistance, hitLayerMask,
-                        *probe.rayCastHit);
+        physics.castRayInBatch(origin, probe.detectionVector, probe.weight * rayCastDistance, hitLayerMask,
+                               *probe.rayCastHit);
     }
+    physics.askAhead(detectionAhead_, origin, detectionSphereRadius, contactFilter,
+                     static_cast<int>(resultColliders.size()));
 }
 
 // ---- visibility ----

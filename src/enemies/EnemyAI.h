@@ -122,6 +122,8 @@ class EnemyAI : public platform::Component {
     void showTrails(bool shown);
     platform::Vec2 position2D() const;
     float stepLength() const;
+
+    platform::CircleQuery detectionAhead_;  // the next step's detection circle, asked ahead
 };
 
 }  // namespace game

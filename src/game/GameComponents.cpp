@@ -15,15 +15,24 @@
 #include "enemies/EnemyAI.h"
 #include "level/DialogueScreen.h"
 #include "level/GameManager.h"
+#include "level/LosePanel.h"
+#include "level/PausePanel.h"
 #include "level/SpawnPlayer.h"
 #include "level/WaveSystem.h"
 #include "level/WinPanel.h"
 #include "menus/AnimationSequencer.h"
 #include "menus/AsyncLoadManager.h"
+#include "menus/CoinUpdater.h"
 #include "menus/CursorAnimation.h"
 #include "menus/Fader.h"
+#include "menus/LevelSelector.h"
+#include "menus/LevelSelectorNavigation.h"
+#include "menus/LoadShipData.h"
 #include "menus/RandomWords.h"
 #include "menus/Settings.h"
+#include "menus/ShopPage.h"
+#include "menus/ShopSelectorNavigation.h"
+#include "menus/ShopShips.h"
 #include "menus/StartAnimationManager.h"
 #include "menus/StartScreen.h"
 #include "menus/StartUI.h"
@@ -47,6 +56,8 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<SpawnPlayer>();
     types.add<GameManager>();
     types.add<WinPanel>();
+    types.add<LosePanel>();
+    types.add<PausePanel>();
     types.add<StatController>();
     types.add<DialogueScreen>();
     types.add<StatusText>();
@@ -72,6 +83,13 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<StartScreen>();
     types.add<StartUI>();
     types.add<Versioning>();
+    types.add<LevelSelector>();
+    types.add<LevelSelectorNavigation>();
+    types.add<ShopSelectorNavigation>();
+    types.add<LoadShipData>();
+    types.add<ShopShips>();
+    types.add<ShopPage>();
+    types.add<CoinUpdater>();
     types.add<PlayerMovement>();
     types.add<Shoot>();
     types.add<ShootEvent>();

@@ -13,8 +13,9 @@ using platform::Vec2;
 
 void DialogueScreen::fields(platform::FieldVisitor& f) {
     f("gameControlUI", gameControlUI)("dialogueScreen", dialogueScreen)("cinematicBar1", cinematicBar1);
-    f("cinematicBar2", cinematicBar2)("dialogueText", dialogueText)("moveOffset", moveOffset);
-    f("messageTime", messageTime)("messages", messages);
+    f("cinematicBar2", cinematicBar2)("dialogueText", dialogueText)("moveOffset", moveOffset,
+                                                                    {-10000, 10000});
+    f("messageTime", messageTime, {0, 60})("messages", messages);
 }
 
 void DialogueScreen::operations(platform::OperationVisitor& ops) {

@@ -8,25 +8,34 @@
 #include "platform/Scene.h"
 #include "services/AudioManager.h"
 #include "shared/FieldPosition.h"
+#include "shared/PlayerShip.h"
 
 namespace game {
 
 using platform::Handle;
 using platform::Random;
 
+namespace {
+bool shipIsDead() {
+    const Health* health = PlayerShip::current ? PlayerShip::current->getComponent<Health>() : nullptr;
+    return health && health->aliveStatus() == Health::State::Dead;
+}
+}  // namespace
+
 void Enemy::fields(platform::FieldVisitor& f) {
-    f("prefab", prefab)("amount", amount);
+    f("prefab", prefab)("amount", amount);  // a byte: at most 255 of each kind
 }
 
 void EnemyConfiguration::fields(platform::FieldVisitor& f) {
-    f("enemies", enemies);
+    f("enemies", enemies, platform::ListLength{8});
 }
 
 void WaveSystem::fields(platform::FieldVisitor& f) {
     f("enemyConfigs", enemyConfigs)("waveIndicatorCG", waveIndicatorCG)("waveIndicatorText",
                                                                         waveIndicatorText);
-    f("gameControlCG", gameControlCG)("waveIndicatorTweenTime", waveIndicatorTweenTime)("winPanel", winPanel);
-    f("threshold", threshold)("range", range);
+    f("gameControlCG", gameControlCG)("waveIndicatorTweenTime", waveIndicatorTweenTime, {0, 60})("winPanel",
+                                                                                                 winPanel);
+    f("threshold", threshold, {0, 1000})("range", range, {0, 1000});
 }
 
 void WaveSystem::onSceneStart() {
@@ -38,8 +47,9 @@ void WaveSystem::onSceneStart() {
 void WaveSystem::GenerateWave() {
     const int waves = static_cast<int>(enemyConfigs.size());
     if (currentIndex > waves - 1) {
-        // Won; the last wave's ships stay in the list, so every later check comes back here.
-        if (winPanel) winPanel->setActive(true);
+        // Won; the last wave's ships stay in the list, so every later check comes back here. A ship
+        // that died first has lost the level: no win panel over the lose panel, nothing unlocked.
+        if (winPanel && !shipIsDead()) winPanel->setActive(true);
         return;
     }
     if (!currentEnemies) currentEnemies.emplace();

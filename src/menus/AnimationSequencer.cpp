@@ -7,8 +7,9 @@
 namespace game {
 
 void AnimationSequencer::fields(platform::FieldVisitor& f) {
-    f("animationPanels", animationPanels)("panelTime", panelTime)("endFrameTime", endFrameTime)(
-        "sceneToLoad", sceneToLoad)("shouldFadeAtEnd", shouldFadeAtEnd);
+    f("animationPanels", animationPanels)("panelTime", panelTime, {0, 60})(
+        "endFrameTime", endFrameTime, {0, 60})("sceneToLoad", sceneToLoad)("shouldFadeAtEnd",
+                                                                           shouldFadeAtEnd);
 }
 
 void AnimationSequencer::operations(platform::OperationVisitor& ops) {

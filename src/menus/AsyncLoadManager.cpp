@@ -14,8 +14,9 @@ using platform::Handle;
 using platform::PanelGroup;
 
 void AsyncLoadManager::fields(platform::FieldVisitor& f) {
-    f("loadingCircle", loadingCircle)("loadingCircleRotateSpeed", loadingCircleRotateSpeed);
-    f("blackPanelCG", blackPanelCG)("tweenTime", tweenTime);
+    f("loadingCircle", loadingCircle)("loadingCircleRotateSpeed", loadingCircleRotateSpeed,
+                                      {-100000, 100000});
+    f("blackPanelCG", blackPanelCG)("tweenTime", tweenTime, {0, 60});
     f("levelNameText", levelNameText)("flavourText", flavourText)("flavourLines", flavourLines);
 }
 

@@ -8,7 +8,7 @@
 namespace platform {
 
 void AudioSource::fields(FieldVisitor& f) {
-    f("clip", clipName_)("volume", volume)("mute", mute)("loop", loop)("playOnAwake", playOnAwake);
+    f("clip", clipName_)("volume", volume, kFraction)("mute", mute)("loop", loop)("playOnAwake", playOnAwake);
 }
 
 AudioMixer& AudioSource::mixer() const {

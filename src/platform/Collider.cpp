@@ -23,12 +23,12 @@ void Collider::collisionFields(FieldVisitor& f) {
 
 void BoxCollider::fields(FieldVisitor& f) {
     collisionFields(f);
-    f("size", size);
+    f("size", size, {0, 1000});
 }
 
 void CircleCollider::fields(FieldVisitor& f) {
     collisionFields(f);
-    f("radius", radius);
+    f("radius", radius, {0, 1000});
 }
 
 }  // namespace platform

@@ -39,6 +39,9 @@ class Collider : public Component {
   private:
     friend class PhysicsWorld;
 
+    /// The box's size, or the circle's radius and 0.
+    Vec2 shapeSize() const;
+
     // Everything the world needs to tell whether the fixture must be rebuilt.
     struct ShapeKey {
         float a = 0, b = 0, x = 0, y = 0, angle = 0;
@@ -54,6 +57,19 @@ class Collider : public Component {
     ShapeKey key_;
     Vec2 syncedPosition_{0.0f};
     float syncedAngle_ = 0.0f;
+    // What the last sync read of a collider on a top-level object with no rigid body, so that
+    // the next can tell at a glance that nothing changed.
+    struct Seen {
+        Vec3 position{0.0f}, scale{1.0f};
+        Quat rotation = identityRotation();
+        Vec2 offset{0.0f}, size{0.0f};
+        bool trigger = false;
+        friend bool operator==(const Seen&, const Seen&) = default;
+    };
+    Seen seen_;
+    std::uint64_t builtAfterStep_ = 0;  // the world's step count when the fixture was last built
+    bool still_ = false;                // on a static body of its own, as the last sync left it
+    bool joinsAtStep_ = false;          // switched on during a step's updates: no fixture until it steps
 };
 
 class BoxCollider final : public Collider {
@@ -77,5 +93,10 @@ class CircleCollider final : public Collider {
 
     void fields(FieldVisitor& f) override;
 };
+
+inline Vec2 Collider::shapeSize() const {
+    if (shape_ == Shape::Box) return static_cast<const BoxCollider*>(this)->size;
+    return {static_cast<const CircleCollider*>(this)->radius, 0.0f};
+}
 
 }  // namespace platform

@@ -79,6 +79,7 @@ void Engine::runPhysicsSteps(double scaledSeconds) {
         const float dt = time_.fixedDeltaTime;
         scene.view().beginStep();
         scene.runPendingStarts();
+        scene.physics().beginUpdates();
         scene.forEachRunning("onPhysicsStep", [dt](Component& c) { c.onPhysicsStep(dt); });
         scene.physics().step(dt);
         scene.physics().deliverContacts();

@@ -2,30 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 
+#include "platform/ContentError.h"
 #include "platform/Fields.h"
 #include "platform/SceneReader.h"
 
 namespace platform::content {
 
-const ObjectSpec* Walk::resolve(int scope, std::string_view path) const {
+const ObjectSpec* Walk::resolve(int scope, std::string_view path, std::string* twice) const {
     const ObjectSpec* at = nullptr;
     if (scope == kSceneScope) {
         if (!sceneRoots) return nullptr;
         auto slash = path.find('/');
-        for (const ObjectSpec& root : *sceneRoots)
-            if (root.name == path.substr(0, slash)) {
-                at = &root;
-                break;
-            }
+        at = findNamed(*sceneRoots, path.substr(0, slash), twice);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     } else {
         for (auto it = chain.rbegin(); it != chain.rend() && !at; ++it)
             if ((*it)->scopeId == scope) at = *it;
         if (path == ".") path = {};
     }
-    return at ? findObjectSpec(*at, path) : nullptr;
+    return at ? findObjectSpec(*at, path, twice) : nullptr;
 }
 
 namespace {
@@ -51,6 +50,13 @@ class FieldReader : public FieldVisitor {
     void visit(std::string_view name, ArrayField& v) override { read(name, v); }
     void visit(std::string_view name, RecordField& v) override { read(name, v); }
     void visit(std::string_view name, EnumField& v) override { read(name, v); }
+    void visit(std::string_view name, DataField& v) override { read(name, v); }
+    void visit(std::string_view name, int& v, FieldRange range) override { readWithin(name, v, range); }
+    void visit(std::string_view name, std::uint8_t& v, FieldRange range) override {
+        readWithin(name, v, range);
+    }
+    void visit(std::string_view name, float& v, FieldRange range) override { readWithin(name, v, range); }
+    void visit(std::string_view name, Vec2& v, FieldRange range) override { readWithin(name, v, range); }
 
   protected:
     /// The value written for field `name`, with where it was written and its label for messages.
@@ -67,6 +73,28 @@ class FieldReader : public FieldVisitor {
         const FieldValue* source = nullptr;
         std::string label;
         if (const Json* j = find(name, source, label)) readValue(*j, *source, label, value);
+    }
+
+    template <class T>
+    void readWithin(std::string_view name, T& value, FieldRange range) {
+        if (walk_.mode == Mode::Check) known_.emplace_back(name);
+        const FieldValue* source = nullptr;
+        std::string label;
+        const Json* j = find(name, source, label);
+        if (!j || !plainPass()) return;
+        readValue(*j, *source, label, value);
+        bool inside;
+        if constexpr (std::is_same_v<T, Vec2>)
+            inside = range.contains(value.x) && range.contains(value.y);
+        else
+            inside = range.contains(static_cast<double>(value));
+        if (!inside) fail(source->origin, label, shown(*j) + " is out of range " + rangeText(range));
+    }
+
+    static std::string rangeText(FieldRange range) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%g..%g)", range.min, range.max);
+        return text;
     }
 
     bool plainPass() const { return walk_.mode != Mode::Refs; }
@@ -208,8 +236,9 @@ class FieldReader : public FieldVisitor {
         auto path = j.is_object() && j.size() == 1 ? j.find("object") : j.end();
         if (path == j.end() || !path->is_string())
             fail(src.origin, label, expected("{\"object\": \"Path/To/Object\"} or null", j));
-        const ObjectSpec* target = walk_.resolve(src.scope, path->get_ref<const std::string&>());
-        if (!target) fail(src.origin, label, "no object at " + inQuotes(path->get_ref<const std::string&>()));
+        std::string twice;
+        const ObjectSpec* target = walk_.resolve(src.scope, path->get_ref<const std::string&>(), &twice);
+        if (!target) fail(src.origin, label, missingObject(path->get_ref<const std::string&>(), twice));
         return target;
     }
     void readValue(const Json& j, const FieldValue& src, const std::string& label, ObjectRef& v) {
@@ -234,6 +263,24 @@ class FieldReader : public FieldVisitor {
                  inQuotes(j["object"].get<std::string>()) + " has no " + std::string(v.typeName()));
         }
     }
+    void readValue(const Json& j, const FieldValue& src, const std::string& label, DataField& v) {
+        if (!plainPass()) return;
+        if (j.is_null()) {
+            v.set(nullptr);
+            return;
+        }
+        if (!j.is_string() || !isContentName(j.get_ref<const std::string&>()))
+            fail(src.origin, label, expected("a data file name such as \"ships/Falcon\", or null", j));
+        const std::string& name = j.get_ref<const std::string&>();
+        const TemplateTable::DataRecord* known = walk_.table.findData(name);
+        if (known && known->type != v.recordType())
+            fail(src.origin, label,
+                 "data file " + inQuotes(name) + " is already read as a record of another kind");
+        if (!known && walk_.mode != Mode::Check)
+            throw ContentError("data file " + inQuotes(name) + " was not read before the build");
+        v.set(known ? known->record : readDataFile(name, v, src.origin));
+    }
+    std::shared_ptr<const void> readDataFile(const std::string& name, const DataField& v, const Origin& at);
     void readValue(const Json& j, const FieldValue& src, const std::string& label, ArrayField& v);
     void readValue(const Json& j, const FieldValue& src, const std::string& label, RecordField& v);
     void readValue(const Json& j, const FieldValue& src, const std::string& label, EnumField& v) {
@@ -334,11 +381,34 @@ class ElementReader final : public FieldReader {
 
 void FieldReader::readValue(const Json& j, const FieldValue& src, const std::string& label, ArrayField& v) {
     if (!j.is_array()) fail(src.origin, label, expected("a list", j));
+    const std::size_t most = std::min(v.maxSize(), kMaxListLength);
+    if (j.size() > most)
+        fail(src.origin, label,
+             "a list of " + std::to_string(j.size()) + " entries; at most " + std::to_string(most));
     if (v.size() != j.size()) v.resize(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
         ElementReader element(walk_, j[i], src, label + "[" + std::to_string(i) + "]");
         v.visitElement(i, element);
     }
+}
+
+// A data file is one record's values, checked like a record written in place. It stands on its own:
+// nothing in it names an object of the scene that uses it.
+std::shared_ptr<const void> FieldReader::readDataFile(const std::string& name, const DataField& v,
+                                                      const Origin& at) {
+    const std::filesystem::path path = walk_.table.folder().dataFile(name);
+    if (!std::filesystem::is_regular_file(path))
+        fail(at, "data file " + inQuotes(name) + " not found (no file " + path.string() + ")");
+    const Json file = readJsonFile(path, path.string());
+    const FieldValue source{"", Json(), kSceneScope,
+                            Origin{std::make_shared<const std::string>(path.string()), ""}};
+    if (!file.is_object()) fail(source.origin, expected("an object of field values", file));
+    Walk alone{Mode::Check, walk_.table, walk_.loader, nullptr};
+    RecordReader reader(alone, file, source, path.stem().string());
+    std::shared_ptr<const void> record = v.makeRecord(reader);
+    reader.checkAllKnown();
+    walk_.loader->addData(name, {v.recordType(), record});
+    return record;
 }
 
 void FieldReader::readValue(const Json& j, const FieldValue& src, const std::string& label, RecordField& v) {

@@ -3,6 +3,7 @@
 // tables: once into detached components to check every value before anything is built, then
 // into the built components, plain values first and references once every object exists.
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -31,8 +32,8 @@ struct Walk {
     std::unordered_map<const ObjectSpec*, std::vector<std::unique_ptr<Component>>> detached;
     std::unordered_map<const ObjectSpec*, SceneObject*> built;
 
-    /// The object a value's path names, or nullptr.
-    const ObjectSpec* resolve(int scope, std::string_view path) const;
+    /// The object a value's path names, or nullptr (see findObjectSpec for `twice`).
+    const ObjectSpec* resolve(int scope, std::string_view path, std::string* twice = nullptr) const;
 };
 
 /// The components built for each spec, in the spec's order.

@@ -36,12 +36,13 @@ float smoothNoise(double t, std::uint32_t channel) {
 }  // namespace
 
 void CameraNoise::fields(FieldVisitor& f) {
-    f("amplitudeGain", amplitudeGain)("frequencyGain", frequencyGain)("amplitude", amplitude)("frequency",
-                                                                                              frequency);
+    f("amplitudeGain", amplitudeGain, {0, 100})("frequencyGain", frequencyGain, {0, 100})(
+        "amplitude", amplitude, {0, 100})("frequency", frequency, {0, 1000});
 }
 
 void FollowCamera::fields(FieldVisitor& f) {
-    f("followTarget", followTarget)("orthographicSize", orthographicSize)("damping", damping)("noise", noise);
+    f("followTarget", followTarget)("orthographicSize", orthographicSize, {0.1, 1000})(
+        "damping", damping, {0, 10})("noise", noise);
 }
 
 float FollowCamera::aspect() const {

@@ -22,13 +22,17 @@ class Lifetime {
     Lifetime& operator=(const Lifetime&) = delete;
 
     /// False from the moment the target is destroyed (its memory lives until the end of the frame).
-    bool alive() const { return token_->alive; }
+    bool alive() const { return alive_; }
     const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
 
   protected:
-    void markDead() { token_->alive = false; }
+    void markDead() {
+        alive_ = false;
+        token_->alive = false;
+    }
 
   private:
+    bool alive_ = true;  // the token's flag, kept here too: the frame's hooks read it for every component
     std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();
 };
 

@@ -7,7 +7,7 @@ namespace platform {
 
 std::span<const std::string_view> enumNames(InputAction) {
     static constexpr std::array<std::string_view, kInputActionCount> kNames{
-        "none", "fire", "dash", "pause", "back", "confirm", "pageLeft", "pageRight"};
+        "none", "fire", "dash", "pause", "back", "confirm", "pageLeft", "pageRight", "suspend"};
     return kNames;
 }
 

@@ -15,11 +15,22 @@
 namespace platform {
 
 /// The named actions that keys and gamepad buttons raise and that a control can answer to.
-enum class InputAction : std::uint8_t { None, Fire, Dash, Pause, Back, Confirm, PageLeft, PageRight };
+/// Suspend comes when the window loses focus or the app goes to the background.
+enum class InputAction : std::uint8_t {
+    None,
+    Fire,
+    Dash,
+    Pause,
+    Back,
+    Confirm,
+    PageLeft,
+    PageRight,
+    Suspend
+};
 /// Scene-file names of the actions: "none", "fire", "dash", "pause", "back", "confirm", "pageLeft",
-/// "pageRight".
+/// "pageRight", "suspend".
 std::span<const std::string_view> enumNames(InputAction);
-constexpr int kInputActionCount = 8;
+constexpr int kInputActionCount = 9;
 
 /// Devices other than pointers that drive the on-screen joystick.
 enum class JoystickSource : std::uint8_t { Keys, Gamepad };

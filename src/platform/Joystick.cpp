@@ -11,7 +11,7 @@ namespace platform {
 
 void Joystick::fields(FieldVisitor& f) {
     controlFields(f);
-    f("radius", radius)("followsSources", followsSources)("handle", handle);
+    f("radius", radius, {0, 4000})("followsSources", followsSources)("handle", handle);
 }
 
 float Joystick::effectiveRadius() const {

@@ -79,7 +79,7 @@ std::span<const std::string_view> enumNames(ControlActionKind) {
 
 void ControlAction::fields(FieldVisitor& f) {
     f("kind", kind)("target", target)("component", component)("operation", operation);
-    f("intArgument", intArgument)("stringArgument", stringArgument)("active", active);
+    f("intArgument", intArgument, {-1000000, 1000000})("stringArgument", stringArgument)("active", active);
 }
 
 Component* resolveControlAction(const ControlAction& action) {

@@ -22,7 +22,7 @@ void forEachGroupUp(const SceneObject& object, F&& f) {
 }  // namespace
 
 void PanelGroup::fields(FieldVisitor& f) {
-    f("alpha", alpha)("interactable", interactable)("blocksInput", blocksInput);
+    f("alpha", alpha, kFraction)("interactable", interactable)("blocksInput", blocksInput);
 }
 
 float PanelGroup::effectiveAlpha() const {

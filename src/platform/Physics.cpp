@@ -11,6 +11,7 @@
 #include "platform/Engine.h"
 #include "platform/Rigidbody.h"
 #include "platform/Scene.h"
+#include "platform/WorkerPool.h"
 
 namespace platform {
 
@@ -76,6 +77,38 @@ bool shapesOverlap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, c
     return output.distance < 10.0f * b2_epsilon;
 }
 
+// The same test for a circle against a placed shape, worked out directly: no GJK, no shared state,
+// so the query threads may run it side by side.
+bool circleOverlaps(b2Vec2 centre, float radius, const b2Fixture& fixture) {
+    constexpr float kTouch = 10.0f * b2_epsilon;  // as close as shapesOverlap counts as touching
+    const b2Transform& xf = fixture.GetBody()->GetTransform();
+    const b2Shape* shape = fixture.GetShape();
+    if (shape->GetType() == b2Shape::e_circle) {
+        const auto& circle = *static_cast<const b2CircleShape*>(shape);
+        const float gap = b2Distance(centre, b2Mul(xf, circle.m_p)) - circle.m_radius - radius;
+        return gap < kTouch;
+    }
+    const auto& polygon = *static_cast<const b2PolygonShape*>(shape);
+    const b2Vec2 p = b2MulT(xf, centre);
+    float separation = -b2_maxFloat;
+    for (int i = 0; i < polygon.m_count; ++i)
+        separation = std::max(separation, b2Dot(polygon.m_normals[i], p - polygon.m_vertices[i]));
+    if (separation <= 0.0f) return true;  // the centre is inside
+    if (separation - radius >= kTouch) return false;
+    float nearest = b2_maxFloat;  // squared distance to the outline
+    for (int i = 0; i < polygon.m_count; ++i) {
+        const b2Vec2 a = polygon.m_vertices[i], b = polygon.m_vertices[(i + 1) % polygon.m_count];
+        const b2Vec2 edge = b - a;
+        const float t = b2Clamp(b2Dot(p - a, edge) / std::max(b2Dot(edge, edge), b2_epsilon), 0.0f, 1.0f);
+        nearest = std::min(nearest, b2DistanceSquared(p, a + t * edge));
+    }
+    return std::sqrt(nearest) - radius < kTouch;
+}
+
+bool boxesOverlap(const b2AABB& a, const b2AABB& b) {
+    return b2TestOverlap(a, b);
+}
+
 b2Vec2 shapeCentre(const b2Fixture& fixture) {
     const b2Shape* shape = fixture.GetShape();
     b2Vec2 local = shape->GetType() == b2Shape::e_circle
@@ -103,7 +136,7 @@ struct RayCallback final : b2RayCastCallback {
 };
 
 template <class F>
-void queryBox(b2World& world, b2Vec2 lower, b2Vec2 upper, F f) {
+void queryBox(const b2World& world, b2Vec2 lower, b2Vec2 upper, F f) {
     QueryCallback<F> callback(f);
     b2AABB box;
     box.lowerBound = lower;
@@ -120,7 +153,25 @@ std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
 
 struct PhysicsWorld::Impl {
     b2World world{b2Vec2(0.0f, 0.0f)};
+    std::unique_ptr<WorkerPool> workers;  // started with the first batch that is worth sharing out
 };
+
+// What one query thread works in.
+struct PhysicsWorld::Scratch {
+    std::vector<std::pair<float, Collider*>> overlaps;  // circle candidates before sorting
+    std::vector<Collider*> inside;                      // colliders the current ray origin is in
+    b2Vec2 insideOf{0.0f, 0.0f};
+    bool insideKnown = false;
+};
+
+namespace {
+constexpr int kDefaultQueryThreads = 8;
+constexpr std::size_t kQueriesWorthSharing = 32;  // smaller batches run on the calling thread
+}  // namespace
+
+CircleQuery::~CircleQuery() {
+    if (world_) world_->forget(*this);
+}
 
 // ---- query filter ----
 
@@ -135,9 +186,16 @@ bool QueryFilter::accepts(const Collider& collider) const {
 
 // ---- world ----
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld(Scene& scene)
+    : scene_(scene),
+      impl_(std::make_unique<Impl>()),
+      queryThreads_(WorkerPool::available(kDefaultQueryThreads)) {
+    scratch_.resize(static_cast<std::size_t>(std::max(queryThreads_, 1)));
+}
 
 PhysicsWorld::~PhysicsWorld() {
+    for (CircleQuery* query : circles_)
+        if (query) query->world_ = nullptr;
     // The scene removes every collider and body before it lets go of the world; anything left
     // must not keep pointers into a world that is gone.
     for (Collider* c : colliders_) {
@@ -161,21 +219,57 @@ void PhysicsWorld::setGravity(Vec2 gravity) {
     impl_->world.SetGravity(toB2(gravity));
 }
 
+void PhysicsWorld::setQueryThreads(int threads) {
+    answerRays();
+    queryThreads_ = std::max(threads, 0);
+    if (impl_->workers && impl_->workers->threads() != queryThreads_) impl_->workers.reset();
+    scratch_.resize(static_cast<std::size_t>(std::max(queryThreads_, 1)));
+}
+
+PhysicsWorld::Scratch& PhysicsWorld::mainScratch() {
+    return scratch_.front();
+}
+
+void PhysicsWorld::beginUpdates() {
+    syncIfDirty();
+    ++stepsBegun_;
+    leftInUpdates_.clear();
+    answerCircles();
+    inUpdates_ = true;
+}
+
 void PhysicsWorld::step(float dt) {
+    answerRays();
+    inUpdates_ = false;
     syncTransforms();
     impl_->world.Step(dt, kVelocityIterations, kPositionIterations);
     for (Rigidbody* rb : bodies_) writeBack(*rb);
     findBeginningContacts();
+    ++stepCount_;
 }
 
 void PhysicsWorld::syncTransforms() {
     for (Rigidbody* rb : bodies_) syncBody(*rb);
-    for (Collider* c : colliders_) syncCollider(*c);
+    movers_.clear();
+    for (Collider* c : colliders_) {
+        c->joinsAtStep_ = false;
+        if (!glanceUnchanged(*c)) syncCollider(*c);
+        if (!standsStill(*c)) movers_.push_back(c);
+    }
     dirty_ = false;
+    bodiesChanged_ = false;
 }
 
+// Outside a step's updates a query first brings in the colliders switched on since the last
+// sync, where their objects stand now; the rest stay where the last step left them.
 void PhysicsWorld::syncIfDirty() {
-    if (dirty_) syncTransforms();
+    if (!dirty_ || inUpdates_) return;
+    for (Collider* c : colliders_)
+        if (!c->fixture_) {
+            c->joinsAtStep_ = false;
+            syncCollider(*c);
+        }
+    dirty_ = false;
 }
 
 // ---- registration ----
@@ -184,12 +278,17 @@ void PhysicsWorld::addCollider(Collider& collider) {
     if (collider.slot_ >= 0) return;
     if (collider.id_ == 0) collider.id_ = nextColliderId_++;
     collider.slot_ = static_cast<int>(colliders_.size());
+    collider.joinsAtStep_ = inUpdates_;
     colliders_.push_back(&collider);
     dirty_ = true;
 }
 
 void PhysicsWorld::removeCollider(Collider& collider) {
     if (collider.slot_ < 0) return;
+    if (collider.fixture_ && inUpdates_) {
+        answerRays();  // the rays asked before it left still see it
+        leftInUpdates_.push_back(&collider);
+    }
     dropFixture(collider);
     forgetPairsOf(collider);
     Collider* last = colliders_.back();
@@ -208,17 +307,22 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     def.angle = pose.angle;
     def.linearVelocity = toB2(rb.velocity_);
     def.angularVelocity = glm::radians(rb.angularVelocity_);
-    def.allowSleep = false;  // velocities are set from outside at any time
-    rb.body_ = impl_->world.CreateBody(&def);
+    rb.body_ = impl_->world.CreateBody(&def);  // it may sleep: setting a velocity wakes it
     rb.syncedPosition_ = pose.position;
     rb.syncedAngle_ = pose.angle;
     rb.appliedMass_ = -1.0f;
     bodies_.push_back(&rb);
     dirty_ = true;  // colliders below it move onto it
+    bodiesChanged_ = true;
 }
 
 void PhysicsWorld::removeBody(Rigidbody& rb) {
     if (!rb.body_) return;
+    if (inUpdates_) {
+        answerRays();
+        for (Collider* c : colliders_)
+            if (c->attached_ == &rb && c->fixture_) leftInUpdates_.push_back(c);
+    }
     for (Collider* c : colliders_)
         if (c->attached_ == &rb) dropFixture(*c);
     rb.velocity_ = toVec(rb.body_->GetLinearVelocity());
@@ -226,7 +330,8 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     impl_->world.DestroyBody(rb.body_);
     rb.body_ = nullptr;
     std::erase(bodies_, &rb);
-    dirty_ = true;  // its colliders, if still on, follow their own objects now
+    dirty_ = true;
+    bodiesChanged_ = true;  // its colliders, if still on, follow their own objects now
 }
 
 // ---- bringing the world to the scene ----
@@ -248,6 +353,7 @@ void PhysicsWorld::syncBody(Rigidbody& rb) {
     Pose pose = poseOf(rb.object());
     if (!samePose(pose, rb.syncedPosition_, rb.syncedAngle_)) {
         body.SetTransform(toB2(pose.position), pose.angle);
+        body.SetAwake(true);
         rb.syncedPosition_ = pose.position;
         rb.syncedAngle_ = pose.angle;
     }
@@ -272,9 +378,24 @@ Rigidbody* PhysicsWorld::rigidbodyFor(const Collider& collider) const {
     return nullptr;
 }
 
-void PhysicsWorld::syncCollider(Collider& c) {
-    Rigidbody* owner = rigidbodyFor(c);
+// Most colliders are blocks on top-level objects that have not moved: a glance at what the last
+// sync read tells.
+bool PhysicsWorld::glanceUnchanged(const Collider& c) const {
     const SceneObject& object = c.object();
+    if (!c.fixture_ || c.attached_ || object.parent() || bodiesChanged_) return false;
+    const Collider::Seen& seen = c.seen_;
+    return seen.position == object.localPosition && seen.rotation == object.localRotation &&
+           seen.scale == object.localScale && seen.offset == c.offset && seen.trigger == c.isTrigger &&
+           seen.size == c.shapeSize();
+}
+
+void PhysicsWorld::syncCollider(Collider& c) {
+    if (c.joinsAtStep_) return;
+    const SceneObject& object = c.object();
+    const bool glance = !object.parent() && !c.attached_ && !bodiesChanged_;
+    const Collider::Seen seen{object.localPosition, object.localScale, object.localRotation, c.offset,
+                              c.shapeSize(),        c.isTrigger};
+    Rigidbody* owner = rigidbodyFor(c);
     Pose pose = poseOf(object);
     Vec3 scale3 = object.worldScale();
     Vec2 scale(std::abs(scale3.x), std::abs(scale3.y));
@@ -304,12 +425,20 @@ void PhysicsWorld::syncCollider(Collider& c) {
         c.key_ = key;
         rebuildFixture(c, owner);
     }
-    if (c.fixture_->IsSensor() != c.isTrigger) c.fixture_->SetSensor(c.isTrigger);
+    if (c.fixture_->IsSensor() != c.isTrigger) {
+        c.fixture_->SetSensor(c.isTrigger);
+        c.builtAfterStep_ = stepCount_;  // its contacts are looked for afresh
+    }
     if (!owner && !samePose(pose, c.syncedPosition_, c.syncedAngle_)) {
+        // It moves: from now on it is carried by a body that can.
+        if (c.ownBody_->GetType() == b2_staticBody) c.ownBody_->SetType(b2_kinematicBody);
         c.ownBody_->SetTransform(toB2(pose.position), pose.angle);
+        c.ownBody_->SetAwake(true);
         c.syncedPosition_ = pose.position;
         c.syncedAngle_ = pose.angle;
     }
+    if (glance && !owner) c.seen_ = seen;
+    c.still_ = !owner && c.ownBody_->GetType() == b2_staticBody;
 }
 
 void PhysicsWorld::rebuildFixture(Collider& c, Rigidbody* owner) {
@@ -324,13 +453,13 @@ void PhysicsWorld::rebuildFixture(Collider& c, Rigidbody* owner) {
         c.ownBody_ = nullptr;
     }
     if (!owner && !c.ownBody_) {
-        // A body of its own, placed by the transform: kinematic, so it pushes and is never pushed.
+        // A body of its own, placed by the transform: static until it first moves, then
+        // kinematic, so it pushes and is never pushed.
         Pose pose = poseOf(c.object());
         b2BodyDef def;
-        def.type = b2_kinematicBody;
+        def.type = b2_staticBody;
         def.position = toB2(pose.position);
         def.angle = pose.angle;
-        def.allowSleep = false;
         c.ownBody_ = impl_->world.CreateBody(&def);
         c.syncedPosition_ = pose.position;
         c.syncedAngle_ = pose.angle;
@@ -353,11 +482,13 @@ void PhysicsWorld::rebuildFixture(Collider& c, Rigidbody* owner) {
     def.isSensor = c.isTrigger;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
     c.fixture_ = body->CreateFixture(&def);
+    c.builtAfterStep_ = stepCount_;
     c.attached_ = owner;
     if (owner) applyMass(*owner);
 }
 
 void PhysicsWorld::dropFixture(Collider& c) {
+    c.still_ = false;
     if (c.fixture_) {
         Rigidbody* previous = c.attached_;
         c.fixture_->GetBody()->DestroyFixture(c.fixture_);
@@ -389,25 +520,35 @@ void PhysicsWorld::writeBack(Rigidbody& rb) {
 
 // ---- trigger contacts ----
 
+// A collider that stands still: on a static body of its own and not built since the last step.
+// Two still colliders overlap now exactly as they did then.
+bool PhysicsWorld::standsStill(const Collider& c) const {
+    return c.fixture_ && c.still_ && c.builtAfterStep_ != stepCount_;
+}
+
 void PhysicsWorld::findBeginningContacts() {
     nowPairs_.clear();
-    for (Collider* trigger : colliders_) {
-        if (!trigger->isTrigger || !trigger->fixture_) continue;
-        const b2Fixture* mine = trigger->fixture_;
-        const SceneObject* myBodyObject =
-            trigger->attached_ ? &trigger->attached_->object() : &trigger->object();
+    for (const Pair& pair : pairs_)
+        if (standsStill(*pair.a) && standsStill(*pair.b)) nowPairs_.push_back(pair);
+    // Every other pair has a collider that moved or is new: it looks for them round itself.
+    for (Collider* mover : movers_) {
+        if (!mover->fixture_) continue;
+        const b2Fixture* mine = mover->fixture_;
+        const SceneObject* myBodyObject = mover->attached_ ? &mover->attached_->object() : &mover->object();
         const b2AABB& box = mine->GetAABB(0);
         queryBox(impl_->world, box.lowerBound, box.upperBound, [&](b2Fixture* fixture) {
             if (fixture == mine) return true;
             Collider* other = colliderOf(fixture);
+            if (!mover->isTrigger && !other->isTrigger) return true;  // only triggers make contacts
             const SceneObject* otherBodyObject =
                 other->attached_ ? &other->attached_->object() : &other->object();
-            if (otherBodyObject == myBodyObject) return true;                // parts of one body never meet
-            if (other->isTrigger && other->id_ < trigger->id_) return true;  // found from its side
+            if (otherBodyObject == myBodyObject) return true;                  // parts of one body never meet
+            if (!standsStill(*other) && other->id_ < mover->id_) return true;  // found from its side
+            if (!boxesOverlap(box, fixture->GetAABB(0))) return true;
             if (shapesOverlap(*mine->GetShape(), mine->GetBody()->GetTransform(), *fixture->GetShape(),
                               fixture->GetBody()->GetTransform())) {
-                Collider* first = trigger->id_ < other->id_ ? trigger : other;
-                Collider* second = first == trigger ? other : trigger;
+                Collider* first = mover->id_ < other->id_ ? mover : other;
+                Collider* second = first == mover ? other : mover;
                 nowPairs_.push_back({pairKey(first->id_, second->id_), first, second});
             }
             return true;
@@ -418,17 +559,17 @@ void PhysicsWorld::findBeginningContacts() {
     // Pairs overlapping now that were not overlapping at the last step have just begun.
     std::size_t old = 0;
     for (const Pair& pair : nowPairs_) {
-        while (old < pairs_.size() && pairs_[old] < pair.key) ++old;
-        if (old < pairs_.size() && pairs_[old] == pair.key) continue;
+        while (old < pairs_.size() && pairs_[old].key < pair.key) ++old;
+        if (old < pairs_.size() && pairs_[old].key == pair.key) continue;
         pending_.push_back({Handle<Collider>(pair.a), Handle<Collider>(pair.b)});
     }
-    pairs_.clear();
-    for (const Pair& pair : nowPairs_) pairs_.push_back(pair.key);
+    pairs_.swap(nowPairs_);
 }
 
 void PhysicsWorld::forgetPairsOf(const Collider& collider) {
     const std::uint64_t id = collider.id_;
-    std::erase_if(pairs_, [id](std::uint64_t key) { return (key >> 32) == id || (key & 0xFFFFFFFFu) == id; });
+    std::erase_if(
+        pairs_, [id](const Pair& pair) { return (pair.key >> 32) == id || (pair.key & 0xFFFFFFFFu) == id; });
 }
 
 void PhysicsWorld::deliverContacts() {
@@ -469,40 +610,9 @@ void PhysicsWorld::deliverTo(const Handle<Collider>& self, const Handle<Collider
 int PhysicsWorld::castRay(Vec2 origin, Vec2 direction, float distance, LayerMask mask,
                           std::vector<RayHit>& hits) {
     syncIfDirty();
-    hits.clear();
-    const float length = glm::length(direction);
-    const Vec2 unit = length > 1e-12f ? direction / length : Vec2(0.0f);
-    const float reach =
-        std::isfinite(distance) ? std::min(distance, kMaxRayLength) : (distance > 0 ? kMaxRayLength : 0);
-    b2World& world = impl_->world;
-    const b2Vec2 start = toB2(origin);
-
-    // Colliders the ray starts in: Box2D's own cast does not report them.
-    const b2Vec2 pad(1e-4f, 1e-4f);
-    queryBox(world, start - pad, start + pad, [&](b2Fixture* fixture) {
-        Collider* c = colliderOf(fixture);
-        if (mask.contains(c->object().layer()) && fixture->TestPoint(start))
-            hits.push_back({Handle<Collider>(c), origin, -unit, 0.0f, 0.0f});
-        return true;
-    });
-    const std::size_t inside = hits.size();
-
-    if (length > 1e-12f && reach > 0.0f) {
-        RayCallback callback([&](b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
-                                 float fraction) {
-            Collider* c = colliderOf(fixture);
-            if (!mask.contains(c->object().layer())) return -1.0f;
-            for (std::size_t i = 0; i < inside; ++i)
-                if (hits[i].collider.get() == c) return 1.0f;
-            hits.push_back({Handle<Collider>(c), toVec(point), toVec(normal), fraction, fraction * reach});
-            return 1.0f;  // keep going: every collider along the ray is reported
-        });
-        world.RayCast(&callback, start, toB2(origin + unit * reach));
-    }
-    std::sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) {
-        if (a.distance != b.distance) return a.distance < b.distance;
-        return a.collider.get()->id_ < b.collider.get()->id_;
-    });
+    Scratch& scratch = mainScratch();
+    scratch.insideKnown = false;
+    castRayWith(origin, direction, distance, mask, hits, scratch);
     return static_cast<int>(hits.size());
 }
 
@@ -512,41 +622,205 @@ std::vector<RayHit> PhysicsWorld::castRay(Vec2 origin, Vec2 direction, float dis
     return hits;
 }
 
-void PhysicsWorld::collectOverlaps(Vec2 center, float radius, const QueryFilter& filter) {
-    syncIfDirty();
-    scratch_.clear();
-    b2CircleShape circle;
-    circle.m_radius = std::max(radius, 0.0f);
-    b2Transform at(toB2(center), b2Rot(0.0f));
-    const b2Vec2 reach(circle.m_radius, circle.m_radius);
-    queryBox(impl_->world, at.p - reach, at.p + reach, [&](b2Fixture* fixture) {
+// The ray itself: only reads the world, so the query threads run it side by side. Rays asked in a
+// row from one origin share the test of which colliders that origin is in.
+void PhysicsWorld::castRayWith(Vec2 origin, Vec2 direction, float distance, LayerMask mask,
+                               std::vector<RayHit>& hits, Scratch& scratch) const {
+    hits.clear();
+    const float length = glm::length(direction);
+    // A negative distance casts backwards along the direction, so that a probe turned back by a
+    // negative weight (direction and distance both scaled by it) looks forward again.
+    const float reach = std::isfinite(distance) ? std::clamp(distance, -kMaxRayLength, kMaxRayLength)
+                        : std::isnan(distance)  ? 0.0f
+                                                : std::copysign(kMaxRayLength, distance);
+    const Vec2 unit = length > 1e-12f ? direction / length * (reach < 0.0f ? -1.0f : 1.0f) : Vec2(0.0f);
+    const float span = std::abs(reach);
+    const b2World& world = impl_->world;
+    const b2Vec2 start = toB2(origin);
+
+    // Colliders the ray starts in: Box2D's own cast does not report them.
+    if (!scratch.insideKnown || !(scratch.insideOf == start)) {
+        scratch.inside.clear();
+        const b2Vec2 pad(1e-4f, 1e-4f);
+        queryBox(world, start - pad, start + pad, [&](b2Fixture* fixture) {
+            if (fixture->TestPoint(start)) scratch.inside.push_back(colliderOf(fixture));
+            return true;
+        });
+        scratch.insideOf = start;
+        scratch.insideKnown = true;
+    }
+    for (Collider* c : scratch.inside)
+        if (mask.contains(c->object().layer()))
+            hits.push_back({Handle<Collider>(c), origin, -unit, 0.0f, 0.0f});
+    const std::size_t inside = hits.size();
+
+    if (length > 1e-12f && span > 0.0f) {
+        RayCallback callback(
+            [&](b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) {
+                Collider* c = colliderOf(fixture);
+                if (!mask.contains(c->object().layer())) return -1.0f;
+                for (std::size_t i = 0; i < inside; ++i)
+                    if (hits[i].collider.get() == c) return 1.0f;
+                hits.push_back({Handle<Collider>(c), toVec(point), toVec(normal), fraction, fraction * span});
+                return 1.0f;  // keep going: every collider along the ray is reported
+            });
+        world.RayCast(&callback, start, toB2(origin + unit * span));
+    }
+    std::sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.collider.get()->id_ < b.collider.get()->id_;
+    });
+}
+
+void PhysicsWorld::castRayInBatch(Vec2 origin, Vec2 direction, float distance, LayerMask mask,
+                                  std::vector<RayHit>& hits) {
+    if (!inUpdates_ || queryThreads_ == 0) {
+        castRay(origin, direction, distance, mask, hits);
+        return;
+    }
+    rays_.push_back({origin, direction, distance, mask, &hits});
+}
+
+void PhysicsWorld::answerRays() {
+    if (rays_.empty()) return;
+    // One job per run of rays from one origin (an enemy's fan of probes).
+    fanStarts_.clear();
+    for (std::size_t i = 0; i < rays_.size(); ++i)
+        if (i == 0 || !(rays_[i].origin == rays_[i - 1].origin)) fanStarts_.push_back(i);
+    fanStarts_.push_back(rays_.size());
+    const int fans = static_cast<int>(fanStarts_.size()) - 1;
+    auto job = [this](int fan, int worker) {
+        Scratch& scratch = scratch_[static_cast<std::size_t>(worker)];
+        scratch.insideKnown = false;
+        for (std::size_t i = fanStarts_[static_cast<std::size_t>(fan)];
+             i < fanStarts_[static_cast<std::size_t>(fan) + 1]; ++i) {
+            const QueuedRay& ray = rays_[i];
+            castRayWith(ray.origin, ray.direction, ray.distance, ray.mask, *ray.hits, scratch);
+        }
+    };
+    runQueries(fans, rays_.size(), job);
+    rays_.clear();
+}
+
+template <class Job>
+void PhysicsWorld::runQueries(int jobs, std::size_t queries, Job& job) {
+    if (queryThreads_ <= 1 || queries < kQueriesWorthSharing) {
+        for (int i = 0; i < jobs; ++i) job(i, 0);
+        return;
+    }
+    if (!impl_->workers) impl_->workers = std::make_unique<WorkerPool>(queryThreads_);
+    impl_->workers->forEach(jobs, job);
+}
+
+// The circle's candidates: the tree's boxes first, then each collider's own box, then the exact
+// test. `nearest` of them (all when 0) are sorted to the front, nearest centre first.
+void PhysicsWorld::collectOverlaps(Vec2 center, float radius, const QueryFilter& filter, Scratch& scratch,
+                                   std::size_t nearest) const {
+    auto& found = scratch.overlaps;
+    found.clear();
+    const float r = std::max(radius, 0.0f);
+    const b2Vec2 at = toB2(center);
+    const b2AABB reach{at - b2Vec2(r, r), at + b2Vec2(r, r)};
+    queryBox(impl_->world, reach.lowerBound, reach.upperBound, [&](b2Fixture* fixture) {
         Collider* c = colliderOf(fixture);
-        if (!filter.accepts(*c)) return true;
-        if (!shapesOverlap(circle, at, *fixture->GetShape(), fixture->GetBody()->GetTransform())) return true;
-        scratch_.push_back({b2DistanceSquared(at.p, shapeCentre(*fixture)), c});
+        if (!filter.accepts(*c) || !boxesOverlap(reach, fixture->GetAABB(0))) return true;
+        if (circleOverlaps(at, r, *fixture))
+            found.push_back({b2DistanceSquared(at, shapeCentre(*fixture)), c});
         return true;
     });
-    std::sort(scratch_.begin(), scratch_.end(), [](const auto& a, const auto& b) {
+    auto closer = [](const auto& a, const auto& b) {
         if (a.first != b.first) return a.first < b.first;
         return a.second->id_ < b.second->id_;
-    });
+    };
+    if (nearest == 0 || nearest >= found.size())
+        std::sort(found.begin(), found.end(), closer);
+    else
+        std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(nearest), found.end(),
+                          closer);
 }
 
 int PhysicsWorld::findInCircle(Vec2 center, float radius, const QueryFilter& filter,
                                std::span<Handle<Collider>> results) {
-    collectOverlaps(center, radius, filter);
-    const std::size_t n = std::min(scratch_.size(), results.size());
-    for (std::size_t i = 0; i < n; ++i) results[i] = Handle<Collider>(scratch_[i].second);
+    syncIfDirty();
+    if (results.empty()) return 0;
+    Scratch& scratch = mainScratch();
+    collectOverlaps(center, radius, filter, scratch, results.size());
+    const std::size_t n = std::min(scratch.overlaps.size(), results.size());
+    for (std::size_t i = 0; i < n; ++i) results[i] = Handle<Collider>(scratch.overlaps[i].second);
     return static_cast<int>(n);
+}
+
+void PhysicsWorld::askAhead(CircleQuery& query, Vec2 center, float radius, const QueryFilter& filter,
+                            int slots) {
+    if (queryThreads_ == 0) return;
+    query.center_ = center;
+    query.radius_ = radius;
+    query.filter_ = filter;
+    query.found_.resize(static_cast<std::size_t>(std::max(slots, 0)));
+    query.answeredInStep_ = 0;
+    if (query.world_ == this) return;  // already queued
+    if (query.world_) query.world_->forget(query);
+    query.world_ = this;
+    query.queuedAt_ = static_cast<int>(circles_.size());
+    circles_.push_back(&query);
+}
+
+void PhysicsWorld::forget(CircleQuery& query) {
+    if (query.world_ != this) return;
+    circles_[static_cast<std::size_t>(query.queuedAt_)] = nullptr;
+    query.world_ = nullptr;
+    query.queuedAt_ = -1;
+}
+
+void PhysicsWorld::answerCircles() {
+    std::erase(circles_, nullptr);
+    if (circles_.empty()) return;
+    auto job = [this](int index, int worker) {
+        CircleQuery& query = *circles_[static_cast<std::size_t>(index)];
+        Scratch& scratch = scratch_[static_cast<std::size_t>(worker)];
+        if (query.found_.empty()) {
+            query.count_ = 0;
+        } else {
+            collectOverlaps(query.center_, query.radius_, query.filter_, scratch, query.found_.size());
+            const std::size_t n = std::min(scratch.overlaps.size(), query.found_.size());
+            for (std::size_t i = 0; i < n; ++i) query.found_[i] = scratch.overlaps[i].second;
+            query.count_ = static_cast<int>(n);
+        }
+        query.answeredInStep_ = stepsBegun_;
+    };
+    runQueries(static_cast<int>(circles_.size()), circles_.size(), job);
+    for (CircleQuery* query : circles_) {
+        query->world_ = nullptr;
+        query->queuedAt_ = -1;
+    }
+    circles_.clear();
+}
+
+int PhysicsWorld::findInCircle(CircleQuery& query, Vec2 center, float radius, const QueryFilter& filter,
+                               std::span<Handle<Collider>> results) {
+    bool answered = inUpdates_ && query.answeredInStep_ == stepsBegun_ && query.center_ == center &&
+                    query.radius_ == radius && query.filter_.layerMask == filter.layerMask &&
+                    query.filter_.includeTriggers == filter.includeTriggers &&
+                    query.found_.size() == results.size();
+    // A collider that left since may have been among the nearest: then only asking again tells.
+    for (int i = 0; answered && i < query.count_; ++i)
+        answered = std::find(leftInUpdates_.begin(), leftInUpdates_.end(),
+                             query.found_[static_cast<std::size_t>(i)]) == leftInUpdates_.end();
+    if (!answered) return findInCircle(center, radius, filter, results);
+    for (int i = 0; i < query.count_; ++i)
+        results[static_cast<std::size_t>(i)] = Handle<Collider>(query.found_[static_cast<std::size_t>(i)]);
+    return query.count_;
 }
 
 int PhysicsWorld::findAllInCircle(Vec2 center, float radius, std::vector<Handle<Collider>>& results,
                                   LayerMask mask) {
+    syncIfDirty();
     QueryFilter filter;
     filter.layerMask = mask;
-    collectOverlaps(center, radius, filter);
+    Scratch& scratch = mainScratch();
+    collectOverlaps(center, radius, filter, scratch, 0);
     results.clear();
-    for (const auto& [distance, c] : scratch_) results.emplace_back(c);
+    for (const auto& [distance, c] : scratch.overlaps) results.emplace_back(c);
     return static_cast<int>(results.size());
 }
 

@@ -35,7 +35,7 @@ Quat Renderer::drawnRotation() const {
 // ---- sprite ----
 
 void SpriteRenderer::fields(FieldVisitor& f) {
-    f("shape", shape)("color", color)("size", size)("sortingOrder", sortingOrder);
+    f("shape", shape)("color", color)("size", size, {0, 1000})("sortingOrder", sortingOrder, {-1000, 1000});
 }
 
 std::optional<WorldRect> SpriteRenderer::bounds() const {
@@ -53,7 +53,7 @@ std::optional<WorldRect> SpriteRenderer::bounds() const {
 // ---- particles ----
 
 void ParticleBurst::fields(FieldVisitor& f) {
-    f("time", time)("count", count);
+    f("time", time, kSeconds)("count", count, {0, 1000});
 }
 
 void ColorOverLifetime::fields(FieldVisitor& f) {
@@ -61,11 +61,15 @@ void ColorOverLifetime::fields(FieldVisitor& f) {
 }
 
 void ParticleSystem::fields(FieldVisitor& f) {
-    f("duration", duration)("loop", loop)("playOnAwake", playOnAwake)("emissionRate", emissionRate);
-    f("bursts", bursts)("startLifetime", startLifetime)("startSpeed", startSpeed)("startSize", startSize);
-    f("startColor", startColor)("spreadAngle", spreadAngle)("maxParticles", maxParticles);
-    f("colorOverLifetime", colorOverLifetime)("shape", shape)("randomSeed", randomSeed)(
-        "destroyWhenDone", destroyWhenDone)("sortingOrder", sortingOrder);
+    f("duration", duration, kSeconds)("loop", loop)("playOnAwake", playOnAwake)("emissionRate", emissionRate,
+                                                                                {0, 1000});
+    f("bursts", bursts)("startLifetime", startLifetime, {0, 60})("startSpeed", startSpeed, {0, 1000})(
+        "startSize", startSize, {0, 100});
+    f("startColor", startColor)("spreadAngle", spreadAngle, {0, 360})("maxParticles", maxParticles,
+                                                                      {0, 1000});
+    f("colorOverLifetime", colorOverLifetime)("shape", shape)(
+        "randomSeed", randomSeed, {-2147483648.0, 2147483647.0})("destroyWhenDone", destroyWhenDone)(
+        "sortingOrder", sortingOrder, {-1000, 1000});
 }
 
 void ParticleSystem::onCreate() {
@@ -181,8 +185,9 @@ std::optional<WorldRect> ParticleSystem::bounds() const {
 // ---- trails ----
 
 void TrailRenderer::fields(FieldVisitor& f) {
-    f("time", time)("width", width)("colorGradient", colorGradient)("minVertexDistance", minVertexDistance);
-    f("emitting", emitting)("sortingOrder", sortingOrder);
+    f("time", time, {0, 60})("width", width, {0, 100})("colorGradient", colorGradient)(
+        "minVertexDistance", minVertexDistance, {0, 100});
+    f("emitting", emitting)("sortingOrder", sortingOrder, {-1000, 1000});
 }
 
 void TrailRenderer::ensureEnds() {

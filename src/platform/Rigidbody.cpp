@@ -13,8 +13,9 @@ std::span<const std::string_view> enumNames(BodyType) {
 }
 
 void Rigidbody::fields(FieldVisitor& f) {
-    f("bodyType", bodyType)("gravityScale", gravityScale)("drag", drag)("angularDrag", angularDrag);
-    f("mass", mass)("fixedRotation", fixedRotation);
+    f("bodyType", bodyType)("gravityScale", gravityScale, {-100, 100})("drag", drag, {0, 1000})(
+        "angularDrag", angularDrag, {0, 1000});
+    f("mass", mass, {0, 1000000})("fixedRotation", fixedRotation);
 }
 
 Vec2 Rigidbody::velocity() const {

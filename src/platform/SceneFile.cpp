@@ -96,6 +96,10 @@ std::filesystem::path ContentFolder::templateFile(std::string_view name) const {
     return root / "templates" / (std::string(name) + ".json");
 }
 
+std::filesystem::path ContentFolder::dataFile(std::string_view name) const {
+    return root / "data" / (std::string(name) + ".json");
+}
+
 bool isContentName(std::string_view name) {
     if (name.empty()) return false;
     std::size_t start = 0;
@@ -131,11 +135,17 @@ std::shared_ptr<const SceneBlueprint> FileSceneSource::prepare() const {
     Origin top{std::make_shared<const std::string>(shownName), ""};
     if (!file.is_object()) fail(top, expected("{\"objects\": [...]}", file));
     float physicsStep = kDefaultPhysicsStep;
+    long long objectBudget = kDefaultObjectBudget;
     for (const auto& [key, value] : file.items()) {
         if (key == "physicsStep") {
             if (!value.is_number() || !(value.get<double>() > 0.0 && value.get<double>() <= 0.1))
                 fail(top, key, expected("seconds, more than 0 and at most 0.1", value));
             physicsStep = value.get<float>();
+        } else if (key == "objectBudget") {
+            auto budget = wholeNumber(value);
+            if (!budget || *budget < 1 || *budget > kMaxObjectBudget)
+                fail(top, key, expected("a whole number 1.." + std::to_string(kMaxObjectBudget), value));
+            objectBudget = *budget;
         } else if (key != "objects") {
             fail(top, "unknown key " + inQuotes(key));
         }
@@ -144,7 +154,7 @@ std::shared_ptr<const SceneBlueprint> FileSceneSource::prepare() const {
     auto table = std::make_shared<TemplateTable>(folder_);
     std::vector<ObjectSpec> roots;
     if (auto objects = file.find("objects"); objects != file.end())
-        roots = readSceneObjects(*table, *objects, shownName);
+        roots = readSceneObjects(*table, *objects, shownName, objectBudget);
     checkTree(*table, &roots, nullptr);
     return std::make_shared<FileSceneBlueprint>(std::move(table), std::move(roots), physicsStep);
 }

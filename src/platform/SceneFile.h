@@ -4,6 +4,7 @@
 //     content/scenes.json             layer names and the scenes in build order
 //     content/scenes/<Name>.json      {"objects": [object, ...]}
 //     content/templates/<a/b>.json    one object (the template's root)
+//     content/data/<a/b>.json         one plain record's field values (a ship record)
 //
 // An object is {"name", "tag", "layer", "active", "position", "rotation", "scale",
 // "components": [{"type": "Health", "<field>": value, ...}], "children": [object, ...]}, or a
@@ -37,6 +38,8 @@ struct ContentFolder {
     std::filesystem::path sceneFile(std::string_view name) const;
     /// The file of template `name` ("ships/Falcon"): root/templates/ships/Falcon.json.
     std::filesystem::path templateFile(std::string_view name) const;
+    /// The file of data record `name` ("ships/Falcon"): root/data/ships/Falcon.json.
+    std::filesystem::path dataFile(std::string_view name) const;
 };
 
 /// True for a name made of '/'-separated parts of letters, digits, '_', '-' and ' ' (no "..",

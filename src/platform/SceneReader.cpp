@@ -11,14 +11,18 @@ namespace {
 
 class FileParser {
   public:
-    FileParser(TemplateTable& table, std::string shownName, int fileScope, int nextScope)
+    /// `objectBudget` is the most objects the file may hold, its templates expanded.
+    FileParser(TemplateTable& table, std::string shownName, int fileScope, int nextScope,
+               long long objectBudget)
         : table_(table),
           file_(std::make_shared<const std::string>(std::move(shownName))),
           fileScope_(fileScope),
-          nextScope_(nextScope) {}
+          nextScope_(nextScope),
+          objectBudget_(objectBudget) {}
 
     const std::shared_ptr<const std::string>& file() const { return file_; }
     int scopeCount() const { return nextScope_; }
+    long long objectCount() const { return objects_; }
 
     /// Parses an object or a template placement under `parentPath`. `defaultName` stands in for a
     /// missing name (the root of a template file); empty means the name is required.
@@ -27,6 +31,7 @@ class FileParser {
         Origin at{file_, parentPath};
         if (!j.is_object()) fail(at, expected("an object", j));
         if (j.contains("template")) return parsePlacement(j, parentPath, out);
+        countObjects(1, at);
         if (auto name = j.find("name"); name != j.end()) {
             applyProperty("name", *name, parentPath, out);
         } else if (!defaultName.empty()) {
@@ -91,9 +96,24 @@ class FileParser {
         for (const Json& c : list) out.components.push_back(parseComponent(c, path));
     }
 
-    void appendChildren(const Json& list, const std::string& path, ObjectSpec& out) {
+    /// Appends children to the object at `path`, `belowPlacement` levels below the object being parsed.
+    void appendChildren(const Json& list, const std::string& path, ObjectSpec& out, int belowPlacement = 0) {
         if (!list.is_array()) fail(Origin{file_, path}, "children", expected("a list", list));
+        const int parentDepth = depth_;
+        depth_ += belowPlacement + 1;
+        if (depth_ > kMaxObjectDepth)
+            fail(Origin{file_, path},
+                 "children nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
         for (const Json& c : list) parseObject(c, path, out.children.emplace_back());
+        depth_ = parentDepth;
+    }
+
+    void countObjects(long long count, const Origin& at) {
+        objects_ += count;
+        if (objects_ > objectBudget_)
+            fail(at, "more than " + std::to_string(objectBudget_) +
+                         " objects once templates are placed (a scene may raise its \"objectBudget\" up to " +
+                         std::to_string(kMaxObjectBudget) + ")");
     }
 
     const ComponentTypes::Entry& componentType(const std::string& name, const Origin& at) const {
@@ -142,6 +162,10 @@ class FileParser {
         if (!name.is_string() || !isContentName(name.get_ref<const std::string&>()))
             fail(at, "template", expected("a template name such as \"ships/Falcon\"", name));
         const FileTemplate& source = table_.forPlacement(name.get<std::string>(), at);
+        if (depth_ - 1 + source.height() > kMaxObjectDepth)
+            fail(at, "template " + shown(name) + " placed here nests objects deeper than " +
+                         std::to_string(kMaxObjectDepth) + " levels");
+        countObjects(source.objectCount(), at);
         out = source.spec();
         shiftScopes(out, nextScope_);
         nextScope_ += source.scopeCount();
@@ -168,8 +192,9 @@ class FileParser {
         if (!overrides.is_object())
             fail(at, "overrides", expected("an object of \"Child/Path\": {...} entries", overrides));
         for (const auto& [targetPath, body] : overrides.items()) {
-            ObjectSpec* target = findInside(placed, targetPath);
-            if (!target) fail(at, "overrides", "no object " + inQuotes(targetPath) + " in the template");
+            std::string twice;
+            ObjectSpec* target = findInside(placed, targetPath, twice);
+            if (!target) fail(at, "overrides", missingObject(targetPath, twice) + " in the template");
             const std::string objectPath =
                 targetPath.empty() || targetPath == "." ? path : path + "/" + targetPath;
             Origin there{file_, objectPath};
@@ -180,7 +205,7 @@ class FileParser {
                 } else if (key == "components") {
                     appendComponents(value, objectPath, *target);
                 } else if (key == "children") {
-                    appendChildren(value, objectPath, *target);
+                    appendChildren(value, objectPath, *target, pathDepth(targetPath));
                 } else {
                     overrideComponent(key, value, objectPath, *target);
                 }
@@ -200,8 +225,13 @@ class FileParser {
     }
 
     /// The object at `path` inside a placed template ("" or "." is its root).
-    static ObjectSpec* findInside(ObjectSpec& root, std::string_view path) {
-        return const_cast<ObjectSpec*>(findObjectSpec(root, path));
+    static ObjectSpec* findInside(ObjectSpec& root, std::string_view path, std::string& twice) {
+        return const_cast<ObjectSpec*>(findObjectSpec(root, path, &twice));
+    }
+
+    static int pathDepth(std::string_view path) {
+        if (path.empty() || path == ".") return 0;
+        return 1 + static_cast<int>(std::count(path.begin(), path.end(), '/'));
     }
 
     static void shiftScopes(ObjectSpec& spec, int offset) {
@@ -216,7 +246,16 @@ class FileParser {
     std::shared_ptr<const std::string> file_;
     int fileScope_;
     int nextScope_;
+    long long objectBudget_;
+    long long objects_ = 0;
+    int depth_ = 1;  ///< of the object being parsed; a file's top level is 1
 };
+
+int heightOf(const ObjectSpec& spec) {
+    int below = 0;
+    for (const ObjectSpec& child : spec.children) below = std::max(below, heightOf(child));
+    return below + 1;
+}
 
 void renumberScope(ObjectSpec& spec, int from, int to) {
     if (spec.scopeId == from) spec.scopeId = to;
@@ -241,7 +280,7 @@ const FileTemplate& TemplateTable::load(const std::string& name, const Origin& a
         fail(at, "template " + inQuotes(name) + " not found (no file " + path.string() + ")");
 
     parsing_.insert(name);
-    FileParser parser(*this, path.string(), 0, 1);
+    FileParser parser(*this, path.string(), 0, 1, kMaxObjectBudget);
     ObjectSpec root;
     parser.parseObject(readJsonFile(path, path.string()), "", root, path.stem().string());
     // The root of a template file is the start of its own paths, also when the file itself
@@ -250,11 +289,18 @@ const FileTemplate& TemplateTable::load(const std::string& name, const Origin& a
     root.scopeId = 0;
     parsing_.erase(name);
 
-    auto made = std::make_unique<FileTemplate>(name, std::move(root), parser.scopeCount(), weak_from_this());
+    const FileTemplate::Size size{heightOf(root), parser.objectCount()};
+    auto made =
+        std::make_unique<FileTemplate>(name, std::move(root), parser.scopeCount(), size, weak_from_this());
     const FileTemplate& loaded = *made;
     templates_.emplace(name, std::move(made));
     checkTree(*this, nullptr, &loaded.spec());
     return loaded;
+}
+
+const TemplateTable::DataRecord* TemplateTable::findData(std::string_view name) const {
+    auto it = data_.find(name);
+    return it == data_.end() ? nullptr : &it->second;
 }
 
 TemplateRef TemplateTable::refTo(const std::string& name) const {
@@ -264,8 +310,8 @@ TemplateRef TemplateTable::refTo(const std::string& name) const {
 }
 
 std::vector<ObjectSpec> readSceneObjects(TemplateTable& table, const Json& objects,
-                                         const std::string& shownName) {
-    FileParser parser(table, shownName, kSceneScope, 0);
+                                         const std::string& shownName, long long objectBudget) {
+    FileParser parser(table, shownName, kSceneScope, 0, objectBudget);
     std::vector<ObjectSpec> roots;
     if (!objects.is_array()) fail(Origin{parser.file(), ""}, "objects", expected("a list", objects));
     for (const Json& object : objects) parser.parseObject(object, "", roots.emplace_back());

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "platform/SceneFile.h"
@@ -19,12 +20,19 @@ class TemplateTable;
 /// A template read from a file; building it fills a fresh root object from the checked tree.
 class FileTemplate final : public Template {
   public:
-    FileTemplate(std::string fileName, ObjectSpec root, int scopeCount,
+    /// How deep a template's objects nest (a lone root is 1) and how many there are.
+    struct Size {
+        int height = 1;
+        long long objects = 1;
+    };
+
+    FileTemplate(std::string fileName, ObjectSpec root, int scopeCount, Size size,
                  std::weak_ptr<const TemplateTable> table)
         : Template(root.name),
           fileName_(std::move(fileName)),
           root_(std::move(root)),
           scopeCount_(scopeCount),
+          size_(size),
           table_(std::move(table)) {}
 
     void build(SceneObject& root) const override;
@@ -32,11 +40,14 @@ class FileTemplate final : public Template {
     const ObjectSpec& spec() const { return root_; }
     /// How many placement scopes the tree holds (its own root is scope 0).
     int scopeCount() const { return scopeCount_; }
+    int height() const { return size_.height; }
+    long long objectCount() const { return size_.objects; }
 
   private:
     std::string fileName_;
     ObjectSpec root_;
     int scopeCount_;
+    Size size_;
     std::weak_ptr<const TemplateTable> table_;
 };
 
@@ -55,17 +66,29 @@ class TemplateTable : public std::enable_shared_from_this<TemplateTable> {
     /// A reference to a loaded template, sharing ownership of this table.
     TemplateRef refTo(const std::string& name) const;
 
+    /// A data file's record (DataRef fields), read once per read of a scene and shared by every
+    /// field that names it.
+    struct DataRecord {
+        std::type_index type;
+        std::shared_ptr<const void> record;
+    };
+    /// The record read from data file `name`, or nullptr when it has not been read yet.
+    const DataRecord* findData(std::string_view name) const;
+    void addData(const std::string& name, DataRecord record) { data_.emplace(name, std::move(record)); }
+
   private:
     const FileTemplate& load(const std::string& name, const Origin& at);
 
     ContentFolder folder_;
     std::map<std::string, std::unique_ptr<FileTemplate>, std::less<>> templates_;
     std::set<std::string, std::less<>> parsing_;
+    std::map<std::string, DataRecord, std::less<>> data_;
 };
 
 /// Reads the "objects" list of a scene file (shown in messages as `shownName`) into its top-level
-/// specs, loading the templates they place into `table`. Throws ContentError.
+/// specs, loading the templates they place into `table`. Throws ContentError, also when the scene
+/// holds more than `objectBudget` objects once its templates are placed.
 std::vector<ObjectSpec> readSceneObjects(TemplateTable& table, const Json& objects,
-                                         const std::string& shownName);
+                                         const std::string& shownName, long long objectBudget);
 
 }  // namespace platform::content

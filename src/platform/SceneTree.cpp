@@ -56,9 +56,17 @@ Json readJsonFile(const std::filesystem::path& path, const std::string& shownNam
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ContentError(shownName + ": no such file, or it cannot be read");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The parser itself keeps no stack, but everything after it walks the tree recursively.
+    auto notTooDeep = [&shownName](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxJsonDepth)
+            throw ContentError(shownName + ": values nest deeper than " + std::to_string(kMaxJsonDepth) +
+                               " levels");
+        return true;
+    };
     try {
-        return Json::parse(text, nullptr, true, true);
-    } catch (const Json::parse_error& e) {
+        return Json::parse(text, notTooDeep, true, true);
+    } catch (const Json::exception& e) {
+        // Both bad syntax and numbers too large for a double ("1e999") land here.
         std::string what = e.what();
         if (auto end = what.find("] "); end != std::string::npos) what = what.substr(end + 2);
         throw ContentError(shownName + ": bad JSON: " + what);
@@ -96,22 +104,35 @@ bool readVector(const Json& j, std::size_t minSize, std::size_t maxSize, float* 
     return true;
 }
 
-const ObjectSpec* findObjectSpec(const ObjectSpec& root, std::string_view path) {
+const ObjectSpec* findNamed(const std::vector<ObjectSpec>& objects, std::string_view name,
+                            std::string* twice) {
+    const ObjectSpec* found = nullptr;
+    for (const ObjectSpec& object : objects)
+        if (object.name == name) {
+            if (found) {
+                if (twice) *twice = name;
+                return nullptr;
+            }
+            found = &object;
+        }
+    return found;
+}
+
+const ObjectSpec* findObjectSpec(const ObjectSpec& root, std::string_view path, std::string* twice) {
     const ObjectSpec* at = &root;
     if (path == ".") path = {};
     while (at && !path.empty()) {
         auto slash = path.find('/');
-        std::string_view part = path.substr(0, slash);
-        const ObjectSpec* next = nullptr;
-        for (const ObjectSpec& child : at->children)
-            if (child.name == part) {
-                next = &child;
-                break;
-            }
-        at = next;
+        at = findNamed(at->children, path.substr(0, slash), twice);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     }
     return at;
+}
+
+std::string missingObject(std::string_view path, const std::string& twice) {
+    if (twice.empty()) return "no object at " + inQuotes(path);
+    return "no single object at " + inQuotes(path) + ": two objects on the way are named " + inQuotes(twice) +
+           "; name them apart";
 }
 
 std::optional<Color> readColor(const Json& j) {

@@ -19,6 +19,19 @@ namespace platform::content {
 
 using Json = nlohmann::json;
 
+// Limits that keep a bad or hostile file from exhausting the stack, the memory or the frame.
+
+/// Objects nest at most this deep, templates expanded (a scene's top level is depth 1).
+constexpr int kMaxObjectDepth = 64;
+/// JSON values nest at most this deep in a file: the objects' nesting and the values' own.
+constexpr int kMaxJsonDepth = 2 * kMaxObjectDepth + 32;
+/// A list value holds at most this many entries.
+constexpr std::size_t kMaxListLength = 1000;
+/// The objects a scene may hold after template expansion unless it gives its own "objectBudget".
+constexpr long long kDefaultObjectBudget = 2000;
+/// The most any scene or template may hold after template expansion.
+constexpr long long kMaxObjectBudget = 20000;
+
 /// Values written in a scene file resolve their paths from the scene's top level.
 constexpr int kSceneScope = -1;
 
@@ -56,8 +69,14 @@ struct ObjectSpec {
     int scopeId = kSceneScope;  ///< set on the root of each template copy: its values' paths start here
 };
 
-/// The object at `path` ("A/B", "." or empty for `root` itself) below `root`, or nullptr.
-const ObjectSpec* findObjectSpec(const ObjectSpec& root, std::string_view path);
+/// The object at `path` ("A/B", "." or empty for `root` itself) below `root`, or nullptr; also
+/// nullptr when two objects on the way share a name, which is then put in `twice`.
+const ObjectSpec* findObjectSpec(const ObjectSpec& root, std::string_view path, std::string* twice = nullptr);
+/// The one object named `name` in `objects`, or nullptr (with `name` put in `twice` when it is two).
+const ObjectSpec* findNamed(const std::vector<ObjectSpec>& objects, std::string_view name,
+                            std::string* twice);
+/// The problem when `path` finds no object: none there, or two of one name on the way.
+std::string missingObject(std::string_view path, const std::string& twice);
 
 // Messages: every fault throws ContentError "<file>: <object path>: <label>: <problem>".
 

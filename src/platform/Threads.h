@@ -1,10 +1,10 @@
 #pragma once
-// Whether this build may start threads. The browser build has none (it defines
-// QUORVANE_NO_THREADS): work that would go to a worker thread runs on the main thread there.
+// Whether this build may start threads. A browser build without thread support has none: work
+// that would go to a worker thread runs on the calling thread there.
 
 namespace platform {
 
-#ifdef QUORVANE_NO_THREADS
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
 inline constexpr bool kHasThreads = false;
 #else
 inline constexpr bool kHasThreads = true;

@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/Joystick.h"
 #include "platform/PanelGroup.h"
+#include "platform/RowLayout.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/UiControls.h"
@@ -180,6 +181,11 @@ void UiSystem::pointerMove(int id, Vec2 screenPosition) {
         const Vec2 at = screenToCanvas(screenPosition);
         Scene::guarded(control, "pointer move", [&] { control->pointerMoved(id, at); });
     }
+    if (Component* handlerComponent = state->dragHandler.get(); handlerComponent && state->dragging) {
+        const DragEnd drag{state->pressPosition, screenPosition, id};
+        auto* handler = dynamic_cast<DragEndHandler*>(handlerComponent);
+        Scene::guarded(handlerComponent, "drag move", [&] { handler->onDragMoved(drag); });
+    }
 }
 
 void UiSystem::pointerUp(int id, Vec2 screenPosition) {
@@ -218,8 +224,11 @@ UiControl* UiSystem::actionTarget(InputAction action) const {
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
         UiControl* control = *it;
         if (!control->isInteractable()) continue;
+        // A control whose centre lies off the screen (a page scrolled away) cannot be pressed.
         const UiRect* area = control->object().getComponent<UiRect>();
-        if (!area || controlAt(area->rect().center()) == control) return control;
+        if (!area) return control;
+        const Vec2 center = area->rect().center();
+        if (canvasRect().contains(center) && controlAt(center) == control) return control;
     }
     return nullptr;
 }
@@ -286,8 +295,14 @@ UiControl* UiSystem::defaultFocus() const {
     return best;
 }
 
+bool UiSystem::keysSteer() const {
+    for (const Joystick* stick : joysticks_)
+        if (stick->followsSources && stick->isInteractable()) return true;
+    return false;
+}
+
 UiControl* UiSystem::focusedControl() const {
-    if (!scene_.engine().input().showsFocus) return nullptr;
+    if (!scene_.engine().input().showsFocus || keysSteer()) return nullptr;
     UiControl* control = focused_.get();
     return control && isFocusCandidate(*control) ? control : nullptr;
 }
@@ -324,12 +339,10 @@ void UiSystem::moveFocus(Vec2 direction) {
 }
 
 void UiSystem::navigate(Input& input) {
-    // The joystick drives the ship where one reads the keys; there they move no focus.
-    for (const Joystick* stick : joysticks_)
-        if (stick->followsSources && stick->isInteractable()) {
-            pushedDirection_ = -1;
-            return;
-        }
+    if (keysSteer()) {
+        pushedDirection_ = -1;
+        return;
+    }
     const Vec2 push = input.joystickSourceDirection();
     int direction = -1;  // 0 left, 1 right, 2 up, 3 down
     if (glm::length(push) >= 0.5f) {
@@ -377,6 +390,7 @@ void registerUiComponents(ComponentTypes& types) {
     types.add<Toggle>();
     types.add<ActionBinding>();
     types.add<Joystick>();
+    types.add<RowLayout>();
 }
 
 }  // namespace platform

@@ -17,10 +17,12 @@
 //   - every pointer is followed on its own, so the joystick and the fire button can be held at
 //     once. Once a pointer has moved kDragThresholdPixels from where it was pressed it is
 //     dragging: the pressed button is let go without a click if a DragEndHandler on the element or
-//     above takes the drag, and that handler gets the press and release positions when it ends;
+//     above takes the drag, and that handler gets each move while it drags and the press and
+//     release positions when it ends;
 //   - a release over the pressed control clicks it;
 //   - an action going down reaches the top-most control that answers to it and is interactable
-//     and not covered (a press at its centre would reach it); its going up releases that control;
+//     and not covered (a press at its centre, on the screen, would reach it); its going up
+//     releases that control;
 //   - finally every joystick not held by a pointer reads the keys and gamepad stick.
 //
 // Focus, for players on keys or a gamepad: where no interactable joystick reads the keys and the
@@ -111,6 +113,9 @@ class UiSystem {
     UiControl* controlAt(Vec2 canvasPosition) const;
     UiControl* actionTarget(InputAction action) const;
 
+    /// True while an interactable joystick reads the keys and the stick: they steer the ship,
+    /// and no focus moves or shows.
+    bool keysSteer() const;
     /// Buttons and toggles that are switched on, interactable, visible and not covered.
     void focusCandidates(std::vector<UiControl*>& out) const;
     bool isFocusCandidate(const UiControl& control) const;
@@ -144,7 +149,7 @@ class UiCanvas : public Component {
 };
 
 /// Registers the UI component types: UiCanvas, UiRect, PanelGroup, Image, Text, Button, Toggle,
-/// ActionBinding, Joystick.
+/// ActionBinding, Joystick, RowLayout.
 void registerUiComponents(ComponentTypes& types);
 
 }  // namespace platform

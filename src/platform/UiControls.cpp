@@ -35,7 +35,7 @@ void Image::fields(FieldVisitor& f) {
 }
 
 void Text::fields(FieldVisitor& f) {
-    f("text", text)("fontSize", fontSize)("color", color)("alignment", alignment);
+    f("text", text)("fontSize", fontSize, {1, 400})("color", color)("alignment", alignment);
 }
 
 // ---- UiControl ----
@@ -53,6 +53,10 @@ void UiControl::controlFields(FieldVisitor& f) {
 void Button::fields(FieldVisitor& f) {
     controlFields(f);
     f("onClick", onClick);
+}
+
+void Button::operations(OperationVisitor& ops) {
+    ops("Click", [this] { click(); });
 }
 
 void Button::addClickListener(std::function<void()> listener) {

@@ -84,6 +84,9 @@ class DragEndHandler {
   public:
     virtual ~DragEndHandler() = default;
     virtual void onDragEnd(const DragEnd& drag) = 0;
+    /// Each move of a pointer that is dragging, before its end: `drag.releasePosition` is where the
+    /// pointer is now (a strip that follows the finger).
+    virtual void onDragMoved(const DragEnd& /*drag*/) {}
 };
 
 /// Base of every control: the interactable flag and the action it answers to.
@@ -132,6 +135,8 @@ class Button : public UiControl {
     std::vector<ControlAction> onClick;
 
     void fields(FieldVisitor& f) override;
+    /// "Click": clicks the button as a press would, so that another control can go through it.
+    void operations(OperationVisitor& ops) override;
 
     void addClickListener(std::function<void()> listener);
     void addPressListener(std::function<void()> listener);

@@ -7,7 +7,7 @@ namespace platform {
 
 void UiRect::fields(FieldVisitor& f) {
     f("anchorMin", anchorMin)("anchorMax", anchorMax)("pivot", pivot);
-    f("anchoredPosition", anchoredPosition)("sizeDelta", sizeDelta);
+    f("anchoredPosition", anchoredPosition)("sizeDelta", sizeDelta, {-100000, 100000});
 }
 
 const UiRect* UiRect::parentElement() const {

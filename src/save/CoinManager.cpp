@@ -2,51 +2,31 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
-#include "platform/StaticState.h"
-#include "save/SerializationManager.h"
+#include "save/ProgressRecord.h"
 
 namespace game {
 
 namespace {
-const std::string kKey = "coins";
-}
-
-int CoinManager::totalAmount = 0;
-bool CoinManager::loaded = false;
-const bool CoinManager::registered = (platform::StaticState::addReset(&CoinManager::reset), true);
-
-void CoinManager::reset() {
-    totalAmount = 0;
-    loaded = false;
-}
-
-void CoinManager::ensureLoaded() {
-    if (loaded) return;
-    loaded = true;
-    LoadData();
+ProgressRecord<std::int32_t> coins(
+    "coins", [] { return std::int32_t{0}; }, FirstUse::Load);
 }
 
 void CoinManager::LoadData() {
-    loaded = true;
-    std::optional<SaveValue> value = SerializationManager::Load(kKey);
-    if (!value) return;
-    if (const auto* amount = std::get_if<std::int32_t>(&*value))
-        totalAmount = *amount;
-    else
-        SerializationManager::rejectLoaded(kKey);
+    coins.load();
 }
 
 void CoinManager::SaveData() {
-    ensureLoaded();
-    SerializationManager::Save(kKey, static_cast<std::int32_t>(totalAmount));
+    coins.value();  // a save before any read still loads first, so it never writes over the file blind
+    coins.save();
 }
 
 // Computed wide and clamped: a balance past the int range would otherwise be undefined behaviour.
 void CoinManager::change(long long delta) {
-    ensureLoaded();
-    totalAmount = static_cast<int>(std::clamp<long long>(totalAmount + delta, INT_MIN, INT_MAX));
-    SaveData();
+    std::int32_t& amount = coins.value();
+    amount = static_cast<std::int32_t>(std::clamp<long long>(amount + delta, INT_MIN, INT_MAX));
+    coins.save();
 }
 
 void CoinManager::AddAmount(int amount) {
@@ -58,8 +38,7 @@ void CoinManager::DeductAmount(int amount) {
 }
 
 int CoinManager::GetAmount() {
-    ensureLoaded();
-    return totalAmount;
+    return coins.value();
 }
 
 }  // namespace game

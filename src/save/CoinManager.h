@@ -19,13 +19,7 @@ class CoinManager {
     static int GetAmount();
 
   private:
-    static void ensureLoaded();
-    static void reset();
     static void change(long long delta);
-
-    static int totalAmount;
-    static bool loaded;
-    static const bool registered;
 };
 
 }  // namespace game

@@ -19,14 +19,8 @@ class LevelManager {
     /// One flag per level, index 0 the first level; at least 5 entries. Callers may read and change it.
     static std::vector<bool>& levelsUnlocked();
 
-  private:
-    static void initialise(bool load);
-    static void reset();
-
+    /// The number of levels the game has.
     static constexpr int numLevels = 5;
-    static std::vector<bool> levelsUnlocked_;
-    static bool initialised;
-    static const bool registered;
 };
 
 }  // namespace game

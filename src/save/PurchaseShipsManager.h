@@ -25,14 +25,7 @@ class PurchaseShipsManager {
     static int& equippedShipId();
 
   private:
-    static void ensureInitialised();
     static void fitToAuthoredShips(int shipCount);
-    static void reset();
-
-    static std::vector<bool> purchasedShips_;
-    static int equippedShipId_;
-    static bool initialised;
-    static const bool registered;
 };
 
 }  // namespace game

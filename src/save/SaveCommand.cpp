@@ -18,7 +18,9 @@ constexpr int kBadCommand = 2;
 
 constexpr std::string_view kUsage =
     "usage: quorvane save show [--data-dir DIR]\n"
-    "       quorvane save set KEY VALUE [--data-dir DIR]\n";
+    "       quorvane save set KEY VALUE [--data-dir DIR]\n"
+    "DIR is the game's data folder (its saves are in DIR/saves); by default the one the game uses.\n"
+    "VALUE is an integer, true or false, or a comma-separated list of them, as the key holds.\n";
 
 /// What a key holds, as the game writes it.
 struct KeyRule {
@@ -54,12 +56,15 @@ std::string shapeOf(std::size_t shape) {
 struct Command {
     std::vector<std::string> words;
     std::optional<std::string> dataDir;
+    bool help = false;
 };
 
 std::optional<Command> parseArguments(std::span<const std::string> args, std::ostream& err) {
     Command command;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--data-dir") {
+        if (args[i] == "--help" || args[i] == "-h") {
+            command.help = true;
+        } else if (args[i] == "--data-dir") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 err << "error: --data-dir needs a folder\n";
                 return std::nullopt;
@@ -75,11 +80,19 @@ std::optional<Command> parseArguments(std::span<const std::string> args, std::os
     return command;
 }
 
-std::optional<std::int32_t> parseInteger(std::string_view text) {
+/// An integer that fits the save format's 32 bits; `why` says what is wrong otherwise.
+std::optional<std::int32_t> parseInteger(std::string_view text, std::string& why) {
     std::int32_t value = 0;
     const char* end = text.data() + text.size();
     auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || text.empty()) return std::nullopt;
+    if (text.empty() || stop != end || (error != std::errc() && error != std::errc::result_out_of_range)) {
+        why = "is not an integer";
+        return std::nullopt;
+    }
+    if (error == std::errc::result_out_of_range) {
+        why = "is out of range (-2147483648 to 2147483647)";
+        return std::nullopt;
+    }
     return value;
 }
 
@@ -121,10 +134,11 @@ std::optional<SaveValue> parseValue(const KeyRule& rule, std::string_view text, 
     std::vector<std::int32_t> numbers;
     for (std::string_view item : items) {
         if (isInt) {
-            auto number = parseInteger(item);
-            if (!number || (rule.nonNegative && *number < 0)) {
-                why = quoted(item) +
-                      (rule.nonNegative ? " is not a non-negative integer" : " is not an integer");
+            std::string problem;
+            auto number = parseInteger(item, problem);
+            if (number && rule.nonNegative && *number < 0) problem = "is not a non-negative integer";
+            if (!number || !problem.empty()) {
+                why = quoted(item) + " " + problem;
                 return std::nullopt;
             }
             numbers.push_back(*number);
@@ -209,6 +223,10 @@ int runSaveCommand(std::span<const std::string> args, std::ostream& out, std::os
     if (!command) {
         err << kUsage;
         return kBadCommand;
+    }
+    if (command->help) {
+        out << kUsage;
+        return kDone;
     }
     const std::vector<std::string>& words = command->words;
     const bool isShow = words.size() == 1 && words[0] == "show";

@@ -1,51 +1,37 @@
 #include "save/ScoreManager.h"
 
-#include "platform/StaticState.h"
-#include "save/SerializationManager.h"
+#include <cstdint>
+
+#include "save/ProgressRecord.h"
 
 namespace game {
 
 namespace {
-const std::string kKey = "high_scores";
+static_assert(sizeof(int) == sizeof(std::int32_t), "scores are kept in memory as they are saved");
+
+std::vector<std::int32_t> zeros() {
+    return std::vector<std::int32_t>(ScoreManager::numLevels, 0);
 }
 
-std::vector<int> ScoreManager::highScores_;
-bool ScoreManager::initialised = false;
-const bool ScoreManager::registered = (platform::StaticState::addReset(&ScoreManager::reset), true);
-
-void ScoreManager::reset() {
-    highScores_.clear();
-    initialised = false;
+void fillToEveryLevel(std::vector<std::int32_t>& scores) {
+    if (scores.size() < ScoreManager::numLevels) scores.resize(ScoreManager::numLevels, 0);
 }
 
-void ScoreManager::initialise(bool load) {
-    if (initialised) return;
-    initialised = true;
-    highScores_.assign(numLevels, 0);
-    if (load) LoadData();
-}
+ProgressRecord<std::vector<std::int32_t>> scores("high_scores", zeros, FirstUse::LoadOrWrite,
+                                                 fillToEveryLevel);
+}  // namespace
 
 void ScoreManager::LoadData() {
-    initialise(false);
-    std::optional<SaveValue> value = SerializationManager::Load(kKey);
-    const auto* scores = value ? std::get_if<std::vector<std::int32_t>>(&*value) : nullptr;
-    if (value && !scores) SerializationManager::rejectLoaded(kKey);
-    if (!scores) {
-        SaveData();
-        return;
-    }
-    highScores_.assign(scores->begin(), scores->end());
-    if (highScores_.size() < numLevels) highScores_.resize(numLevels, 0);
+    if (!scores.load()) scores.save();
 }
 
 void ScoreManager::SaveData() {
-    initialise(true);
-    SerializationManager::Save(kKey, std::vector<std::int32_t>(highScores_.begin(), highScores_.end()));
+    scores.value();
+    scores.save();
 }
 
 std::vector<int>& ScoreManager::highScores() {
-    initialise(true);
-    return highScores_;
+    return scores.value();
 }
 
 }  // namespace game

@@ -17,14 +17,8 @@ class ScoreManager {
     /// The best score per level, index 0 the first level; at least 5 entries.
     static std::vector<int>& highScores();
 
-  private:
-    static void initialise(bool load);
-    static void reset();
-
+    /// The number of levels the game has.
     static constexpr int numLevels = 5;
-    static std::vector<int> highScores_;
-    static bool initialised;
-    static const bool registered;
 };
 
 }  // namespace game

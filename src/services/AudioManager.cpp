@@ -18,7 +18,8 @@ const bool registered =
 }  // namespace
 
 void Sound::fields(platform::FieldVisitor& f) {
-    f("name", name)("clip", clip)("volume", volume)("mute", mute)("playOnAwake", playOnAwake)("loop", loop);
+    f("name", name)("clip", clip)("volume", volume, platform::kFraction)("mute", mute)(
+        "playOnAwake", playOnAwake)("loop", loop);
 }
 
 void AudioManager::fields(platform::FieldVisitor& f) {

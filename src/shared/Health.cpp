@@ -12,9 +12,9 @@ using platform::Color;
 using platform::Handle;
 
 void Health::fields(platform::FieldVisitor& f) {
-    f("hp", hp)("deathParticles", deathParticles)("disableObjects", disableObjects);
-    f("spriteRenderer", spriteRenderer)("colorTweenTime", colorTweenTime)("canSetHealthText",
-                                                                          canSetHealthText);
+    f("hp", hp, {0, 1000000})("deathParticles", deathParticles)("disableObjects", disableObjects);
+    f("spriteRenderer", spriteRenderer)("colorTweenTime", colorTweenTime, {0, 60})("canSetHealthText",
+                                                                                   canSetHealthText);
 }
 
 void Health::onSceneStart() {

@@ -21,7 +21,7 @@ void show(const Handle<Text>& label, const std::string& text) {
 void StatController::fields(platform::FieldVisitor& f) {
     f("coinText", coinText)("healthText", healthText)("scoreText", scoreText)("winCoinText", winCoinText);
     f("loseCoinText", loseCoinText)("winScoreText", winScoreText)("loseScoreText", loseScoreText);
-    f("setHighScoreOfIndex", setHighScoreOfIndex);
+    f("setHighScoreOfIndex", setHighScoreOfIndex, {0, 99});
 }
 
 void StatController::onSceneStart() {

@@ -8,7 +8,8 @@
 namespace game {
 
 void Bullet::fields(platform::FieldVisitor& f) {
-    f("bulletSpeed", bulletSpeed)("time", time)("damageAmount", damageAmount)("layerMask", layerMask);
+    f("bulletSpeed", bulletSpeed, {0, 10000})("time", time, {0, 60})("damageAmount", damageAmount,
+                                                                     {0, 1000000})("layerMask", layerMask);
     f("hitParticleGO", hitParticleGO);
 }
 

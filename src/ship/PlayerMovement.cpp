@@ -15,9 +15,11 @@ constexpr float kZeroDirectionSquared = 1e-5f * 1e-5f;
 }  // namespace
 
 void PlayerMovement::fields(platform::FieldVisitor& f) {
-    f("ship", ship)("smoke", smoke)("max_move_speed", max_move_speed)("min_move_speed", min_move_speed);
-    f("speedBoostAmount", speedBoostAmount)("rot_speed", rot_speed)("dash_speed", dash_speed);
-    f("dash_cooldown", dash_cooldown)("dash_time", dash_time);
+    f("ship", ship)("smoke", smoke)("max_move_speed", max_move_speed, {0, 10000})("min_move_speed",
+                                                                                  min_move_speed, {0, 10000});
+    f("speedBoostAmount", speedBoostAmount, {0, 10000})("rot_speed", rot_speed, {0, 1000})(
+        "dash_speed", dash_speed, {0, 100000});
+    f("dash_cooldown", dash_cooldown, {0, 60})("dash_time", dash_time, {0, 60});
 }
 
 void PlayerMovement::onSceneStart() {

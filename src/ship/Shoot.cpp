@@ -31,7 +31,7 @@ void removeRecordOf(const ObjectRef& obj) {
 }  // namespace
 
 void Shoot::fields(platform::FieldVisitor& f) {
-    f("fireRate", fireRate);
+    f("fireRate", fireRate, {0, 100});
 }
 
 void Shoot::onSceneStart() {

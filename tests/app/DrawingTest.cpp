@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/Canvas.h"
 #include "app/DemoScene.h"
 #include "app/Drawer.h"
@@ -197,7 +199,7 @@ TEST_F(DemoDrawing, LabelsAreRenderedOnceAndAgainOnlyWhenTheirTextChanges) {
 TEST(HeadlessRunner, WritesAScreenshotOfTheLastFrameAndRefusesBadInput) {
     SKIP_WITHOUT_PROCESSES();
     const std::string binary = QUORVANE_BINARY;
-    const std::string dir = testing::TempDir() + "quorvane-headless";
+    const std::string dir = testing::TempDir() + "quorvane-headless-" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
     const std::string shot = dir + "/shot.png";
     std::filesystem::remove(shot);
@@ -266,7 +268,7 @@ void expectTheLevelsOpening(const std::string& png) {
 // on a virtual X display when Xvfb is there (the set-up script installs it).
 TEST(Runner, ShowsTheFirstLevelsOpeningHeadlessAndInAWindow) {
     SKIP_WITHOUT_PROCESSES();
-    const std::string dir = testing::TempDir() + "quorvane-level";
+    const std::string dir = testing::TempDir() + "quorvane-level-" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
     const std::string run = " --data-dir " + dir + " --seed 5 --scene Level1 --frames 240 --screenshot ";
     ASSERT_EQ(runGame("", " --headless" + run + dir + "/headless.png", dir), 0) << readFile(dir + "/run.log");

@@ -27,6 +27,19 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_EQ(o.dataDir, "/tmp/q d");
 }
 
+TEST(Options, SizeAndScriptedTapsForPlayTesting) {
+    const auto parsed = parseOptions(
+        std::vector<std::string>{"--size", "2340x1080", "--tap", "640,300@10", "--tap", "0,0@1"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->width, 2340);
+    EXPECT_EQ(parsed.options->height, 1080);
+    ASSERT_EQ(parsed.options->taps.size(), 2u);
+    EXPECT_EQ(parsed.options->taps[0].frame, 10);
+    EXPECT_EQ(parsed.options->taps[0].x, 640.0f);
+    EXPECT_EQ(parsed.options->taps[0].y, 300.0f);
+    EXPECT_EQ(parsed.options->taps[1].frame, 1);
+}
+
 TEST(Options, NothingGivenLeavesTheDefaults) {
     const auto parsed = parseOptions(std::vector<std::string>{});
     ASSERT_TRUE(parsed.options);
@@ -58,11 +71,11 @@ TEST(Options, MistakesAreRefusedWithAMessageNamingTheProblem) {
     };
     const std::vector<Case> cases{
         {{"--frames"}, "--frames needs a value"},
-        {{"--frames", "0"}, "at least 1"},
-        {{"--frames", "-3"}, "at least 1"},
+        {{"--frames", "0"}, "from 1 to"},
+        {{"--frames", "-3"}, "from 1 to"},
         {{"--frames", "12x"}, "\"12x\""},
         {{"--frames", "+5"}, "\"+5\""},
-        {{"--frames", "99999999999"}, "at least 1"},
+        {{"--frames", "99999999999"}, "from 1 to 2147483647"},
         {{"--seed", "-1"}, "0 to 4294967295"},
         {{"--seed", "4294967296"}, "0 to 4294967295"},
         {{"--seed", ""}, "0 to 4294967295"},
@@ -73,6 +86,13 @@ TEST(Options, MistakesAreRefusedWithAMessageNamingTheProblem) {
         {{"--headles"}, "unknown option \"--headles\""},
         {{"Level1"}, "unexpected argument \"Level1\""},
         {{"--headless", "--scene"}, "--scene needs a value"},
+        {{"--size", "1280"}, "WIDTHxHEIGHT"},
+        {{"--size", "8x8"}, "16 to 8192"},
+        {{"--size", "1280x720x3"}, "\"1280x720x3\""},
+        {{"--tap", "10,10"}, "X,Y@FRAME"},
+        {{"--tap", "10@5,3"}, "X,Y@FRAME"},
+        {{"--tap", "10,10@0"}, "frame from 1"},
+        {{"--tap", "-1,10@2"}, "X,Y@FRAME"},
     };
     for (const Case& c : cases) {
         const auto parsed = parseOptions(c.args);
@@ -83,8 +103,8 @@ TEST(Options, MistakesAreRefusedWithAMessageNamingTheProblem) {
 
 TEST(Options, HelpListsEveryOption) {
     const std::string help = app::usageText();
-    for (const char* option :
-         {"--headless", "--scene", "--frames", "--seed", "--screenshot", "--data-dir", "--help"})
+    for (const char* option : {"--headless", "--scene", "--frames", "--seed", "--screenshot", "--data-dir",
+                               "--size", "--tap", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

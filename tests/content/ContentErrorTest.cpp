@@ -68,7 +68,7 @@ TEST_F(ContentErrorTest, EachFaultStopsTheLoadWithOneMessageNamingFileObjectAndF
          "Gun: Gun.projectile: template \"shots/Nope\" not found (no file " + templates + "shots/Nope.json)"},
         {"UnsafeTemplateName",
          "template: expected a template name such as \"ships/Falcon\", got \"../../../etc/passwd\""},
-        {"BadOverridePath", "Red: overrides: no object \"Turret\" in the template"},
+        {"BadOverridePath", "Red: overrides: no object at \"Turret\" in the template"},
         {"BadOverrideComponent", "Red: overrides: no Gun component to override"},
         {"BadLayer", "Ship: layer: no layer named \"Enmy\" (layers are named in scenes.json)"},
         {"UnknownObjectKey", "Ship: unknown key \"postion\""},

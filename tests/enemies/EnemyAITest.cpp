@@ -213,6 +213,28 @@ TEST_F(Steering, AProbeIsBlockedByAnObstacleOnItsLayersButNeverByTheShipItself) 
     expectNear(ai->detectionData[1].detectionVector, {0, -1}, "a blocked probe points backwards");
 }
 
+TEST_F(Steering, ABlockedProbeStaysBlockedWhileItsObstacleIsThere) {
+    // Blocked, the probe turns backwards with a negative length: its ray looks forward again, over
+    // 1.5 units instead of 3, and still meets the block 1.2 units ahead.
+    start(
+        [](EnemyAI& a) {
+            a.captureAmount = 1;
+            a.totalAngle = 0.0f;
+            a.hitLayerMask = LayerMask::of(kBlockLayer);
+        },
+        {20, 0}, {.at = {-20, 0}},
+        [](Scene& s) {
+            blockAt(s, {20, 1.2f});
+        });
+    game.physicsSteps(2);
+    for (int step = 0; step < 10; ++step) {
+        game.physicsSteps(1);
+        ASSERT_FALSE(ai->debugRays.empty());
+        EXPECT_EQ(ai->debugRays[0].color, Color::red()) << "step " << step;
+        expectNear(ai->debugRays[0].ray, {0, -1.5f}, "drawn backwards, as its weight turns it");
+    }
+}
+
 TEST_F(Steering, ABlockOnALayerOutsideTheRayMaskLeavesTheProbeClear) {
     start(
         [](EnemyAI& a) {
@@ -437,7 +459,8 @@ TEST_F(Steering, SteeringAmongBlocksAllocatesNothingOnceItsBuffersHaveGrown) {
             a.rayCastDistance = 3.0f;
             a.randomVectorWeight = 0.3f;
             a.detectionSphereRadius = 60.0f;
-            a.maxCollidersInView = 4;
+            a.maxCollidersInView = 128;  // room for the player among the blocks
+            a.targetWeight = 10.0f;      // a pursuit that keeps it among them
             a.hitLayerMask = LayerMask::all();
         },
         {0, -10}, {.at = {0, 0}},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/Collider.h"
@@ -284,8 +285,30 @@ TEST(PhysicsQueries, RayReportsEveryColliderAlongItNearestFirstAndKeepsToItsMask
     EXPECT_EQ(hits[2].collider.get(), masked->getComponent<Collider>());
     EXPECT_EQ(physics.castRay({0, 0}, {1, 0}, 1.0f, LayerMask::all(), hits), 1) << "too short to reach";
     EXPECT_EQ(physics.castRay({0, 0}, {0, 0}, 10.0f, LayerMask::all(), hits), 1) << "no direction";
-    EXPECT_EQ(physics.castRay({0, 0}, {1, 0}, -3.0f, LayerMask::all(), hits), 1) << "negative length";
     EXPECT_EQ(physics.castRay({0, 0}, {1, 0}, 10.0f, LayerMask{}, hits), 0);
+}
+
+// A probe turned backwards by a negative weight has its direction and its length both scaled by
+// it: such a ray looks forward again, and a negative length on its own looks backwards.
+TEST(PhysicsQueries, RayOfNegativeLengthCastsBackwardsAlongItsDirection) {
+    TestGame game;
+    SceneObject *ahead = nullptr, *behind = nullptr;
+    game.build([&](Scene& s) {
+        ahead = &boxAt(s, "ahead", {3, 0}, false);
+        behind = &boxAt(s, "behind", {-2, 0}, false);
+    });
+    game.physicsSteps(1);
+    PhysicsWorld& physics = game.scene().physics();
+    std::vector<RayHit> hits;
+    ASSERT_EQ(physics.castRay({0, 0}, {-1.5f, 0}, -1.5f * 4.0f, LayerMask::all(), hits), 1);
+    EXPECT_EQ(hits[0].collider.get(), ahead->getComponent<Collider>());
+    EXPECT_NEAR(hits[0].distance, 2.5f, 1e-4f);
+    EXPECT_NEAR(hits[0].normal.x, -1.0f, 1e-4f);
+    ASSERT_EQ(physics.castRay({0, 0}, {1, 0}, -3.0f, LayerMask::all(), hits), 1);
+    EXPECT_EQ(hits[0].collider.get(), behind->getComponent<Collider>());
+    EXPECT_NEAR(hits[0].distance, 1.5f, 1e-4f);
+    EXPECT_NEAR(hits[0].fraction, 0.5f, 1e-4f);
+    EXPECT_EQ(physics.castRay({0, 0}, {1, 0}, -1.0f, LayerMask::all(), hits), 0) << "too short either way";
 }
 
 TEST(PhysicsQueries, CircleOverlapFillsTheCallersBufferUpToItsSizeNearestFirstThroughItsFilter) {
@@ -333,6 +356,114 @@ TEST(PhysicsQueries, SeeCollidersSwitchedOnSinceTheLastStepAndNotThoseSwitchedOf
     EXPECT_EQ(game.scene().physics().findAllInCircle({1, 1}, 0.1f, found), 1);
     late.setActive(false);
     EXPECT_EQ(game.scene().physics().findAllInCircle({1, 1}, 0.1f, found), 0);
+}
+
+// Asks its queries in a physics step's updates as a component would, and switches objects on and
+// off between them.
+struct StepProbe final : Component {
+    QUORVANE_COMPONENT(StepProbe)
+    std::function<void(PhysicsWorld&)> onStep;
+    void onPhysicsStep(float) override {
+        if (onStep) onStep(scene().physics());
+    }
+};
+
+TEST(PhysicsQueries, InAStepsUpdatesCollidersSwitchedOnJoinAtTheWorldStepAndThoseSwitchedOffLeaveAtOnce) {
+    TestGame game;
+    SceneObject *late = nullptr, *leaving = nullptr;
+    StepProbe* probe = nullptr;
+    game.build([&](Scene& s) {
+        late = &boxAt(s, "late", {2, 0}, false);
+        late->setActive(false);
+        leaving = &boxAt(s, "leaving", {4, 0}, false);
+        probe = &s.createObject("probe").addComponent<StepProbe>();
+    });
+    game.physicsSteps(1);
+    std::vector<RayHit> before, after, asked;
+    probe->onStep = [&](PhysicsWorld& physics) {
+        physics.castRayInBatch({0, 0}, {1, 0}, 10.0f, LayerMask::all(), asked);
+        late->setActive(true);
+        leaving->setActive(false);
+        physics.castRay({0, 0}, {1, 0}, 10.0f, LayerMask::all(), before);
+        probe->onStep = nullptr;
+    };
+    game.physicsSteps(1);
+    EXPECT_TRUE(before.empty()) << "the new one waits for the world step; the old one is gone";
+    ASSERT_EQ(asked.size(), 1u) << "the batched ray saw the world as it stood when asked";
+    EXPECT_EQ(asked[0].collider.get(), leaving->getComponent<Collider>());
+    game.scene().physics().castRay({0, 0}, {1, 0}, 10.0f, LayerMask::all(), after);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].collider.get(), late->getComponent<Collider>());
+}
+
+TEST(PhysicsQueries, CircleAskedAheadIsAskedAgainWhenOneOfTheCollidersItFoundHasLeft) {
+    TestGame game;
+    SceneObject *near = nullptr, *far = nullptr;
+    StepProbe* probe = nullptr;
+    game.build([&](Scene& s) {
+        near = &circleAt(s, "near", {1, 0}, true);
+        far = &circleAt(s, "far", {2, 0}, true);
+        probe = &s.createObject("probe").addComponent<StepProbe>();
+    });
+    CircleQuery ahead;
+    std::vector<Handle<Collider>> slot(1);
+    std::vector<int> found;
+    probe->onStep = [&](PhysicsWorld& physics) {
+        found.push_back(physics.findInCircle(ahead, {0, 0}, 3.0f, QueryFilter{}, slot));
+        physics.askAhead(ahead, {0, 0}, 3.0f, QueryFilter{}, 1);
+    };
+    game.physicsSteps(2);
+    EXPECT_EQ(slot[0].get(), near->getComponent<Collider>());
+    auto before = probe->onStep;
+    probe->onStep = [&](PhysicsWorld& physics) {
+        near->setActive(false);  // after the step's start answered the circle
+        before(physics);
+    };
+    game.physicsSteps(1);
+    EXPECT_EQ(slot[0].get(), far->getComponent<Collider>()) << "not the answer given as the step began";
+    EXPECT_EQ(found, (std::vector<int>{1, 1, 1}));
+}
+
+// Blocks stand still on static bodies; one that starts moving moves to a body that can, and is
+// met and found where it went.
+TEST(PhysicsBodies, StillColliderThatStartsMovingIsMetAndFoundWhereItGoes) {
+    TestGame game;
+    SceneObject *block = nullptr, *shot = nullptr;
+    game.build([&](Scene& s) {
+        block = &boxAt(s, "block", {0, 0}, true);
+        shot = &circleAt(s, "shot", {5, 0}, true);
+    });
+    game.physicsSteps(100);  // long enough for idle bodies to sleep
+    auto& log = *block->getComponent<ContactLog>();
+    EXPECT_TRUE(log.others.empty());
+    block->localPosition = Vec3(5, 0, 0);
+    game.physicsSteps(1);
+    ASSERT_EQ(log.others.size(), 1u);
+    EXPECT_EQ(log.others[0], shot->getComponent<Collider>());
+    std::vector<Handle<Collider>> found;
+    EXPECT_EQ(game.scene().physics().findAllInCircle({5, 0}, 0.1f, found), 2);
+    EXPECT_EQ(game.scene().physics().findAllInCircle({0, 0}, 0.1f, found), 0);
+}
+
+TEST(PhysicsBodies, BodyAtRestFallsAsleepAndWakesWhenSetMovingOrPlaced) {
+    TestGame game;
+    SceneObject* ship = nullptr;
+    game.build([&](Scene& s) {
+        ship = &s.createObject("ship");
+        ship->addComponent<BoxCollider>();
+    });
+    auto& rb = ship->addComponent<Rigidbody>();
+    game.physicsSteps(100);
+    rb.setVelocity({1, 0});
+    game.physicsSteps(50);
+    EXPECT_NEAR(ship->position().x, 1.0f, 1e-3f);
+    rb.setVelocity({0, 0});
+    game.physicsSteps(100);
+    ship->setPosition({-3, 0, 0});
+    game.physicsSteps(1);
+    EXPECT_NEAR(ship->position().x, -3.0f, 1e-4f);
+    std::vector<Handle<Collider>> found;
+    EXPECT_EQ(game.scene().physics().findAllInCircle({-3, 0}, 0.1f, found), 1);
 }
 
 TEST(PhysicsQueries, AllocateNothingWithReusedBuffersAndNeitherDoSteadySteps) {

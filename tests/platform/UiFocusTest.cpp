@@ -142,6 +142,9 @@ TEST(UiFocusRules, KeysStayWithAnInteractableJoystickAndThePageKeys) {
     game.engine.input().setJoystickSource(JoystickSource::Keys, {0, 1});
     game.frames(1);
     EXPECT_EQ(focused(), "Left");
+    stick->interactable = true;
+    EXPECT_EQ(focused(), "") << "back in flight, no focus shows and Enter presses nothing";
+    stick->interactable = false;
     game.engine.input().setJoystickSource(JoystickSource::Keys, {1, 0});
     game.frames(1);
     EXPECT_EQ(focused(), "Left") << "right turns the page, not the focus";

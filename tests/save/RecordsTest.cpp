@@ -237,7 +237,7 @@ TEST_F(RecordsTest, ShortShipArrayIsPaddedAndABadEquippedIdFallsBackToShipZero) 
         {{true, true}, 1, {true, true, false, false}, 1},
         {{true}, -1, {true, false, false, false}, 0},
         {{true, false, true}, 4, {true, false, true, false}, 0},
-        {{}, 2, {true, false, false, false}, 2},
+        {{}, 2, {false, false, false, false}, 2},  // grown only: no entry becomes bought
     };
     for (const Case& c : cases) {
         testing_support::TestGame fresh;

@@ -148,6 +148,18 @@ TEST_F(SaveCommandTest, SetReportsAFailedWrite) {
     EXPECT_NE(result.err.find(file("coins")), std::string::npos);
 }
 
+TEST_F(SaveCommandTest, AnIntegerTooLargeIsSaidToBeOutOfRange) {
+    const Result result = run({"set", "coins", "99999999999"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("\"99999999999\" is out of range (-2147483648 to 2147483647)"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(run({"set", "coins", "12x"}).err.find("\"12x\" is not an integer"), std::string::npos);
+    const Result help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: quorvane save show"), std::string::npos);
+}
+
 TEST_F(SaveCommandTest, TheExecutableDispatchesSaveCommands) {
     SKIP_WITHOUT_PROCESSES();
     const std::string command =

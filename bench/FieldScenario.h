@@ -1,0 +1,107 @@
+#pragma once
+// The field both sides of the field benchmark play: the engine's and the plain Box2D program's
+// (FieldBench.cpp, RawBox2dBench.cpp). N enemy ships fly circles over a field of static blocks,
+// each casting a fan of 8 probe rays that report every hit and one 15-unit detection circle that
+// keeps the 10 nearest colliders; shots fly straight at 40 units a second and wrap round the
+// field's edge; the world steps and the trigger contacts that begin are collected. Every place is
+// drawn from a fixed seed, so both sides see the same field.
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace field {
+
+struct Case {
+    const char* name;
+    int enemies;
+    int shots;
+    int blocks;
+};
+
+inline constexpr Case kCases[] = {
+    {"idle_1000_blocks", 0, 0, 1000}, {"100_enemies", 100, 0, 900},      {"250_enemies", 250, 0, 900},
+    {"heavy_wave", 250, 200, 1000},   {"1000_enemies", 1000, 200, 1000},
+};
+
+inline constexpr float kStep = 0.02f;
+inline constexpr float kHalfField = 90.0f;  // blocks and wrapping shots stay inside this square
+inline constexpr float kBlockSize = 1.5f;
+inline constexpr float kEnemySize = 0.9f;
+inline constexpr float kShotRadius = 0.15f;
+inline constexpr float kShotSpeed = 40.0f;
+inline constexpr int kProbes = 8;
+inline constexpr float kFanDegrees = 120.0f;
+inline constexpr float kProbeLength = 5.0f;
+inline constexpr float kDetectionRadius = 15.0f;
+inline constexpr int kDetectionSlots = 10;
+inline constexpr int kEnemyLayer = 2, kBlockLayer = 3, kShotLayer = 4;
+inline constexpr int kWarmUpSteps = 60;
+
+struct Point {
+    float x = 0, y = 0;
+};
+
+/// An enemy's flight: a circle round `centre`, `turnRate` radians a second from `phase`.
+struct Orbit {
+    Point centre;
+    float radius = 0, phase = 0, turnRate = 0;
+
+    Point at(float t) const {
+        const float a = phase + turnRate * t;
+        return {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)};
+    }
+    /// Unit heading at time t: along the circle, in the direction of flight.
+    Point heading(float t) const {
+        const float a = phase + turnRate * t, s = turnRate < 0 ? -1.0f : 1.0f;
+        return {-std::sin(a) * s, std::cos(a) * s};
+    }
+};
+
+struct Shot {
+    Point start, velocity;
+};
+
+struct Layout {
+    std::vector<Point> blocks;
+    std::vector<Orbit> enemies;
+    std::vector<Shot> shots;
+};
+
+inline Layout layoutOf(const Case& c) {
+    std::mt19937 random(17);
+    auto uniform = [&random](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(random);
+    };
+    Layout layout;
+    for (int i = 0; i < c.blocks; ++i)
+        layout.blocks.push_back(
+            {uniform(-kHalfField + 2, kHalfField - 2), uniform(-kHalfField + 2, kHalfField - 2)});
+    for (int i = 0; i < c.enemies; ++i) {
+        const float turn = uniform(0.3f, 1.0f) * (i % 2 ? 1.0f : -1.0f);
+        layout.enemies.push_back(
+            {{uniform(-60, 60), uniform(-60, 60)}, uniform(3, 20), uniform(0, 6.2832f), turn});
+    }
+    for (int i = 0; i < c.shots; ++i) {
+        const float a = uniform(0, 6.2832f);
+        layout.shots.push_back(
+            {{uniform(-60, 60), uniform(-60, 60)}, {kShotSpeed * std::cos(a), kShotSpeed * std::sin(a)}});
+    }
+    return layout;
+}
+
+/// Direction of probe `i` of the fan round `heading`.
+inline Point probeDirection(Point heading, int i) {
+    const float degrees = -kFanDegrees * 0.5f + kFanDegrees * static_cast<float>(i) / (kProbes - 1);
+    const float a = degrees * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
+    return {c * heading.x - s * heading.y, s * heading.x + c * heading.y};
+}
+
+/// Where a shot that left the field comes back in: at the opposite edge.
+inline float wrapped(float v) {
+    if (v > kHalfField) return v - 2 * kHalfField;
+    if (v < -kHalfField) return v + 2 * kHalfField;
+    return v;
+}
+
+}  // namespace field

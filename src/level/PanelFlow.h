@@ -1,0 +1,23 @@
+#pragma once
+// What the level's win, lose and pause panels share: their fades and the ways out of the level.
+#include <functional>
+
+#include "menus/AsyncLoadManager.h"
+#include "platform/Component.h"
+#include "platform/PanelGroup.h"
+#include "platform/Tween.h"
+
+namespace game {
+
+/// Tweens `group`'s alpha from where it stands to `to` over `seconds`, linearly, owned by `owner`'s
+/// object; `done` runs when it completes.
+platform::TweenHandle fadeGroup(platform::Component& owner, platform::Handle<platform::PanelGroup> group,
+                                float to, float seconds, std::function<void()> done = nullptr);
+
+/// The number of the level being played: the active scene's build index minus 1.
+int currentLevelNumber(const platform::Component& panel);
+
+/// Starts, on `panel`, the level loader's load of level `number`.
+void loadLevel(platform::Component& panel, platform::Handle<AsyncLoadManager> loader, int number);
+
+}  // namespace game

@@ -1,0 +1,60 @@
+#include "level/PausePanel.h"
+
+#include "level/PanelFlow.h"
+#include "menus/Fader.h"
+#include "platform/Engine.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+
+namespace game {
+
+using platform::Handle;
+
+void PausePanel::fields(platform::FieldVisitor& f) {
+    f("tweenTime", tweenTime, {0, 60})("gameControlCG", gameControlCG)("asyncLoadManager", asyncLoadManager);
+    f("ambientAudioSource", ambientAudioSource);
+}
+
+void PausePanel::operations(platform::OperationVisitor& ops) {
+    ops("OpenPauseMenu", [this] { OpenPauseMenu(); })("ResumeLevel", [this] { ResumeLevel(); });
+    ops("ReplayLevel", [this] { ReplayLevel(); })("AllLevels", [this] { AllLevels(); });
+}
+
+void PausePanel::onCreate() {
+    pauseCG = object().getComponent<platform::PanelGroup>();
+}
+
+void PausePanel::OpenPauseMenu() {
+    if (gameControlCG) gameControlCG->interactable = false;
+    if (ambientAudioSource) ambientAudioSource->pause();
+    if (pauseTweenInstance) scene().tweens().cancel(pauseTweenInstance);
+    if (pauseCG) pauseCG->blocksInput = true;
+    platform::Engine* engine = &this->engine();
+    pauseTweenInstance =
+        fadeGroup(*this, pauseCG, 1.0f, tweenTime, [engine] { engine->time().timeScale = 0.0f; });
+}
+
+void PausePanel::ResumeLevel() {
+    if (ambientAudioSource) ambientAudioSource->resume();
+    if (gameControlCG) gameControlCG->interactable = true;
+    engine().time().timeScale = 1.0f;
+    if (pauseTweenInstance) scene().tweens().cancel(pauseTweenInstance);
+    // The closing panel lets presses through, so the pause button can open it again.
+    if (pauseCG) pauseCG->blocksInput = false;
+    Handle<platform::SceneObject> self = &object();
+    pauseTweenInstance = fadeGroup(*this, pauseCG, 0.0f, tweenTime, [self] {
+        if (self) self->setActive(false);
+    });
+}
+
+void PausePanel::ReplayLevel() {
+    engine().time().timeScale = 1.0f;
+    loadLevel(*this, asyncLoadManager, currentLevelNumber(*this));
+}
+
+void PausePanel::AllLevels() {
+    engine().time().timeScale = 1.0f;
+    fadeToScene(*this, "LevelSelection");
+}
+
+}  // namespace game

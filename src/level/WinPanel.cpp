@@ -1,0 +1,48 @@
+#include "level/WinPanel.h"
+
+#include "level/PanelFlow.h"
+#include "menus/Fader.h"
+#include "platform/Rigidbody.h"
+#include "platform/SceneObject.h"
+#include "save/LevelManager.h"
+#include "services/AudioManager.h"
+#include "ship/PlayerMovement.h"
+
+namespace game {
+
+void WinPanel::fields(platform::FieldVisitor& f) {
+    f("tweenTime", tweenTime, {0, 60})("levelToLoad", levelToLoad, {1, 1000})("gameControlCG", gameControlCG);
+    f("asyncLoadManager", asyncLoadManager)("ambientAudioSource", ambientAudioSource);
+}
+
+void WinPanel::operations(platform::OperationVisitor& ops) {
+    ops("NextLevel", [this] { NextLevel(); })("ReplayLevel", [this] { ReplayLevel(); });
+    ops("EndGame", [this] { EndGame(); });
+}
+
+void WinPanel::onCreate() {
+    if (gameControlCG) gameControlCG->interactable = false;
+    if (ambientAudioSource) ambientAudioSource->volume = 0.0f;
+    if (player) {
+        if (auto* body = player->getComponent<platform::Rigidbody>()) body->setVelocity(platform::Vec2(0.0f));
+        if (auto* movement = player->getComponent<PlayerMovement>()) movement->setEnabled(false);
+    }
+    playSound("win");
+    winPanelCG = object().getComponent<platform::PanelGroup>();
+    LevelManager::UnlockLevel(levelToLoad - 1);
+    fadeGroup(*this, winPanelCG, 1.0f, tweenTime);
+}
+
+void WinPanel::NextLevel() {
+    loadLevel(*this, asyncLoadManager, levelToLoad);
+}
+
+void WinPanel::ReplayLevel() {
+    loadLevel(*this, asyncLoadManager, currentLevelNumber(*this));
+}
+
+void WinPanel::EndGame() {
+    fadeToScene(*this, "End");
+}
+
+}  // namespace game

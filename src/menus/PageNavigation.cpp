@@ -1,0 +1,105 @@
+#include "menus/PageNavigation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Scene.h"
+#include "platform/Ui.h"
+
+namespace game {
+
+using platform::Vec3;
+
+void PageNavigation::pagingFields(platform::FieldVisitor& f) {
+    f("maxPage", maxPage, {1, 1000})("pageStep", pageStep)("levelPagesRect", levelPagesRect);
+    f("tweenTime", tweenTime, platform::kSeconds);
+    f("tweenType", tweenType);
+}
+
+void PageNavigation::pagingOperations(platform::OperationVisitor& ops) {
+    ops("Next", [this] { Next(); })("Prev", [this] { Prev(); });
+}
+
+void PageNavigation::onCreate() {
+    currPage_ = 1;
+    targetPos_ = stripPosition();
+    dragThreshold_ = static_cast<float>(engine().input().screenWidth() / 15);
+}
+
+void PageNavigation::Next() {
+    if (currPage_ < maxPage) {
+        ++currPage_;
+        targetPos_ += pageStep;
+        MovePage();
+    }
+    afterPaging();
+}
+
+void PageNavigation::Prev() {
+    if (currPage_ > 1) {
+        --currPage_;
+        targetPos_ -= pageStep;
+        MovePage();
+    }
+    afterPaging();
+}
+
+void PageNavigation::MovePage() {
+    scene().tweens().cancel(tween_);
+    if (!levelPagesRect) return;
+    platform::Handle<platform::UiRect> strip = levelPagesRect;
+    tween_ = scene()
+                 .tweens()
+                 .vec3(strip->object(), stripPosition(), targetPos_, tweenTime,
+                       [strip](Vec3 p) {
+                           if (strip) strip->setLocalPosition(p);
+                       })
+                 .ease(tweenType);
+}
+
+void PageNavigation::onDragMoved(const platform::DragEnd& drag) {
+    if (!levelPagesRect) return;
+    if (!following_) {
+        following_ = true;
+        scene().tweens().cancel(tween_);
+        dragOrigin_ = stripPosition();
+    }
+    // The finger's move in UI units, along the strip and held between the first and last page.
+    const float moved = (drag.releasePosition.x - drag.pressPosition.x) / scene().ui().scale();
+    const float stepLength = std::abs(pageStep.x);
+    if (stepLength <= 0.0f) return;
+    const float firstX = targetPos_.x - pageStep.x * static_cast<float>(currPage_ - 1);
+    const float lastX = firstX + pageStep.x * static_cast<float>(std::max(maxPage - 1, 0));
+    Vec3 position = dragOrigin_;
+    position.x = std::clamp(dragOrigin_.x + moved, std::min(firstX, lastX), std::max(firstX, lastX));
+    setStripPosition(position);
+}
+
+void PageNavigation::onDragEnd(const platform::DragEnd& drag) {
+    following_ = false;
+    const float dx = drag.releasePosition.x - drag.pressPosition.x;
+    if (std::abs(dx) > dragThreshold_) {
+        const int before = currPage_;
+        if (drag.releasePosition.x > drag.pressPosition.x)
+            Prev();
+        else
+            Next();
+        // A swipe past the first or last page turns nothing; a strip the finger left between
+        // pages goes back.
+        if (currPage_ == before && stripPosition() != targetPos_) MovePage();
+    } else {
+        MovePage();
+    }
+}
+
+Vec3 PageNavigation::stripPosition() const {
+    return levelPagesRect ? levelPagesRect->localPosition() : Vec3(0.0f);
+}
+
+void PageNavigation::setStripPosition(Vec3 position) {
+    if (levelPagesRect) levelPagesRect->setLocalPosition(position);
+}
+
+}  // namespace game

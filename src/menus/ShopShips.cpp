@@ -1,0 +1,54 @@
+#include "menus/ShopShips.h"
+
+#include "menus/CoinUpdater.h"
+#include "menus/LoadShipData.h"
+#include "menus/ShopPage.h"
+#include "platform/Log.h"
+#include "platform/Operations.h"
+#include "platform/Scene.h"
+#include "services/AudioManager.h"
+
+namespace game {
+
+void ShopShips::fields(platform::FieldVisitor& f) {
+    f("levelSelector", levelSelector)("loadShipDataScript", loadShipDataScript);
+    f("coinUpdaterInstance", coinUpdaterInstance)("pagePrefab", pagePrefab)("pageParentLG", pageParentLG);
+}
+
+void ShopShips::operations(platform::OperationVisitor& ops) {
+    ops("back", [this] { back(); });
+}
+
+void ShopShips::CreatePages() {
+    if (!loadShipDataScript || !pagePrefab) {
+        platform::Log::error("ShopShips: no ship data or no page template to build the shop from");
+        return;
+    }
+    for (const platform::DataRef<ShipSO>& ship : loadShipDataScript->ships) {
+        platform::SceneObject& copy = scene().copyOf(*pagePrefab, pageParentLG.get());
+        if (auto* page = copy.getComponent<ShopPage>()) {
+            page->SetShipData(ship);
+            page->shopShipsScript = this;
+            page->coinUpdaterInstance = coinUpdaterInstance;
+        } else {
+            platform::Log::error("ShopShips: the page template '" + pagePrefab->name() + "' has no ShopPage");
+        }
+        pages.emplace_back(copy);
+    }
+}
+
+void ShopShips::UpdateBuyingDataForAll() {
+    const auto& ships = loadShipDataScript->ships;
+    for (std::size_t k = 0; k < ships.size() && k < pages.size(); ++k) {
+        if (!pages[k] || !ships[k]) continue;
+        if (auto* page = pages[k]->getComponent<ShopPage>()) page->SetBuyingData(*ships[k]);
+    }
+}
+
+void ShopShips::back() {
+    playSound("uiButtonClick");
+    if (levelSelector) levelSelector->setActive(true);
+    object().setActive(false);
+}
+
+}  // namespace game

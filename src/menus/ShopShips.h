@@ -1,0 +1,34 @@
+#pragma once
+// The ship shop screen: builds one page per authored ship when it first opens, relabels them all
+// after a purchase, and leads back to the level selection.
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Template.h"
+
+namespace game {
+
+class CoinUpdater;
+class LoadShipData;
+
+class ShopShips : public platform::Component {
+  public:
+    QUORVANE_COMPONENT(ShopShips)
+
+    platform::ObjectRef levelSelector;  ///< shown again by back()
+    platform::Handle<LoadShipData> loadShipDataScript;
+    platform::Handle<CoinUpdater> coinUpdaterInstance;
+    platform::TemplateRef pagePrefab;  ///< one ship page; it carries a ShopPage
+    platform::ObjectRef pageParentLG;  ///< the pages are made under it, side by side
+    std::vector<platform::ObjectRef> pages;
+
+    void fields(platform::FieldVisitor& f) override;
+    void operations(platform::OperationVisitor& ops) override;
+    void onSceneStart() override { CreatePages(); }
+
+    void CreatePages();
+    void UpdateBuyingDataForAll();
+    void back();
+};
+
+}  // namespace game

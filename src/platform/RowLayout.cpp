@@ -1,0 +1,21 @@
+#include "platform/RowLayout.h"
+
+#include "platform/UiRect.h"
+
+namespace platform {
+
+void RowLayout::fields(FieldVisitor& f) {
+    f("first", first)("step", step);
+}
+
+void RowLayout::arrange() {
+    int index = 0;
+    for (std::size_t i = 0; i < object().childCount(); ++i) {
+        SceneObject& child = object().child(i);
+        if (!child.alive()) continue;
+        if (auto* rect = child.getComponent<UiRect>())
+            rect->anchoredPosition = first + step * static_cast<float>(index++);
+    }
+}
+
+}  // namespace platform

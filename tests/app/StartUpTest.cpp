@@ -1,0 +1,116 @@
+// What the executable says at start when something around it is wrong: no display, a data folder
+// that cannot be written, an empty XDG_DATA_HOME, a second game on one data folder, bad content.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+
+    int count(const std::string& text) const {
+        int n = 0;
+        for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++n;
+        return n;
+    }
+};
+
+/// Runs `line` in a shell in folder `cwd`, with a time limit so that a hang fails instead of
+/// stalling the suite.
+RunResult run(const std::string& line, const std::string& cwd = ".") {
+    RunResult result;
+    FILE* pipe = popen(("cd '" + cwd + "' && timeout 60 " + line + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) result.output += buffer;
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+class StartUpTest : public ::testing::Test {
+  protected:
+    StartUpTest() {
+        char pattern[] = "/tmp/quorvane-start-XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    ~StartUpTest() override { fs::remove_all(dir); }
+
+    const std::string binary = QUORVANE_BINARY;
+    std::string dir;
+};
+
+TEST_F(StartUpTest, AWindowWithoutADisplayIsRefusedInsteadOfPlayingUnseen) {
+    const RunResult r =
+        run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + binary + " --data-dir " + dir);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(r.count("no display to open a window on"), 1) << r.output;
+}
+
+TEST_F(StartUpTest, ADataFolderThatCannotBeWrittenIsRefusedAtStart) {
+    const RunResult r = run(binary + " --headless --frames 1 --data-dir /proc");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(r.count("cannot use \"/proc\" as the data folder: nothing can be written there"), 1)
+        << r.output;
+}
+
+TEST_F(StartUpTest, AnEmptyXdgDataHomeMeansTheHomeFolderAndTheSaveCommandUsesTheGamesFolder) {
+    const std::string env = "env HOME=" + dir + " XDG_DATA_HOME= ";
+    const RunResult set = run(env + binary + " save set coins 777");
+    EXPECT_EQ(set.status, 0) << set.output;
+    const std::string saves = dir + "/.local/share/Quorvane/Quorvane/saves";
+    EXPECT_TRUE(fs::exists(saves + "/quorvane_game_coins.save")) << set.output;
+    const RunResult show = run(env + binary + " save show", dir);
+    EXPECT_NE(show.output.find("coins\t" + saves + "/quorvane_game_coins.save\t777"), std::string::npos)
+        << show.output;
+}
+
+TEST_F(StartUpTest, ASecondGameOnOneDataFolderIsWarnedOf) {
+    fs::create_directories(dir);
+    const int fd = ::open((dir + "/.quorvane-running").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const RunResult second = run(binary + " --headless --frames 1 --data-dir " + dir);
+    ::close(fd);
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(second.count("Another Quorvane is running on the data folder"), 1) << second.output;
+    const RunResult alone = run(binary + " --headless --frames 1 --data-dir " + dir);
+    EXPECT_EQ(alone.count("Another Quorvane"), 0) << alone.output;
+}
+
+TEST_F(StartUpTest, ContentProblemsAreSaidOnceAndTheContentFolderUsedIsNamed) {
+    // Started where there is no content folder, the game says which one it uses instead.
+    const RunResult elsewhere = run(binary + " --headless --frames 1 --data-dir " + dir + "/d", dir);
+    EXPECT_EQ(elsewhere.status, 0) << elsewhere.output;
+    EXPECT_EQ(elsewhere.count("using the one the game was built from"), 1) << elsewhere.output;
+
+    // A content folder here with a broken template: the start fails with its message, once.
+    fs::copy(QUORVANE_SOURCE_DIR "/content", dir + "/content", fs::copy_options::recursive);
+    const fs::path ship = dir + "/content/templates/ships/ShipBase.json";
+    std::ofstream(ship, std::ios::trunc)
+        << R"({"name": "Ship", "components": [{"type": "Health", "hp": -5}]})";
+    const RunResult broken =
+        run(binary + " --headless --frames 1 --scene Level1 --data-dir " + dir + "/d", dir);
+    EXPECT_EQ(broken.status, 1) << broken.output;
+    EXPECT_EQ(broken.count("Health.hp: -5 is out of range"), 1) << broken.output;
+}
+
+TEST_F(StartUpTest, HelpIsAnAnswerForEveryCommand) {
+    for (const char* command : {" --help", " save --help", " check-content --help"}) {
+        const RunResult r = run(binary + command);
+        EXPECT_EQ(r.status, 0) << command << ": " << r.output;
+        EXPECT_NE(r.output.find("usage: quorvane"), std::string::npos) << command;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// Content that once crashed, hung or exhausted the game while the check let it through: each is
+// now refused by the check and the loader alike, with one message naming file, object and field.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "game/GameComponents.h"
+#include "platform/ContentCheck.h"
+#include "platform/ContentError.h"
+#include "platform/Layers.h"
+#include "platform/SceneListFile.h"
+#include "support/TestGame.h"
+
+namespace fs = std::filesystem;
+using platform::ContentFolder;
+
+namespace {
+
+/// A content folder in the test's data folder with the shipped templates and the game's types.
+class HostileContentTest : public ::testing::Test {
+  protected:
+    HostileContentTest() {
+        platform::registerEngineComponents(types);
+        game::registerGameComponents(types);
+        folder = ContentFolder{game.dataDir() + "/content", &types};
+        fs::create_directories(folder.root / "scenes");
+        fs::create_directory_symlink(fs::absolute(QUORVANE_SOURCE_DIR "/content/templates"),
+                                     folder.root / "templates");
+        // The shipped layer names, and one scene.
+        const ContentFolder shipped{QUORVANE_SOURCE_DIR "/content", &types};
+        std::string layers;
+        for (const auto& [number, name] : platform::readSceneListFile(shipped).layers) {
+            platform::Layers::setName(number, name);
+            layers += (layers.empty() ? "" : ", ") + ("\"" + name + "\": " + std::to_string(number));
+        }
+        write(folder.root / "scenes.json", R"({"scenes": ["Hostile"], "layers": {)" + layers + "}}");
+    }
+
+    void write(const fs::path& file, const std::string& text) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+
+    /// The message of reading scene `name` written as `text`, or "" when it loads.
+    std::string errorOf(const std::string& name, const std::string& text) {
+        write(folder.sceneFile(name), text);
+        try {
+            platform::FileSceneSource(folder, name).prepare();
+        } catch (const platform::ContentError& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    static std::string scene(const std::string& objects) { return R"({"objects": [)" + objects + "]}"; }
+
+    static std::string nested(int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += R"({"name": "N", "children": [)";
+        text += R"({"name": "Leaf"})";
+        for (int i = 0; i < depth; ++i) text += "]}";
+        return text;
+    }
+
+    /// The path of the object whose children would stand at depth 65: "N/N/.../N", 64 of them.
+    static std::string deepPath() {
+        std::string path = "N";
+        for (int i = 1; i < 64; ++i) path += "/N";
+        return path;
+    }
+
+    testing_support::TestGame game;
+    platform::ComponentTypes types;
+    ContentFolder folder;
+};
+
+struct HostileCase {
+    const char* what;
+    std::string text;
+    std::string message;  // after "<file>: "
+};
+
+TEST_F(HostileContentTest, EachIsRefusedWithOneMessageNamingFileObjectAndField) {
+    const std::vector<HostileCase> cases = {
+        {"nesting that overflowed the stack", scene(nested(10000)), "values nest deeper than 160 levels"},
+        {"objects nested too deep", scene(nested(70)), deepPath() + ": children nest deeper than 64 levels"},
+        {"a number too large for a double", scene(R"({"name": "Big", "position": [1e999, 0]})"),
+         "bad JSON: number overflow parsing '1e999'"},
+        {"an exponent too large for a double", scene(R"({"name": "Big", "scale": [554E77777777, 1]})"),
+         "bad JSON: number overflow parsing '554E77777777'"},
+        {"a wave square drawn with the most negative int",
+         scene(R"({"name": "Waves", "components": [{"type": "WaveSystem", "threshold": -2147483648}]})"),
+         "Waves: WaveSystem.threshold: -2147483648 is out of range (0..1000)"},
+        {"a spawn square that overflows",
+         scene(R"({"name": "Waves", "components": [{"type": "WaveSystem", "range": -2147483648}]})"),
+         "Waves: WaveSystem.range: -2147483648 is out of range (0..1000)"},
+        {"an enemy that allocates ten million detection slots",
+         scene(
+             R"({"template": "enemies/Drifter", "overrides": {".": {"EnemyAI": {"captureAmount": 10000000}}}})"),
+         "Drifter: EnemyAI.captureAmount: 10000000 is out of range (0..64)"},
+        {"a particle system of a billion particles",
+         scene(R"({"name": "Fx", "components": [{"type": "ParticleSystem", "maxParticles": 1000000000}]})"),
+         "Fx: ParticleSystem.maxParticles: 1000000000 is out of range (0..1000)"},
+        {"a wave of too many kinds of enemy",
+         scene(R"({"name": "Waves", "components": [{"type": "WaveSystem", "enemyConfigs": [{"enemies": [)" +
+               std::string(R"({"amount": 255},)") + R"({}, {}, {}, {}, {}, {}, {}, {}]}]}]})"),
+         "Waves: WaveSystem.enemyConfigs[0].enemies: a list of 9 entries; at most 8"},
+        {"a block field of a hundred thousand blocks",
+         scene(
+             R"({"name": "Field", "components": [{"type": "BlockGenerator", "blocks": [{"amount": 200}]}]})"),
+         "Field: BlockGenerator.blocks[0].amount: 200 is out of range (0..100)"},
+        {"a size of a negative width",
+         scene(R"({"name": "Box", "components": [{"type": "BoxCollider", "size": [-1, 1]}]})"),
+         "Box: BoxCollider.size: [-1,1] is out of range (0..1000)"},
+        {"a path through two children of one name",
+         scene(
+             R"({"name": "Ship", "children": [{"name": "Gun"}, {"name": "Gun", "children": [{"name": "Muzzle"}]}],
+                  "components": [{"type": "FollowCamera", "followTarget": {"object": "Ship/Gun/Muzzle"}}]})"),
+         "Ship: FollowCamera.followTarget: no single object at \"Ship/Gun/Muzzle\": two objects on the way "
+         "are "
+         "named \"Gun\"; name them apart"},
+        {"a bad object budget", R"({"objectBudget": 0, "objects": []})",
+         "objectBudget: expected a whole number 1..20000, got 0"},
+    };
+    for (const HostileCase& c : cases)
+        EXPECT_EQ(errorOf("Hostile", c.text), folder.sceneFile("Hostile").string() + ": " + c.message)
+            << c.what;
+}
+
+TEST_F(HostileContentTest, TemplatesThatDoubleEachOtherStopAtTheObjectBudget) {
+    // Thirty templates, each placing the one before twice, would expand to 2^30 objects.
+    const fs::path own = folder.root / "own";
+    ContentFolder doubling{own, &types};
+    write(doubling.templateFile("T0"), R"({"name": "T0"})");
+    for (int i = 1; i < 30; ++i) {
+        const std::string previous = "T" + std::to_string(i - 1);
+        write(doubling.templateFile("T" + std::to_string(i)),
+              R"({"name": "T)" + std::to_string(i) + R"(", "children": [{"template": ")" + previous +
+                  R"("}, {"template": ")" + previous + R"("}]})");
+    }
+    write(doubling.sceneFile("Doubled"), scene(R"({"template": "T29"})"));
+    try {
+        platform::FileSceneSource(doubling, "Doubled").prepare();
+        FAIL() << "the doubled scene loaded";
+    } catch (const platform::ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("more than 20000 objects once templates are placed"),
+                  std::string::npos)
+            << e.what();
+    }
+
+    // A scene within its budget loads; one over its own budget does not, and may raise it.
+    write(doubling.sceneFile("Small"), scene(R"({"template": "T10"})"));  // 2047 objects
+    EXPECT_THROW(platform::FileSceneSource(doubling, "Small").prepare(), platform::ContentError);
+    write(doubling.sceneFile("Small"), R"({"objectBudget": 2047, "objects": [{"template": "T10"}]})");
+    EXPECT_NO_THROW(platform::FileSceneSource(doubling, "Small").prepare());
+}
+
+TEST_F(HostileContentTest, TheCheckAndTheGameRefuseTheSameScene) {
+    write(folder.sceneFile("Hostile"),
+          scene(R"({"name": "Fx", "components": [{"type": "ParticleSystem", "maxParticles": 1000000000}]})"));
+    const platform::ContentReport report = platform::checkContent(folder);
+    ASSERT_EQ(report.errors.size(), 1u) << ::testing::PrintToString(report.errors);
+    platform::loadSceneList(folder, game.engine.scenes());
+    EXPECT_FALSE(game.engine.loadSceneNow("Hostile"));
+    EXPECT_EQ(game.engine.lastLoadError(), report.errors[0]);
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// The win, lose and pause panels of the shipped level layout, worked through their buttons: time
+// and music under each panel, the pause panel's fades in both directions, the ways out of a level
+// and what winning saves.
+#include <gtest/gtest.h>
+
+#include "level/LevelScene.h"
+#include "level/PausePanel.h"
+#include "level/WaveSystem.h"
+#include "level/WinPanel.h"
+#include "platform/AudioSource.h"
+#include "platform/PanelGroup.h"
+#include "platform/Rigidbody.h"
+#include "platform/UiControls.h"
+#include "save/LevelManager.h"
+#include "save/SerializationManager.h"
+#include "services/AudioManager.h"
+#include "shared/Health.h"
+#include "shared/PlayerShip.h"
+#include "ship/PlayerMovement.h"
+
+using namespace platform;
+using namespace game;
+
+namespace {
+
+constexpr const char* kPause = "Level/Canvas/GameControls/Pause";
+constexpr const char* kPausePanel = "Level/Canvas/PausePanel";
+
+struct Panels : ::testing::Test, level_test::LevelScene {
+    /// Opens `level` and plays past its dialogue and first announcement, to where the controls work.
+    void play(const std::string& level = "Level1") {
+        open(level);
+        game.seconds(11.0);
+        ASSERT_TRUE(get<Button>(kPause).isInteractable());
+    }
+    float timeScale() { return game.engine.time().timeScale; }
+    AudioSource& music() { return get<AudioSource>("Level/Audio"); }
+    float pauseAlpha() { return get<PanelGroup>(kPausePanel).alpha; }
+    bool soundPlaying(const char* name) { return AudioManager::instance->GetAudioSource(name)->isPlaying(); }
+    void showWinPanel() {
+        object("Level/Canvas/WinPanel").setActive(true);
+        game.frames(1);
+    }
+    std::string levelsFile() { return SerializationManager::pathFor("levels_unlocked"); }
+};
+
+}  // namespace
+
+TEST_F(Panels, PauseFadesInThenStopsTimeAndMusicUntilResumed) {
+    play();
+    ASSERT_TRUE(music().isPlaying());
+    tap(kPause);
+    EXPECT_TRUE(object(kPausePanel).isActiveInScene());
+    EXPECT_FALSE(get<PanelGroup>("Level/Canvas/GameControls").interactable);
+    EXPECT_TRUE(music().isPaused());
+    EXPECT_EQ(timeScale(), 1.0f) << "time runs while the panel fades in";
+    game.seconds(0.35);
+    EXPECT_EQ(timeScale(), 0.0f);
+    EXPECT_EQ(pauseAlpha(), 1.0f);
+    const double musicAt = music().position();
+    game.seconds(2.0);
+    EXPECT_EQ(music().position(), musicAt) << "paused music keeps its place";
+
+    tap(kPausePanel + std::string("/Resume"));
+    EXPECT_EQ(timeScale(), 1.0f);
+    EXPECT_TRUE(music().isPlaying());
+    EXPECT_FALSE(music().isPaused());
+    EXPECT_TRUE(get<PanelGroup>("Level/Canvas/GameControls").interactable);
+    game.seconds(0.35);
+    EXPECT_FALSE(object(kPausePanel).isSwitchedOn()) << "the fade-out's end closes the panel";
+}
+
+TEST_F(Panels, ResumeDuringTheFadeInNeverStopsTimeAndFadesOutFromTheAlphaReached) {
+    play();
+    tap(kPause);
+    game.seconds(0.1);
+    const float reached = pauseAlpha();
+    ASSERT_GT(reached, 0.2f);
+    ASSERT_LT(reached, 0.8f);
+    tap(kPausePanel + std::string("/Resume"));
+    EXPECT_LE(pauseAlpha(), reached);
+    for (int frame = 0; frame < 30; ++frame) {
+        EXPECT_EQ(timeScale(), 1.0f);
+        game.frames(1);
+    }
+    EXPECT_FALSE(object(kPausePanel).isSwitchedOn());
+    EXPECT_TRUE(music().isPlaying());
+}
+
+TEST_F(Panels, PauseDuringTheFadeOutFadesBackInThenStopsTime) {
+    play();
+    tap(kPause);
+    game.seconds(0.4);
+    tap(kPausePanel + std::string("/Resume"));
+    game.seconds(0.1);
+    const float reached = pauseAlpha();
+    ASSERT_LT(reached, 1.0f);
+    tap(kPause);
+    EXPECT_GE(pauseAlpha(), reached);
+    EXPECT_EQ(timeScale(), 1.0f);
+    game.seconds(0.35);
+    EXPECT_TRUE(object(kPausePanel).isSwitchedOn()) << "the cancelled fade-out does not close it";
+    EXPECT_EQ(pauseAlpha(), 1.0f);
+    EXPECT_EQ(timeScale(), 0.0f);
+}
+
+TEST_F(Panels, ReplayAndAllLevelsFromTheOpenPausePanelRestartTimeFirst) {
+    struct Case {
+        const char* button;
+        const char* leadsTo;
+        double seconds;
+    };
+    for (const Case& c : {Case{"Replay", "Level1", 3.0}, Case{"AllLevels", "LevelSelection", 0.9}}) {
+        SCOPED_TRACE(c.button);
+        play();
+        tap(kPause);
+        game.seconds(0.4);
+        ASSERT_EQ(timeScale(), 0.0f);
+        tap(kPausePanel + std::string("/") + c.button);
+        EXPECT_EQ(timeScale(), 1.0f);
+        game.seconds(c.seconds);
+        EXPECT_EQ(game.engine.activeSceneName(), "Level1")
+            << "not before the loading screen's wait or the fade";
+        ASSERT_TRUE(untilReplaced());
+        EXPECT_EQ(game.engine.activeSceneName(), c.leadsTo);
+        if (c.leadsTo == std::string("Level1"))
+            EXPECT_FALSE(scene().find(kPausePanel)->isSwitchedOn()) << "a fresh level";
+    }
+}
+
+TEST_F(Panels, WinningStopsTheShipSilencesTheMusicAndUnlocksTheNextLevel) {
+    play();
+    SceneObject& ship = *PlayerShip::current;
+    ship.getComponent<Rigidbody>()->setVelocity({5.0f, 0.0f});
+    const Vec3 shipAt = ship.position();
+    showWinPanel();
+    EXPECT_FALSE(get<PanelGroup>("Level/Canvas/GameControls").interactable);
+    EXPECT_EQ(ship.getComponent<Rigidbody>()->velocity(), Vec2(0.0f));
+    EXPECT_FALSE(ship.getComponent<PlayerMovement>()->enabled());
+    EXPECT_TRUE(ship.isSwitchedOn());
+    EXPECT_NEAR(glm::distance(ship.position(), shipAt), 0.0f, 0.2f);
+    EXPECT_TRUE(music().isPlaying()) << "the music runs on, silent";
+    EXPECT_EQ(music().volume, 0.0f);
+    EXPECT_TRUE(soundPlaying("win"));
+    EXPECT_TRUE(LevelManager::levelsUnlocked()[1]);
+    LevelManager::levelsUnlocked()[1] = false;
+    LevelManager::LoadData();
+    EXPECT_TRUE(LevelManager::levelsUnlocked()[1]) << "saved";
+    game.seconds(0.7);
+    EXPECT_EQ(get<PanelGroup>("Level/Canvas/WinPanel").alpha, 1.0f);
+    EXPECT_FALSE(object("Level/Canvas/WinPanel/End").isSwitchedOn()) << "a next level, not the end";
+}
+
+TEST_F(Panels, TheLastLevelsWinUnlocksAndSavesNothingAndLeadsToTheEnd) {
+    play("Level5");
+    EXPECT_EQ(get<WinPanel>("Level/Canvas/WinPanel").levelToLoad, 6);
+    const std::vector<bool> before = LevelManager::levelsUnlocked();
+    const auto writtenAt = std::filesystem::last_write_time(levelsFile());
+    std::filesystem::last_write_time(levelsFile(), writtenAt - std::chrono::hours(1));
+    showWinPanel();
+    EXPECT_EQ(LevelManager::levelsUnlocked(), before);
+    EXPECT_EQ(std::filesystem::last_write_time(levelsFile()), writtenAt - std::chrono::hours(1))
+        << "not written";
+    EXPECT_FALSE(object("Level/Canvas/WinPanel/Next").isSwitchedOn());
+    game.seconds(0.7);
+    tap("Level/Canvas/WinPanel/End");
+    ASSERT_TRUE(untilReplaced());
+    EXPECT_EQ(game.engine.activeSceneName(), "End");
+}
+
+TEST_F(Panels, LosingSilencesTheMusicAndReplayFromBuildIndexFourLoadsLevel3Once) {
+    play("Level3");
+    ASSERT_EQ(game.engine.activeSceneBuildIndex(), 4);
+    PlayerShip::current->getComponent<Health>()->Damage(100);
+    game.frames(1);
+    EXPECT_TRUE(object("Level/Canvas/LosePanel").isSwitchedOn());
+    EXPECT_EQ(music().volume, 0.0f);
+    EXPECT_TRUE(music().isPlaying());
+    EXPECT_TRUE(soundPlaying("lose"));
+    game.seconds(0.7);
+    tap("Level/Canvas/LosePanel/Replay");
+    tap("Level/Canvas/LosePanel/Replay");  // a double tap lands on the loading screen
+    EXPECT_TRUE(object("Level/Canvas/Loader").isSwitchedOn());
+    ASSERT_TRUE(untilReplaced());
+    EXPECT_EQ(game.engine.activeSceneName(), "Level3");
+    EXPECT_FALSE(scene().find("Level/Canvas/LosePanel")->isSwitchedOn()) << "a fresh try";
+    game.seconds(4.0);
+    EXPECT_EQ(game.engine.activeSceneName(), "Level3");
+    EXPECT_FALSE(scene().find("Level/Canvas/Loader")->isSwitchedOn()) << "no second load came after";
+}
+
+TEST_F(Panels, AShipThatDiedBeforeTheLastWaveWasClearedLosesAndUnlocksNothing) {
+    play();
+    auto& waves = get<WaveSystem>("Level/Driver");
+    PlayerShip::current->getComponent<Health>()->Damage(100);
+    game.frames(1);
+    for (auto& enemy : *waves.currentEnemies)
+        if (enemy) enemy->Damage(100);
+    waves.currentIndex = static_cast<int>(waves.enemyConfigs.size()) - 1;
+    game.seconds(0.5);
+    waves.CheckGenerateWave();
+    game.frames(1);
+    EXPECT_TRUE(object("Level/Canvas/LosePanel").isSwitchedOn());
+    EXPECT_FALSE(object("Level/Canvas/WinPanel").isSwitchedOn());
+    EXPECT_FALSE(LevelManager::levelsUnlocked()[1]);
+}
+
+TEST_F(Panels, EscapeAndLosingFocusPauseOnlyWhereThePauseButtonWorks) {
+    open("Level1");
+    key(InputAction::Suspend);
+    EXPECT_FALSE(object(kPausePanel).isSwitchedOn()) << "not during the opening dialogue";
+    game.seconds(11.0);
+    key(InputAction::Suspend);
+    EXPECT_TRUE(object(kPausePanel).isSwitchedOn());
+    game.seconds(0.4);
+    key(InputAction::Suspend);
+    EXPECT_EQ(timeScale(), 0.0f) << "losing focus again never resumes";
+    key(InputAction::Pause);
+    EXPECT_EQ(timeScale(), 1.0f) << "Escape on the open panel resumes";
+    game.seconds(0.4);
+    EXPECT_FALSE(object(kPausePanel).isSwitchedOn());
+
+    showWinPanel();
+    key(InputAction::Pause);
+    key(InputAction::Suspend);
+    EXPECT_FALSE(object(kPausePanel).isSwitchedOn()) << "nothing pauses under the win panel";
+    EXPECT_FALSE(scene().ui().wouldTakeAction(InputAction::Pause));
+}
+
+TEST_F(Panels, KeysMoveAVisibleFocusOverAPanelsButtonsAndEnterPressesIt) {
+    play();
+    PlayerShip::current->getComponent<Health>()->Damage(100);
+    game.seconds(0.7);
+    UiSystem& ui = scene().ui();
+    auto push = [&](Vec2 direction) {  // an arrow key pressed and let go
+        game.engine.input().setJoystickSource(JoystickSource::Keys, direction);
+        game.frames(1);
+        game.engine.input().setJoystickSource(JoystickSource::Keys, Vec2(0.0f));
+        game.frames(1);
+        return ui.focusedControl() ? ui.focusedControl()->object().name : std::string("nothing");
+    };
+    EXPECT_EQ(ui.focusedControl(), nullptr);
+    EXPECT_EQ(push({1, 0}), "Replay") << "the first push shows the focus on the panel's first button";
+    EXPECT_EQ(push({1, 0}), "AllLevels");
+    EXPECT_EQ(push({1, 0}), "AllLevels") << "nothing further right";
+    EXPECT_EQ(push({-1, 0}), "Replay");
+    key(InputAction::Confirm);
+    EXPECT_TRUE(object("Level/Canvas/Loader").isSwitchedOn());
+    EXPECT_EQ(ui.focusedControl(), nullptr) << "the loading screen covers the panel";
+}

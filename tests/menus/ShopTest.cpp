@@ -1,0 +1,172 @@
+// The ship shop as the game ships it: one page per ship record, what each buy button says, and
+// what pressing it buys, equips, saves and shows, on the save files a player may have.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "menus/LoadShipData.h"
+#include "menus/SelectionScreen.h"
+#include "menus/ShopPage.h"
+#include "menus/ShopSelectorNavigation.h"
+#include "menus/ShopShips.h"
+#include "save/CoinManager.h"
+#include "save/PurchaseShipsManager.h"
+#include "save/SerializationManager.h"
+#include "support/TestGame.h"
+
+using namespace platform;
+using namespace game;
+using menus_test::SelectionScreen;
+using testing_support::TestGame;
+
+namespace {
+
+struct Saved {
+    std::optional<int> coins;
+    std::optional<std::vector<bool>> purchased;
+    std::optional<int> equipped;
+};
+
+struct Shop : ::testing::Test {
+    TestGame game;
+    SelectionScreen screen{game};
+
+    /// Writes the save files a player has, then opens the level selection and its shop.
+    void open(const Saved& saved = {}) {
+        if (saved.coins) SerializationManager::Save("coins", std::int32_t{*saved.coins});
+        if (saved.purchased) SerializationManager::Save("purchased_ships", *saved.purchased);
+        if (saved.equipped) SerializationManager::Save("equipped_ship_id", std::int32_t{*saved.equipped});
+        screen.open();
+        screen.tap("Canvas/LevelSelect/Shop");
+        ASSERT_EQ(shop().pages.size(), 3u);
+    }
+    ShopShips& shop() { return screen.get<ShopShips>("Canvas/Shop"); }
+    ShopPage& page(int n) { return *shop().pages[static_cast<std::size_t>(n - 1)]->getComponent<ShopPage>(); }
+    std::string label(int n) { return page(n).buyButtonText->text; }
+    std::vector<std::string> labels() { return {label(1), label(2), label(3)}; }
+    /// Swipes to page `n` and presses its buy button.
+    void buy(int n) {
+        auto& nav = screen.get<ShopSelectorNavigation>("Canvas/Shop/Pages");
+        while (nav.currPage() < n) screen.swipe(-400);
+        while (nav.currPage() > n) screen.swipe(400);
+        game.seconds(0.5);
+        const Vec2 where = game.scene().ui().screenCenter(page(n).buyButtonText->object());
+        game.engine.input().pointerDown(0, where);
+        game.engine.input().pointerUp(0, where);
+        game.frames(1);
+    }
+    std::optional<SaveValue> stored(const std::string& key) { return SerializationManager::Load(key); }
+    bool fileExists(const std::string& key) {
+        return std::filesystem::exists(SerializationManager::pathFor(key));
+    }
+    void removeFile(const std::string& key) { std::filesystem::remove(SerializationManager::pathFor(key)); }
+    std::vector<std::string> loggedFlags() {
+        std::vector<std::string> flags;
+        for (const LogLine& line : game.log.lines())
+            if (line.level == LogLevel::Info && (line.text == "true" || line.text == "false"))
+                flags.push_back(line.text);
+        return flags;
+    }
+};
+
+using Labels = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(Shop, FirstLaunchShowsOnePagePerShipWithTheFirstEquipped) {
+    open();
+    EXPECT_EQ(labels(), (Labels{"EQUIPPED", "BUY FOR 1000", "BUY FOR 2500"}));
+    const char* names[] = {"FALCON", "VIPER", "TITAN"};
+    const char* pictures[] = {"ship", "ship.scout", "ship.heavy"};
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(page(n).shipName->text, names[n - 1]);
+        EXPECT_EQ(page(n).shipImage->picture, pictures[n - 1]);
+        EXPECT_FALSE(page(n).description->text.empty());
+    }
+    EXPECT_EQ(stored("purchased_ships"), SaveValue(std::vector<bool>{true, false, false}));
+    EXPECT_EQ(stored("equipped_ship_id"), SaveValue(std::int32_t{0}));
+    EXPECT_EQ(screen.text("Canvas/Shop/Coins/Amount"), "0");
+}
+
+TEST_F(Shop, ABalanceEqualToThePriceBuysTheShipAndLeavesNothing) {
+    open({.coins = 1000});
+    buy(2);
+    EXPECT_EQ(labels(), (Labels{"EQUIP", "EQUIPPED", "BUY FOR 2500"}));
+    EXPECT_EQ(CoinManager::GetAmount(), 0);
+    EXPECT_EQ(stored("coins"), SaveValue(std::int32_t{0}));
+    EXPECT_EQ(screen.text("Canvas/Shop/Coins/Amount"), "0");
+    EXPECT_EQ(screen.text("Canvas/LevelSelect/Coins/Amount"), "0");
+    EXPECT_EQ(stored("purchased_ships"), SaveValue(std::vector<bool>{true, true, false}));
+    EXPECT_EQ(stored("equipped_ship_id"), SaveValue(std::int32_t{1}));
+    EXPECT_EQ(loggedFlags(), (Labels{"true", "true", "false"}));
+}
+
+TEST_F(Shop, OneCoinShortChangesNothingButStillLogsEveryShip) {
+    open({.coins = 999});
+    buy(2);
+    EXPECT_EQ(labels(), (Labels{"EQUIPPED", "BUY FOR 1000", "BUY FOR 2500"}));
+    EXPECT_EQ(stored("coins"), SaveValue(std::int32_t{999}));
+    EXPECT_EQ(stored("purchased_ships"), SaveValue(std::vector<bool>{true, false, false}));
+    EXPECT_EQ(stored("equipped_ship_id"), SaveValue(std::int32_t{0}));
+    EXPECT_EQ(screen.text("Canvas/Shop/Coins/Amount"), "999");
+    EXPECT_EQ(loggedFlags(), (Labels{"true", "false", "false"}));
+}
+
+TEST_F(Shop, PressingABoughtShipEquipsItWithoutTouchingTheCoins) {
+    open({.coins = 50, .purchased = std::vector<bool>{true, true, false}, .equipped = 0});
+    EXPECT_EQ(labels(), (Labels{"EQUIPPED", "EQUIP", "BUY FOR 2500"}));
+    removeFile("coins");
+    removeFile("purchased_ships");
+    buy(2);
+    EXPECT_EQ(labels(), (Labels{"EQUIP", "EQUIPPED", "BUY FOR 2500"}));
+    EXPECT_FALSE(fileExists("coins")) << "the balance is not rewritten";
+    EXPECT_EQ(stored("purchased_ships"), SaveValue(std::vector<bool>{true, true, false}));
+    EXPECT_EQ(stored("equipped_ship_id"), SaveValue(std::int32_t{1}));
+    EXPECT_EQ(CoinManager::GetAmount(), 50);
+}
+
+TEST_F(Shop, AFreeShipNeverBoughtIsBoughtAndEquippedAndTheBalanceRewritten) {
+    open({.coins = 30, .purchased = std::vector<bool>{false, true, false}, .equipped = 1});
+    EXPECT_EQ(labels(), (Labels{"EQUIP", "EQUIPPED", "BUY FOR 2500"}));
+    removeFile("coins");
+    buy(1);
+    EXPECT_EQ(labels(), (Labels{"EQUIPPED", "EQUIP", "BUY FOR 2500"}));
+    EXPECT_EQ(stored("coins"), SaveValue(std::int32_t{30}));
+    EXPECT_EQ(stored("purchased_ships"), SaveValue(std::vector<bool>{true, true, false}));
+    EXPECT_EQ(stored("equipped_ship_id"), SaveValue(std::int32_t{0}));
+}
+
+TEST_F(Shop, AShipRecordSavedForFewerShipsGrowsToEveryShipWithoutBuyingAny) {
+    open({.coins = 2600, .purchased = std::vector<bool>{true}, .equipped = 0});
+    EXPECT_EQ(PurchaseShipsManager::purchasedShips(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(labels(), (Labels{"EQUIPPED", "BUY FOR 1000", "BUY FOR 2500"}));
+    buy(3);
+    EXPECT_EQ(labels(), (Labels{"EQUIP", "BUY FOR 1000", "EQUIPPED"}));
+    EXPECT_EQ(stored("purchased_ships"), SaveValue(std::vector<bool>{true, false, true}));
+    EXPECT_EQ(stored("coins"), SaveValue(std::int32_t{100}));
+}
+
+TEST_F(Shop, AnEquippedIdNoShipHasShowsTheFirstShipEquipped) {
+    for (int id : {7, -2}) {
+        TestGame fresh;
+        SelectionScreen other{fresh};
+        SerializationManager::Save("purchased_ships", std::vector<bool>{true, true, false});
+        SerializationManager::Save("equipped_ship_id", std::int32_t{id});
+        other.open();
+        other.tap("Canvas/LevelSelect/Shop");
+        auto& pages = other.get<ShopShips>("Canvas/Shop").pages;
+        ASSERT_EQ(pages.size(), 3u);
+        EXPECT_EQ(pages[0]->getComponent<ShopPage>()->buyButtonText->text, "EQUIPPED") << id;
+        EXPECT_EQ(pages[1]->getComponent<ShopPage>()->buyButtonText->text, "EQUIP") << id;
+    }
+}
+
+TEST_F(Shop, ThePagesAreBuiltOnceAndKeptWhenTheShopIsClosedAndOpenedAgain) {
+    open({.coins = 1000});
+    buy(2);
+    screen.tap("Canvas/Shop/Back");
+    screen.tap("Canvas/LevelSelect/Shop");
+    EXPECT_EQ(shop().pages.size(), 3u);
+    EXPECT_EQ(screen.get<ShopSelectorNavigation>("Canvas/Shop/Pages").currPage(), 2);
+    EXPECT_EQ(labels(), (Labels{"EQUIP", "EQUIPPED", "BUY FOR 2500"}));
+}
