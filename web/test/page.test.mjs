@@ -199,6 +199,29 @@ test("a level starts, and two fingers steer and fire at once", async () => {
   assert.deepEqual(problems, []);
 });
 
+/// Tells the page it is hidden (another tab or app in front) or shown again, as a browser does.
+async function setPageHidden(hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { value: h, configurable: true });
+    Object.defineProperty(document, "visibilityState", { value: h ? "hidden" : "visible", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+}
+
+test("a level pauses while the page is hidden and waits paused when it comes back", async () => {
+  assert.equal(await page.evaluate(() => document.body.dataset.scene), "Level1");
+  assert.equal((await describe("Level/Canvas/PausePanel")).shown, false);
+  await setPageHidden(true);
+  const cameraHidden = await describe("vCam");
+  await frames(30);
+  assert.deepEqual(await describe("vCam"), cameraHidden, "nothing moves while hidden");
+  // Hiding the page also writes the saves back at once: a phone may end a hidden page.
+  await page.waitForFunction(() => document.body.dataset.savedFor === "hidden", { timeout: 2000 });
+  await setPageHidden(false);
+  await shown("Level/Canvas/PausePanel", 5);
+  assert.deepEqual(problems, []);
+});
+
 /// The bytes of the save file whose name holds `record`, or null when there is none.
 async function savedRecord(record) {
   return page.evaluate((name) => {
