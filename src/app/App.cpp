@@ -42,6 +42,7 @@
 #include "platform/SceneListFile.h"
 #include "platform/SceneObject.h"
 #include "platform/Ui.h"
+#include "save/SerializationManager.h"
 
 namespace app {
 
@@ -217,6 +218,15 @@ int Game::run() {
     auto folder = prepareDataFolder(options_);
     if (!folder) return 1;
     platform::AppInfo::setPersistentDataPath(*folder);
+    // Saves are written off the frame, and on disk before a new scene, when the app goes to the
+    // background or loses focus, and at exit.
+    game::SerializationManager::setWriteMode(game::SerializationManager::WriteMode::Background);
+    struct WriteAllAtExit {
+        ~WriteAllAtExit() {
+            game::SerializationManager::setWriteMode(game::SerializationManager::WriteMode::Immediate);
+        }
+    } writeAllAtExit;
+    engine_.setSceneChangeListener([] { game::SerializationManager::flush(); });
     platform::Random::seed(seedFor(options_));
     platform::registerEngineComponents(platform::ComponentTypes::global());
     game::registerGameComponents(platform::ComponentTypes::global());
@@ -429,6 +439,7 @@ void Game::handleEvents() {
                 handleWindowEvent(event.window);
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
+                game::SerializationManager::flush();
                 setSuspended(true);
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
@@ -459,6 +470,7 @@ void Game::handleWindowEvent(const SDL_WindowEvent& event) {
             setSuspended(false);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+            game::SerializationManager::flush();
             // Keys and buttons held now would never see their release; a level pauses itself.
             letGoAndPause();
             if (sound_) sound_->setSuspended(true);

@@ -65,8 +65,10 @@ InputAction actionForButton(Uint8 button) {
         case SDL_CONTROLLER_BUTTON_BACK:
             return InputAction::Back;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
             return InputAction::PageLeft;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
             return InputAction::PageRight;
         default:
             return InputAction::None;

@@ -7,7 +7,7 @@
 //   Enter            confirm
 //   gamepad          left stick and d-pad: joystick; A: fire, or confirm where nothing fires;
 //                    B: dash, or back where nothing dashes; Start: pause (or back); Back: back;
-//                    d-pad left / right: page
+//                    d-pad left / right and the shoulder buttons: page
 // Where no joystick reads them, the arrows, WASD, the stick and the d-pad move the UI's focus.
 // Gamepads can be plugged in and out while the game runs.
 #include <SDL.h>

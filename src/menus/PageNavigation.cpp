@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -33,6 +35,7 @@ void PageNavigation::Next() {
         ++currPage_;
         targetPos_ += pageStep;
         MovePage();
+        handFocus(currPage_ - 1, currPage_);
     }
     afterPaging();
 }
@@ -42,8 +45,26 @@ void PageNavigation::Prev() {
         --currPage_;
         targetPos_ -= pageStep;
         MovePage();
+        handFocus(currPage_ + 1, currPage_);
     }
     afterPaging();
+}
+
+void PageNavigation::handFocus(int fromPage, int toPage) {
+    platform::UiControl* held = scene().ui().focusHolder();
+    if (!held || !levelPagesRect) return;
+    const platform::SceneObject& strip = levelPagesRect->object();
+    // The names from the page (a child of the strip, in page order) down to the focused control.
+    std::vector<std::string_view> path;
+    const platform::SceneObject* at = &held->object();
+    for (; at && at->parent() != &strip; at = at->parent()) path.push_back(at->name);
+    const auto from = static_cast<std::size_t>(fromPage - 1), to = static_cast<std::size_t>(toPage - 1);
+    if (!at || from >= strip.childCount() || to >= strip.childCount() || &strip.child(from) != at) return;
+    platform::SceneObject* target = &strip.child(to);
+    for (auto name = path.rbegin(); name != path.rend() && target; ++name) target = target->findChild(*name);
+    if (!target) return;
+    if (auto* control = target->getComponent<platform::UiControl>(); control && control->isInteractable())
+        scene().ui().focus(*control);
 }
 
 void PageNavigation::MovePage() {

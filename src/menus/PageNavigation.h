@@ -5,7 +5,8 @@
 //
 // While a finger or the mouse drags, the strip follows it, though never past the first or the
 // last page; on release the swipe rule decides, and a strip left between pages goes back to the
-// current one.
+// current one. A player on keys whose focus was on a page's button finds it on the same button of
+// the new page.
 #include "platform/Component.h"
 #include "platform/Ease.h"
 #include "platform/Math.h"
@@ -51,6 +52,8 @@ class PageNavigation : public platform::Component, public platform::DragEndHandl
 
   private:
     void MovePage();
+    /// A focus on a control of the page left hands over to the same control of the page shown.
+    void handFocus(int fromPage, int toPage);
     platform::Vec3 stripPosition() const;
     void setStripPosition(platform::Vec3 position);
 

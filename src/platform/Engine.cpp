@@ -108,6 +108,7 @@ void Engine::finishFrame() {
 void Engine::replaceScene(const std::string& name, int buildIndex, const SceneBlueprint& blueprint) {
     // The old scene goes first, whole: its objects are destroyed before the new ones are created.
     scene_.reset();
+    if (sceneChangeListener_) sceneChangeListener_();
     stepAccumulator_ = 0.0;
     time_.stepFraction = 0.0f;
     scene_ = std::make_unique<Scene>(*this, name, buildIndex);

@@ -96,6 +96,12 @@ class Engine {
     /// current scene stays and the load reports failed().
     std::shared_ptr<AsyncLoad> loadSceneInBackground(std::string_view name);
 
+    /// Calls `listener` each time a scene is replaced, between the old scene's end and the new
+    /// one's start (the front end writes pending saves there). Empty for none.
+    void setSceneChangeListener(std::function<void()> listener) {
+        sceneChangeListener_ = std::move(listener);
+    }
+
     /// Asks the front end to end the game after this frame (the menu's quit button).
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -127,6 +133,7 @@ class Engine {
     std::shared_ptr<AsyncLoad> backgroundLoad_;
     std::optional<std::string> lastLoadError_;
     bool quitRequested_ = false;
+    std::function<void()> sceneChangeListener_;
 };
 
 }  // namespace platform

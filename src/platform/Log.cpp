@@ -1,11 +1,14 @@
 #include "platform/Log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace platform {
 
 namespace {
 LogCapture* activeCapture = nullptr;
+// Lines may come from worker threads (the save writer): one at a time, never interleaved.
+std::mutex writing;
 
 const char* prefix(LogLevel level) {
     switch (level) {
@@ -21,6 +24,7 @@ const char* prefix(LogLevel level) {
 }  // namespace
 
 void Log::write(LogLevel level, std::string_view text) {
+    std::lock_guard lock(writing);
     if (activeCapture) {
         activeCapture->lines_.push_back({level, std::string(text)});
         return;

@@ -260,13 +260,15 @@ void UiSystem::actionUp(InputAction action) {
 
 // ---- focus ----
 
-bool UiSystem::isFocusCandidate(const UiControl& control) const {
+bool UiSystem::isFocusCandidate(const UiControl& control, bool onScreen) const {
     if (!control.focusable || !control.alive() || !control.isEnabledInScene() || !control.isInteractable())
         return false;
     if (!dynamic_cast<const Button*>(&control) && !dynamic_cast<const Toggle*>(&control)) return false;
     const UiRect* area = control.object().getComponent<UiRect>();
     if (!area || groupAlpha(control.object()) <= 0.0f) return false;
-    return controlAt(area->rect().center()) == &control;
+    // A control whose centre lies off the screen (a page scrolled away) cannot be pressed now.
+    const Vec2 center = area->rect().center();
+    return (!onScreen || canvasRect().contains(center)) && controlAt(center) == &control;
 }
 
 void UiSystem::focusCandidates(std::vector<UiControl*>& out) const {
@@ -305,6 +307,10 @@ UiControl* UiSystem::focusedControl() const {
     if (!scene_.engine().input().showsFocus || keysSteer()) return nullptr;
     UiControl* control = focused_.get();
     return control && isFocusCandidate(*control) ? control : nullptr;
+}
+
+UiControl* UiSystem::focusHolder() const {
+    return scene_.engine().input().showsFocus ? focused_.get() : nullptr;
 }
 
 void UiSystem::focus(UiControl& control) {
@@ -353,7 +359,9 @@ void UiSystem::navigate(Input& input) {
     }
     const bool newPush = direction >= 0 && direction != pushedDirection_;
     pushedDirection_ = direction;
-    if (input.showsFocus && !focusedControl()) focused_ = defaultFocus();  // its panel closed
+    // Its panel closed: the focus goes elsewhere. A control on a page still scrolling in or away
+    // keeps it, though it shows only while on the screen.
+    if (input.showsFocus && (!focused_ || !isFocusCandidate(*focused_, false))) focused_ = defaultFocus();
     if (!newPush) return;
     if (direction == 0 && wouldTakeAction(InputAction::PageLeft)) return;
     if (direction == 1 && wouldTakeAction(InputAction::PageRight)) return;

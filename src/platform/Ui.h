@@ -89,6 +89,9 @@ class UiSystem {
     UiControl* focusedControl() const;
     /// Gives `control` the focus and shows it (a screen that opens on a chosen control).
     void focus(UiControl& control);
+    /// The control holding the focus while the focus shows, also while it is off the screen (on a
+    /// page scrolling past), else nullptr.
+    UiControl* focusHolder() const;
 
     // Joysticks announce themselves while they are switched on.
     void addJoystick(Joystick& joystick);
@@ -118,7 +121,8 @@ class UiSystem {
     bool keysSteer() const;
     /// Buttons and toggles that are switched on, interactable, visible and not covered.
     void focusCandidates(std::vector<UiControl*>& out) const;
-    bool isFocusCandidate(const UiControl& control) const;
+    /// Focusable, and a press at its centre would reach it (with `onScreen`, also on the screen).
+    bool isFocusCandidate(const UiControl& control, bool onScreen = true) const;
     /// The candidate nearest the top left of the canvas, or nullptr.
     UiControl* defaultFocus() const;
     /// Moves the focus towards `direction` (a unit axis, y up) and shows it.

@@ -3,8 +3,16 @@
 // each holding one SaveValue in the MS-NRBF encoding (see NrbfCodec.h).
 //
 // A save never destroys the previous file before the new one is whole: the new bytes go to a
-// temporary file in the same folder, are flushed to disk, and the temporary file is renamed over
-// the old one. A file found damaged is kept beside its replacement with the suffix ".corrupt".
+// temporary file of a name no other writer uses, created afresh (never through a link), are
+// flushed to disk, and the temporary file is renamed over the old one. A file that was read and
+// failed to decode is damaged: the next save keeps it as a ".corrupt" copy (the last few are kept).
+// A file that cannot be read at all is left alone: its record runs on its default for the run.
+//
+// In the game the writes happen on a writer thread, so that a coin picked up costs the frame no
+// disk time: it always writes the latest value of each key, keys in the order they were saved,
+// and is flushed when a scene changes, when the app loses focus and at exit. Without threads
+// (the browser build, and tests that read files right after saving) every save writes at once.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,16 +34,30 @@ class SerializationManager {
         std::string problem;             ///< set when Unreadable or Undecodable
     };
 
-    /// Suffix of the copy kept of a damaged file when a save replaces it.
+    /// How saves reach the disk.
+    enum class WriteMode {
+        Immediate,   ///< Save writes the file before it returns
+        Background,  ///< Save hands the value to the writer thread and returns at once
+    };
+
+    /// Suffix of the newest copy kept of a damaged file; older ones add ".1", ".2".
     static constexpr std::string_view kDamagedSuffix = ".corrupt";
+    /// Damaged copies kept per key, the newest first.
+    static constexpr int kDamagedCopiesKept = 3;
+    /// Largest file read, in bytes: no record comes near it (the largest is a few hundred bytes),
+    /// so a larger file is damaged and is not read.
+    static constexpr std::size_t kMaxFileBytes = 4096;
 
     /// Writes `data` under the key `savename`, replacing its file crash-safely, creating the folder
     /// when needed. False, with an error line naming the path, when the folder or the file cannot
-    /// be created or written; the previous file then stays as it was.
+    /// be created or written, or when the key's file could not be read this run (it is left alone);
+    /// the previous file then stays as it was. In Background mode the write happens later: a
+    /// failure is logged then, and Save returns true once the value is handed over.
     static bool Save(const std::string& savename, const SaveValue& data);
 
     /// The value stored under the key `p`; none when there is no file (silently, nothing created)
-    /// or when it cannot be read or decoded (logged "Can't load file on path" + the path).
+    /// or when it cannot be read or decoded (logged "Can't load file on path" + the path, and why).
+    /// A value saved but not yet written is returned as saved.
     static std::optional<SaveValue> Load(const std::string& p);
 
     /// Reads the file of `key` without logging or remembering anything (the save inspector).
@@ -44,6 +66,15 @@ class SerializationManager {
     /// For a record that cannot use the value loaded for `key` (a wrong shape): logs the same line
     /// as an undecodable file, and the next Save of `key` keeps the old file as a ".corrupt" copy.
     static void rejectLoaded(const std::string& key);
+
+    /// Chooses how saves reach the disk (Immediate at start). Switching flushes what is pending.
+    static void setWriteMode(WriteMode mode);
+    static WriteMode writeMode();
+    /// Returns once every value saved so far is on disk, or its failure logged.
+    static void flush();
+    /// Runs `hook` after each file written, on the thread that wrote it (the browser build syncs
+    /// its file store to the browser's database there). Empty for none.
+    static void setAfterWrite(std::function<void()> hook);
 
     /// The file of `key`: persistent data folder + "/saves/" + "quorvane_game_" + key + ".save".
     static std::string pathFor(std::string_view key);

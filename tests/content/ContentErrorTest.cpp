@@ -113,10 +113,7 @@ TEST_F(ContentErrorTest, BadSceneLoadedInBackgroundIsLoggedAndTheSceneStays) {
                                                 ContentFolder{kBroken, &types}, "DanglingRef"));
     auto load = game.engine.loadSceneInBackground("DanglingRef");
     load->activationHeld = false;
-    for (int i = 0; i < 500 && !load->failed(); ++i) {
-        game.frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    game.framesUntil([&] { return load->failed(); }, 8.0);
     EXPECT_TRUE(load->failed());
     EXPECT_FALSE(load->isDone());
     EXPECT_EQ(game.log.countContaining(platform::LogLevel::Error, "Gun.owner: no object at \"Ship/Nobody\""),

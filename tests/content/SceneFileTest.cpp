@@ -187,11 +187,7 @@ TEST_F(SceneFileTest, TemplateVariantOverridesTheTemplateItPlaces) {
 TEST_F(SceneFileTest, BackgroundLoadWaitsForActivationThenBuilds) {
     ASSERT_TRUE(game.engine.loadSceneNow("Title"));
     auto load = game.engine.loadSceneInBackground("Fleet");
-    for (int i = 0; i < 500 && load->progress() < 0.9f; ++i) {
-        EXPECT_LT(load->progress(), 0.9f);
-        game.frames(1);
-        if (load->progress() < 0.9f) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    game.framesUntil([&] { return load->progress() >= 0.9f; }, 8.0);
     ASSERT_FLOAT_EQ(load->progress(), 0.9f);
     game.frames(3);
     EXPECT_EQ(game.engine.activeSceneName(), "Title");

@@ -48,14 +48,10 @@ struct LevelScene {
     platform::Scene& scene() { return game.scene(); }
 
     /// Runs frames until the running scene has been replaced by a load (a background load takes
-    /// real time on its worker thread, so the frames wait a little for it). False after 20 s.
+    /// real time on its worker thread, so the frames wait for it). False after 20 s of frames.
     bool untilReplaced() {
         const platform::ObjectRef old = &scene().root(0);
-        for (int frame = 0; frame < 1200 && old; ++frame) {
-            game.frames(1);
-            if (old) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return !old;
+        return game.framesUntil([&] { return !old; }, 20.0);
     }
     platform::SceneObject& object(const std::string& path) {
         platform::SceneObject* found = scene().find(path);

@@ -230,3 +230,21 @@ TEST_F(LevelSelection, PlayStartsTheLevelBehindTheLoadingScreen) {
     EXPECT_EQ(game.engine.activeSceneName(), "LevelSelection");
     EXPECT_TRUE(screen.waitForScene("Level1"));
 }
+
+TEST_F(LevelSelection, OnKeysTheFocusMovesWithThePagesAndEnterPlaysTheLevelShown) {
+    LevelManager::UnlockLevel(1);
+    screen.open();
+    auto& ui = game.scene().ui();
+    ui.focus(play(1));
+    screen.key(InputAction::PageRight);
+    game.seconds(0.5);
+    EXPECT_EQ(ui.focusedControl(), &play(2)) << "the focus stays on the play button";
+    screen.key(InputAction::PageRight);
+    game.seconds(0.5);
+    EXPECT_NE(ui.focusedControl(), &play(2)) << "level 3 is locked: its button takes no focus";
+    screen.key(InputAction::PageLeft);
+    game.seconds(0.5);
+    screen.key(InputAction::Confirm);
+    EXPECT_TRUE(screen.at("Canvas/Loader").isActiveInScene());
+    EXPECT_TRUE(screen.waitForScene("Level2"));
+}

@@ -76,11 +76,7 @@ struct SelectionScreen {
     /// Runs frames until `scene` is the active scene, for at most `gameSeconds` of game time. A scene
     /// loading in the background is read on a worker thread, so each frame also lets real time pass.
     bool waitForScene(const std::string& scene, double gameSeconds = 10.0) {
-        for (double t = 0; t < gameSeconds && game.engine.activeSceneName() != scene; t += game.kFrame) {
-            game.frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return game.engine.activeSceneName() == scene;
+        return game.framesUntil([&] { return game.engine.activeSceneName() == scene; }, gameSeconds);
     }
 
     /// A key or gamepad button pressed and let go.

@@ -1,5 +1,6 @@
 // Saves interrupted at random moments: a child process saves in a tight loop and is killed; after
-// every kill each file must still decode to a value that was written whole.
+// every kill each file must still decode to a value that was written whole. Half the runs save
+// at once, half through the writer thread.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,12 +28,15 @@ std::vector<std::int32_t> scoresFrom(std::int32_t first) {
 
 /// Saves in a loop until killed; writes a byte to `started` once the first pair of saves is down, so
 /// that the parent's random delay counts from there whatever the machine's load.
-[[noreturn]] void saveUntilKilled(std::int32_t base, int started) {
+/// In Background mode the saves go through the writer thread, as in the game.
+[[noreturn]] void saveUntilKilled(std::int32_t base, int started, SerializationManager::WriteMode mode) {
+    SerializationManager::setWriteMode(mode);
     const auto giveUp = Clock::now() + std::chrono::seconds(10);  // never outlive a lost parent
     for (std::int32_t i = base + 1; Clock::now() < giveUp; ++i) {
         SerializationManager::Save("coins", i);
         SerializationManager::Save("high_scores", scoresFrom(i));
         if (i == base + 1) {
+            SerializationManager::flush();
             const char byte = 1;
             (void)!write(started, &byte, 1);
         }
@@ -66,7 +70,11 @@ TEST(SaveCrashSafety, EveryFileDecodesToAWrittenValueAfterAKillAtARandomMoment) 
         ASSERT_EQ(pipe(started), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) saveUntilKilled(base, started[1]);
+        // Every other run saves through the writer thread.
+        if (child == 0)
+            saveUntilKilled(base, started[1],
+                            kills % 2 ? SerializationManager::WriteMode::Background
+                                      : SerializationManager::WriteMode::Immediate);
         close(started[1]);
         char byte = 0;
         (void)!read(started[0], &byte, 1);

@@ -107,8 +107,6 @@ TEST_F(SerializationManagerTest, FailedSaveReturnsFalseLogsThePathAndKeepsTheOld
              writeBytes(saves, {0x01});
          },
          false},
-        {"the temporary file cannot be created",
-         [](const std::string&, const std::string& file) { fs::create_directories(file + ".tmp/x"); }, true},
         {"the file is a non-empty folder",
          [](const std::string&, const std::string& file) { fs::create_directories(file + "/x"); }, false},
     };
@@ -146,5 +144,6 @@ TEST_F(SerializationManagerTest, SaveOnAFullDiskFailsAndKeepsTheOldFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success on a full disk";
     EXPECT_EQ(readBytes(file("purchased_ships")), before);
-    EXPECT_FALSE(exists(file("purchased_ships") + ".tmp"));
+    for (const auto& entry : fs::directory_iterator(saves()))
+        EXPECT_NE(entry.path().extension(), ".tmp") << "left behind: " << entry.path();
 }

@@ -1,8 +1,10 @@
 #include "support/TestGame.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "platform/AppInfo.h"
 #include "platform/Layers.h"
@@ -39,6 +41,16 @@ void TestGame::seconds(double seconds) {
 
 void TestGame::physicsSteps(int n) {
     for (int i = 0; i < n; ++i) engine.frame(engine.time().fixedDeltaTime);
+}
+
+bool TestGame::framesUntil(const std::function<bool()>& done, double gameSeconds, double realSeconds) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+    for (double t = 0; !done(); t += kFrame) {
+        if (t >= gameSeconds && std::chrono::steady_clock::now() >= giveUp) return false;
+        frames(1);
+        if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 }  // namespace testing_support

@@ -32,6 +32,10 @@ class TestGame {
     void seconds(double seconds);
     /// Runs frames one physics step long, so that exactly `n` physics steps run (at time scale 1).
     void physicsSteps(int n);
+    /// Runs frames of 1/60 s until `done` holds; true then. Work on another thread (a background
+    /// scene load) takes real time, however slow the machine: it gives up only once both
+    /// `gameSeconds` of frames and `realSeconds` of real time have passed.
+    bool framesUntil(const std::function<bool()>& done, double gameSeconds, double realSeconds = 30.0);
 
     /// The fresh data folder of this test (already set as the persistent data path).
     const std::string& dataDir() const { return dataDir_; }
