@@ -227,6 +227,12 @@ int Game::run() {
         }
     } writeAllAtExit;
     engine_.setSceneChangeListener([] { game::SerializationManager::flush(); });
+#ifdef __EMSCRIPTEN__
+    // The page copies the saves to the browser's database soon after each write (and every few
+    // seconds, and when it is hidden or closed).
+    game::SerializationManager::setAfterWrite(
+        [] { EM_ASM(if (Module.onSaveWritten) Module.onSaveWritten();); });
+#endif
     platform::Random::seed(seedFor(options_));
     platform::registerEngineComponents(platform::ComponentTypes::global());
     game::registerGameComponents(platform::ComponentTypes::global());

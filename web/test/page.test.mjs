@@ -175,7 +175,16 @@ test("a level starts, and two fingers steer and fire at once", async () => {
     { timeout: 15000 });
   const fire = await shown("Level/Canvas/GameControls/Fire");
   const knobAtRest = await describe("Level/Canvas/GameControls/Joystick/Knob");
-  const shotsBefore = (await describe("Level/Projectiles")).children;
+  // Shots in flight (the pool's shown children), the most of a few looks: shots come and go.
+  const mostShots = async (looks) => {
+    let most = 0;
+    for (let i = 0; i < looks; ++i) {
+      most = Math.max(most, (await describe("Level/Projectiles")).children);
+      await frames(4);
+    }
+    return most;
+  };
+  const shotsBefore = await mostShots(5);
 
   // Thumb on the joystick pushed right and up, finger on fire, both held together.
   const thumb = [joystick.pageX, joystick.pageY];
@@ -184,16 +193,15 @@ test("a level starts, and two fingers steer and fire at once", async () => {
   await touch("touchStart", [thumb, trigger]);
   await touch("touchMove", [pushed, trigger]);
   const cameraAtStart = await describe("vCam");  // the camera follows the ship
-  await frames(45);
+  const shotsHeld = await mostShots(15);
   const knobHeld = await describe("Level/Canvas/GameControls/Joystick/Knob");
-  const shotsHeld = (await describe("Level/Projectiles")).children;
   const cameraHeld = await describe("vCam");
   assert.ok(await drawnShare("page-level.png") > 0.02, "the level is drawn, not a blank screen");
   await touch("touchEnd", []);
 
   assert.ok(knobHeld.pageX > knobAtRest.pageX + 10 && knobHeld.pageY < knobAtRest.pageY - 5,
     `the knob follows the thumb (${JSON.stringify(knobAtRest)} -> ${JSON.stringify(knobHeld)})`);
-  assert.ok(shotsHeld > shotsBefore, `the held fire button fires (${shotsBefore} -> ${shotsHeld} shots)`);
+  assert.ok(shotsHeld >= shotsBefore + 2, `the held fire button fires (${shotsBefore} -> ${shotsHeld} shots in flight)`);
   assert.ok(cameraHeld.x > cameraAtStart.x + 0.5 && cameraHeld.y > cameraAtStart.y + 0.2,
     `the ship flies right and up, the camera after it (${JSON.stringify(cameraAtStart)} -> ${JSON.stringify(cameraHeld)})`);
   assert.deepEqual(problems, []);
