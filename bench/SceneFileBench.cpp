@@ -32,7 +32,9 @@ std::filesystem::path writeBlockField(int count) {
         << R"({"name": "Block", "components": [{"type": "Block", "hp": 3, "tint": "#808080"}],
               "children": [{"name": "Glow"}]})";
     std::ofstream scene(root / "scenes" / "Field.json");
-    scene << R"({"objects": [{"name": "BlockField", "children": [)";
+    // Each block is two objects: a large field declares the budget it needs.
+    scene << R"({"objectBudget": )" << 2 * count + 1
+          << R"(, "objects": [{"name": "BlockField", "children": [)";
     for (int i = 0; i < count; ++i)
         scene << (i ? "," : "") << R"({"template": "Block", "name": "B)" << i << R"(", "position": [)"
               << i % 50 << ", " << i / 50

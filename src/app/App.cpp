@@ -444,6 +444,10 @@ void Game::handleEvents() {
             case SDL_WINDOWEVENT:
                 handleWindowEvent(event.window);
                 break;
+            case SDL_RENDER_TARGETS_RESET:  // what was drawn into textures is gone (a phone's GPU reset)
+            case SDL_RENDER_DEVICE_RESET:
+                if (drawer_) drawer_->texturesLost(event.type == SDL_RENDER_DEVICE_RESET);
+                break;
             case SDL_APP_WILLENTERBACKGROUND:
                 game::SerializationManager::flush();
                 setSuspended(true);

@@ -84,9 +84,41 @@ void Canvas::clear(const Color& color) {
 
 void Canvas::drawMesh(const Mesh& mesh, Blend blend) {
     if (mesh.empty()) return;
-    // Geometry blends by the draw blend mode when it carries no texture.
-    SDL_SetRenderDrawBlendMode(renderer_, blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(renderer_, nullptr, reinterpret_cast<const SDL_Vertex*>(mesh.vertices.data()),
+    const auto* vertices = reinterpret_cast<const SDL_Vertex*>(mesh.vertices.data());
+    const int vertexCount = static_cast<int>(mesh.vertices.size());
+    const int* indices = mesh.indices.data();
+    if (blend == Blend::Additive) {
+        // Geometry blends by the draw blend mode when it carries no texture.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_ADD);
+        SDL_RenderGeometry(renderer_, nullptr, vertices, vertexCount, indices,
+                           static_cast<int>(mesh.indices.size()));
+        return;
+    }
+    // Runs of wholly opaque triangles are copied rather than blended: the same picture, and the
+    // software renderer blends each triangle through a surface of its own.
+    const std::size_t count = mesh.indices.size();
+    std::size_t runStart = 0;
+    bool runOpaque = false;
+    for (std::size_t i = 0; i <= count; i += 3) {
+        const bool opaque = i < count && mesh.vertices[static_cast<std::size_t>(indices[i])].a == 255 &&
+                            mesh.vertices[static_cast<std::size_t>(indices[i + 1])].a == 255 &&
+                            mesh.vertices[static_cast<std::size_t>(indices[i + 2])].a == 255;
+        if (i < count && (i == runStart || opaque == runOpaque)) {
+            runOpaque = opaque;
+            continue;
+        }
+        SDL_SetRenderDrawBlendMode(renderer_, runOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer_, nullptr, vertices, vertexCount, indices + runStart,
+                           static_cast<int>(i - runStart));
+        runStart = i;
+        runOpaque = opaque;
+    }
+}
+
+void Canvas::drawMesh(const Mesh& mesh, Blend blend, SDL_Texture* texture) {
+    if (mesh.empty() || !texture) return;
+    SDL_SetTextureBlendMode(texture, blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, texture, reinterpret_cast<const SDL_Vertex*>(mesh.vertices.data()),
                        static_cast<int>(mesh.vertices.size()), mesh.indices.data(),
                        static_cast<int>(mesh.indices.size()));
 }

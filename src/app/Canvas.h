@@ -11,9 +11,6 @@
 
 namespace app {
 
-/// How a mesh mixes with what is already drawn.
-enum class Blend { Alpha, Additive };
-
 class Canvas {
   public:
     /// A window of `width` x `height` (window coordinates); nullptr with `error` set when no window can
@@ -40,6 +37,8 @@ class Canvas {
     void clear(const Color& color);
     /// Draws the mesh's triangles; an empty mesh draws nothing.
     void drawMesh(const Mesh& mesh, Blend blend);
+    /// Draws the mesh's triangles showing `texture` by their texture coordinates, tinted by their colours.
+    void drawMesh(const Mesh& mesh, Blend blend, SDL_Texture* texture);
     /// Shows the frame (a window) or does nothing (offscreen).
     void present();
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "app/Shapes.h"
 #include "platform/Engine.h"
@@ -63,18 +65,95 @@ Placement placeInRect(const Rect& r, float degrees = 0.0f) {
 
 }  // namespace
 
-Drawer::Drawer(Canvas& canvas, TextCache* text) : canvas_(canvas), text_(text) {}
+void PendingAreas::add(Vec2 min, Vec2 max) {
+    if (count_ == kMost) {
+        for (int i = 1; i < kMost; ++i) {
+            mins_[0] = glm::min(mins_[0], mins_[i]);
+            maxes_[0] = glm::max(maxes_[0], maxes_[i]);
+        }
+        count_ = 1;
+    }
+    mins_[count_] = min;
+    maxes_[count_] = max;
+    ++count_;
+}
 
-void Drawer::flush(Mesh& mesh, Blend blend) {
-    canvas_.drawMesh(mesh, blend);
+bool PendingAreas::meets(Vec2 min, Vec2 max) const {
+    for (int i = 0; i < count_; ++i)
+        if (min.x <= maxes_[i].x && mins_[i].x <= max.x && min.y <= maxes_[i].y && mins_[i].y <= max.y)
+            return true;
+    return false;
+}
+
+namespace {
+
+/// How a plain image over the whole screen changes what it covers; nothing for anything else.
+std::optional<ColorFold> veilOf(const UiSystem& ui, SceneObject& object, int width, int height) {
+    const auto* area = object.getComponent<platform::UiRect>();
+    const auto* image = object.getComponent<platform::Image>();
+    if (!area || !image || !image->enabled() || !image->picture.empty() ||
+        image->shape == platform::ImageShape::Circle)
+        return std::nullopt;
+    // Anything else on it is drawn over the image, so it has to be drawn as it is.
+    if (object.getComponent<platform::Button>() || object.getComponent<platform::Toggle>() ||
+        object.getComponent<platform::Joystick>() || object.getComponent<platform::Text>())
+        return std::nullopt;
+    const Rect box = ui.screenRect(*area);
+    if (box.min.x > 0.0f || box.min.y > 0.0f || box.max().x < static_cast<float>(width) ||
+        box.max().y < static_cast<float>(height))
+        return std::nullopt;
+    const float a = std::clamp(image->color.a * platform::groupAlpha(object), 0.0f, 1.0f);
+    ColorFold fold;
+    fold.scale = platform::Vec3(1.0f - a);
+    fold.add = platform::Vec3(image->color.r, image->color.g, image->color.b) * a;
+    return fold;
+}
+
+}  // namespace
+
+Drawer::Drawer(Canvas& canvas, TextCache* text)
+    : canvas_(canvas), text_(text), dots_(canvas.renderer()), pictures_(canvas.renderer()) {}
+
+void Drawer::flush(Mesh& mesh, Blend blend, SDL_Texture* texture) {
+    if (!fold_.isIdentity()) fold_.apply(mesh, blend);
+    if (texture)
+        canvas_.drawMesh(mesh, blend, texture);
+    else
+        canvas_.drawMesh(mesh, blend);
     mesh.clear();
 }
 
+void Drawer::texturesLost(bool deviceLost) {
+    pictures_.clear();
+    if (deviceLost) dots_.remake();
+}
+
+void Drawer::findVeils(const UiSystem& ui) {
+    veils_.clear();
+    for (std::size_t i = 0; i < elements_.size(); ++i)
+        if (auto fold = veilOf(ui, *elements_[i], canvas_.width(), canvas_.height()))
+            veils_.push_back({i, *fold});
+}
+
+ColorFold Drawer::foldAfter(std::size_t index) const {
+    ColorFold fold;
+    for (const auto& [at, veil] : veils_)
+        if (at > index) fold.then(veil);
+    return fold;
+}
+
 void Drawer::draw(platform::Engine& engine) {
-    canvas_.clear(kBackground);
-    drawWorld(engine);
+    const UiSystem& ui = engine.activeScene().ui();
+    ui.drawOrder(elements_);
+    findVeils(ui);
+    fold_ = ColorFold();
+    for (const auto& veil : veils_) fold_.then(veil.second);
+    canvas_.clear(fold_.blended(kBackground));
+    if (!fold_.hidesAll()) drawWorld(engine);  // an opaque veil hides the world whole
     drawUi(engine);
+    fold_ = ColorFold();
     if (text_) text_->endFrame();
+    pictures_.endFrame();
 }
 
 void Drawer::drawWorld(platform::Engine& engine) {
@@ -107,7 +186,15 @@ void Drawer::drawWorld(platform::Engine& engine) {
 
 void Drawer::flushWorld() {
     flush(solid_, Blend::Alpha);
+    flush(discs_, Blend::Alpha, dots_.disc());
     flush(glow_, Blend::Additive);
+    flush(discGlow_, Blend::Additive, dots_.glow());
+    pendingDiscs_.clear();
+    pendingGlow_.clear();
+}
+
+void Drawer::flushWorldBeforeSolid(Vec2 min, Vec2 max) {
+    if (pendingDiscs_.meets(min, max) || pendingGlow_.meets(min, max)) flushWorld();
 }
 
 void Drawer::drawSprite(const platform::SpriteRenderer& sprite, const WorldView& view) {
@@ -115,17 +202,33 @@ void Drawer::drawSprite(const platform::SpriteRenderer& sprite, const WorldView&
     const Vec2 position(sprite.drawnPosition());
     const Vec2 size = sprite.size * Vec2(object.worldScale());
     if (!view.mayBeVisible(position, 0.75f * std::max(std::abs(size.x), std::abs(size.y)))) return;
-    // Glow drawn before this sprite must stay under it.
-    if (!glow_.empty()) flushWorld();
-    appendShape(solid_, shapeNamed(sprite.shape),
-                view.place(position, turnDegrees(sprite.drawnRotation()), size), sprite.color);
+    const Placement placed = view.place(position, turnDegrees(sprite.drawnRotation()), size);
+    const Vec2 half = 0.5f * (glm::abs(placed.xAxis) + glm::abs(placed.yAxis));
+    // Glow and particles drawn before this sprite must stay under it.
+    flushWorldBeforeSolid(placed.origin - half, placed.origin + half);
+    appendShape(solid_, shapeNamed(sprite.shape), placed, sprite.color);
 }
 
 void Drawer::drawParticles(const platform::ParticleSystem& system, const WorldView& view,
                            const platform::QualityPreset& quality) {
     const auto particles = system.particles();
     if (particles.empty()) return;
-    if (!glow_.empty()) flushWorld();
+    // Where the system's particles and their glow lie on the screen.
+    const float ppu = view.pixelsPerUnit();
+    Vec2 min(std::numeric_limits<float>::max()), max(std::numeric_limits<float>::lowest());
+    for (const platform::Particle& p : particles) {
+        const Vec2 at = view.toScreen(p.position);
+        min = glm::min(min, at - Vec2(1.5f * p.size * ppu));
+        max = glm::max(max, at + Vec2(1.5f * p.size * ppu));
+    }
+    // Round particles are dots, drawn after the solid shapes gathered so far; others are shapes.
+    // Either way the glow and dots gathered before stay under them. Within the system, the glow of
+    // every particle goes over the particles, as it always has.
+    const bool round = system.shape == "circle";
+    if (round ? pendingGlow_.meets(min, max) : pendingDiscs_.meets(min, max) || pendingGlow_.meets(min, max))
+        flushWorld();
+    if (round) pendingDiscs_.add(min, max);
+    if (quality.glow) pendingGlow_.add(min, max);
     const Shape& shape = shapeNamed(system.shape);
     // Lower presets draw an even share of the particles, spread over the whole system.
     const float share = std::clamp(quality.particleScale, 0.0f, 1.0f);
@@ -136,10 +239,12 @@ void Drawer::drawParticles(const platform::ParticleSystem& system, const WorldVi
         due -= 1.0f;
         if (!view.mayBeVisible(p.position, p.size)) continue;
         const Color c = system.colorOf(p);
-        appendShape(solid_, shape, view.place(p.position, 0.0f, Vec2(p.size)), c);
-        if (quality.glow)
-            glow_.addGlow(view.toScreen(p.position), p.size * 1.5f * view.pixelsPerUnit(),
-                          withAlpha(c, 0.45f), 12);
+        const Vec2 at = view.toScreen(p.position);
+        if (round)
+            Dots::add(discs_, at, 0.5f * p.size * ppu, c);
+        else
+            appendShape(solid_, shape, view.place(p.position, 0.0f, Vec2(p.size)), c);
+        if (quality.glow) Dots::add(discGlow_, at, p.size * 1.5f * ppu, withAlpha(c, 0.45f));
     }
 }
 
@@ -148,7 +253,6 @@ void Drawer::drawTrail(const platform::TrailRenderer& trail, const WorldView& vi
     if (!quality.trails) return;
     const auto points = trail.points();
     if (points.empty()) return;
-    if (!glow_.empty()) flushWorld();
     trailPoints_.clear();
     trailWidths_.clear();
     trailColors_.clear();
@@ -157,14 +261,27 @@ void Drawer::drawTrail(const platform::TrailRenderer& trail, const WorldView& vi
     trailPoints_.push_back(view.toScreen(head));
     for (std::size_t i = points.size(); i-- > 0;) trailPoints_.push_back(view.toScreen(points[i].position));
     const float widthPixels = trail.width * view.pixelsPerUnit();
+    const Vec2 reach(1.25f * widthPixels);  // half the glow's width
+    Vec2 min = trailPoints_.front(), max = trailPoints_.front();
+    for (const Vec2& p : trailPoints_) {
+        min = glm::min(min, p);
+        max = glm::max(max, p);
+    }
+    min -= reach;
+    max += reach;
+    if (max.x < 0.0f || max.y < 0.0f || min.x > static_cast<float>(canvas_.width()) ||
+        min.y > static_cast<float>(canvas_.height()))
+        return;  // off the screen
     const std::size_t n = trailPoints_.size();
     for (std::size_t i = 0; i < n; ++i) {
         const float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
         trailWidths_.push_back(widthPixels * (1.0f - 0.7f * t));  // tapers towards the tail
         trailColors_.push_back(trail.colorGradient.evaluate(t));
     }
+    flushWorldBeforeSolid(min, max);
     solid_.addStrip(trailPoints_, trailWidths_, trailColors_);
     if (quality.glow) {
+        pendingGlow_.add(min, max);
         for (float& w : trailWidths_) w *= 2.5f;
         for (Color& c : trailColors_) c.a *= 0.35f;
         glow_.addStrip(trailPoints_, trailWidths_, trailColors_);
@@ -173,8 +290,17 @@ void Drawer::drawTrail(const platform::TrailRenderer& trail, const WorldView& vi
 
 void Drawer::drawUi(platform::Engine& engine) {
     const UiSystem& ui = engine.activeScene().ui();
-    ui.drawOrder(elements_);
-    for (SceneObject* object : elements_) drawElement(ui, *object);
+    std::size_t nextVeil = 0;
+    for (std::size_t i = 0; i < elements_.size(); ++i) {
+        if (nextVeil < veils_.size() && veils_[nextVeil].first == i) {
+            // The veil itself is drawn into everything beneath it; what follows is not under it.
+            flush(solid_, Blend::Alpha);
+            fold_ = foldAfter(i);
+            ++nextVeil;
+            continue;
+        }
+        if (!fold_.hidesAll()) drawElement(ui, *elements_[i]);
+    }
     if (const platform::UiControl* focused = ui.focusedControl()) drawFocus(ui, *focused);
     flush(solid_, Blend::Alpha);
 }
@@ -200,14 +326,12 @@ void Drawer::drawElement(const UiSystem& ui, SceneObject& object) {
 
     if (const auto* image = object.getComponent<platform::Image>(); image && image->enabled()) {
         const Color c = withAlpha(controlTint(object, image->color), alpha);
-        if (!image->picture.empty()) {
-            appendShape(solid_, findShape(image->picture) ? *findShape(image->picture) : fallbackShape(),
-                        placeInRect(box, turnDegrees(object.localRotation)), c);
-        } else if (image->shape == platform::ImageShape::Circle) {
-            appendShape(solid_, *findShape("circle"), placeInRect(box), c);
-        } else {
-            solid_.addRect(box.min, box.max(), c);
-        }
+        const Shape& shape = !image->picture.empty()                        ? shapeNamed(image->picture)
+                             : image->shape == platform::ImageShape::Circle ? shapeNamed("circle")
+                                                                            : shapeNamed("square");
+        const float turn = image->picture.empty() ? 0.0f : turnDegrees(object.localRotation);
+        if (std::abs(turn) > 0.01f || !copyPicture(shape, box, c))
+            appendShape(solid_, shape, placeInRect(box, turn), c);
     } else if (const auto* toggle = object.getComponent<platform::Toggle>(); toggle && toggle->enabled()) {
         // A toggle with no picture of its own is drawn as a switch.
         const Color track =
@@ -231,6 +355,24 @@ void Drawer::drawElement(const UiSystem& ui, SceneObject& object) {
         drawText(ui, object, box, alpha);
 }
 
+bool Drawer::copyPicture(const Shape& shape, const Rect& box, const Color& color) {
+    if (color.a <= 0.0f) return true;
+    // Fading and veils come in steps too fine to see, so that a fade makes a few textures, not one a frame.
+    const auto step = [](float v) { return std::round(v * 64.0f) / 64.0f; };
+    const Color tint{color.r, color.g, color.b, step(color.a)};
+    ColorFold fold;
+    fold.scale = glm::round(fold_.scale * 64.0f) / 64.0f;
+    fold.add = glm::round(fold_.add * 64.0f) / 64.0f;
+    const SDL_FRect target{std::round(box.min.x), std::round(box.min.y), std::round(box.size.x),
+                           std::round(box.size.y)};
+    SDL_Texture* texture =
+        pictures_.get(shape, static_cast<int>(target.w), static_cast<int>(target.h), tint, fold);
+    if (!texture) return false;
+    flush(solid_, Blend::Alpha);  // over what came before it
+    SDL_RenderCopyF(canvas_.renderer(), texture, nullptr, &target);
+    return true;
+}
+
 void Drawer::drawText(const UiSystem& ui, SceneObject& object, const Rect& box, float alpha) {
     const auto& label = *object.getComponent<platform::Text>();
     const Color c = withAlpha(label.color, alpha);
@@ -246,7 +388,7 @@ void Drawer::drawText(const UiSystem& ui, SceneObject& object, const Rect& box, 
     const int row = static_cast<int>(label.alignment) / 3;     // top, middle, bottom
     const float x = column == 0 ? box.min.x : column == 1 ? box.center().x - w * 0.5f : box.max().x - w;
     const float y = row == 0 ? box.min.y : row == 1 ? box.center().y - h * 0.5f : box.max().y - h;
-    const MeshVertex tint = vertexAt(Vec2(0.0f), c);
+    const MeshVertex tint = vertexAt(Vec2(0.0f), fold_.blended(c));  // white text, tinted
     SDL_SetTextureColorMod(entry->texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(entry->texture, tint.a);
     const SDL_FRect target{std::round(x), std::round(y), w, h};

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "app/Canvas.h"
+#include "app/ColorFold.h"
+#include "app/Dots.h"
 #include "app/Mesh.h"
+#include "app/PictureCache.h"
 #include "app/StarField.h"
 #include "app/TextCache.h"
 
@@ -27,6 +30,23 @@ struct Rect;
 
 namespace app {
 
+/// Screen rectangles of what waits to be drawn over the solid shapes gathered so far, so that a
+/// shape that meets none of them may still join the solid batch: it would lie under them, but
+/// they do not cover it. Fewer batches cost less on every renderer.
+class PendingAreas {
+  public:
+    void clear() { count_ = 0; }
+    /// Notes a rectangle; past a handful they merge into their bounds.
+    void add(Vec2 min, Vec2 max);
+    bool meets(Vec2 min, Vec2 max) const;
+
+  private:
+    static constexpr int kMost = 16;
+    Vec2 mins_[kMost];
+    Vec2 maxes_[kMost];
+    int count_ = 0;
+};
+
 class Drawer {
   public:
     /// The colour behind the stars.
@@ -37,6 +57,9 @@ class Drawer {
 
     /// Draws the engine's running scene. Does not present.
     void draw(platform::Engine& engine);
+    /// The renderer lost what was drawn into textures (`deviceLost`: every texture): make them again.
+    void texturesLost(bool deviceLost);
+    const PictureCache& pictures() const { return pictures_; }
 
   private:
     void drawWorld(platform::Engine& engine);
@@ -45,25 +68,42 @@ class Drawer {
                        const platform::QualityPreset& quality);
     void drawTrail(const platform::TrailRenderer& trail, const WorldView& view,
                    const platform::QualityPreset& quality);
-    /// Draws what has gathered: the solid shapes, then the glow over them.
+    /// Draws what has gathered: the solid shapes and round particles, then the glow over them.
     void flushWorld();
+    /// Draws what has gathered when what waits to go over the solid shapes meets the rectangle
+    /// from `min` to `max`, so that a solid shape there, drawn next, lies over it.
+    void flushWorldBeforeSolid(Vec2 min, Vec2 max);
     void drawUi(platform::Engine& engine);
     void drawElement(const platform::UiSystem& ui, platform::SceneObject& object);
+    /// Copies `shape` over `box` from the picture cache; false when it has to be drawn as triangles.
+    bool copyPicture(const Shape& shape, const platform::Rect& box, const Color& color);
     /// The ring round the control that has the keys' and gamepad's focus.
     void drawFocus(const platform::UiSystem& ui, const platform::UiControl& control);
     void drawText(const platform::UiSystem& ui, platform::SceneObject& object, const platform::Rect& box,
                   float alpha);
-    /// Sends the mesh to the canvas and empties it.
-    void flush(Mesh& mesh, Blend blend);
+    /// Sends the mesh to the canvas, under the veils above it, and empties it.
+    void flush(Mesh& mesh, Blend blend, SDL_Texture* texture = nullptr);
+    /// Finds the veils among the UI elements, and the fold of them all.
+    void findVeils(const platform::UiSystem& ui);
+    /// The fold of the veils after UI element `index`.
+    ColorFold foldAfter(std::size_t index) const;
 
     Canvas& canvas_;
     TextCache* text_;
     StarField stars_;
+    Dots dots_;
+    PictureCache pictures_;
     // Reused every frame: drawing makes no allocation once they have grown.
     Mesh solid_;
     Mesh glow_;
+    Mesh discs_;     // round particles, over the solid shapes gathered before them
+    Mesh discGlow_;  // their glow, added with the rest of the glow
+    PendingAreas pendingDiscs_;
+    PendingAreas pendingGlow_;
     std::vector<platform::SceneObject*> elements_;
-    std::vector<std::pair<int, std::size_t>> order_;  // (sorting order, index): the world's draw order
+    std::vector<std::pair<std::size_t, ColorFold>> veils_;  // (element index, what it does)
+    ColorFold fold_;                                        // of the veils over what is drawn now
+    std::vector<std::pair<int, std::size_t>> order_;        // (sorting order, index): the world's draw order
     std::vector<Vec2> trailPoints_;
     std::vector<float> trailWidths_;
     std::vector<Color> trailColors_;

@@ -34,6 +34,9 @@ struct Placement {
     Vec2 apply(Vec2 p) const { return origin + xAxis * p.x + yAxis * p.y; }
 };
 
+/// How a mesh mixes with what is already drawn.
+enum class Blend { Alpha, Additive };
+
 /// Triangles by index into the vertices. Cleared and refilled each frame, keeping its capacity.
 struct Mesh {
     std::vector<MeshVertex> vertices;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/SoundSynth.h"
+
 namespace app {
 
 SoundPlayer::SoundPlayer(AudioDevice& device) : device_(device), channelOwner_(AudioDevice::kChannels, 0) {}
@@ -21,7 +23,10 @@ Mix_Chunk* SoundPlayer::chunkFor(const platform::AudioClip* clip, const platform
     if (!clip) return nullptr;
     for (const CachedChunk& c : chunks_)
         if (c.clip == clip) return c.chunk;
-    Mix_Chunk* chunk = device_.makeChunk(clip->samples, clip->sampleRate, clip->channels);
+    // A synthesised clip carries only its length until it is first played.
+    const std::vector<float> made = clip->samples.empty() ? synthesize(clip->name) : std::vector<float>();
+    Mix_Chunk* chunk =
+        device_.makeChunk(clip->samples.empty() ? made : clip->samples, clip->sampleRate, clip->channels);
     if (!chunk) return nullptr;
     platform::ClipRef keep = mixer.findClip(clip->name);
     if (keep.get() != clip) keep.reset();

@@ -251,9 +251,13 @@ std::vector<float> uiButtonClick() {
 // Music: each loop is whole bars with every note ending inside it, so it ends in silence where it
 // begins and repeats seamlessly.
 
+constexpr float kMenuBeat = 0.6f;   // 100 beats a minute
+constexpr float kLevelBeat = 0.4f;  // 150 beats a minute
+constexpr int kMusicBars = 4;
+
 std::vector<float> menuMusic() {
-    constexpr float kBeat = 0.6f;  // 100 beats a minute
-    constexpr int kBars = 4;
+    constexpr float kBeat = kMenuBeat;
+    constexpr int kBars = kMusicBars;
     auto out = buffer(kBeat * 4 * kBars);
     // Am, F, C, G: a slow pad, with an arpeggio drifting above it.
     constexpr std::array<std::array<int, 3>, kBars> kChords{{{0, 3, 7}, {-4, 0, 3}, {3, 7, 10}, {-2, 2, 5}}};
@@ -271,8 +275,8 @@ std::vector<float> menuMusic() {
 }
 
 std::vector<float> levelMusic() {
-    constexpr float kBeat = 0.4f;  // 150 beats a minute
-    constexpr int kBars = 4;
+    constexpr float kBeat = kLevelBeat;
+    constexpr int kBars = kMusicBars;
     auto out = buffer(kBeat * 4 * kBars);
     constexpr std::array<int, kBars> kRoots{-12, -12, -16, -14};  // A, A, F, G
     for (int bar = 0; bar < kBars; ++bar) {
@@ -300,25 +304,26 @@ using Recipe = std::vector<float> (*)();
 
 struct NamedRecipe {
     std::string_view name;
+    float seconds;  // what the recipe makes, known without making it
     Recipe make;
 };
 
 constexpr std::array<NamedRecipe, 15> kRecipes{{
-    {"shoot", shoot},
-    {"dash", dash},
-    {"bullet hit", bulletHit},
-    {"die", die},
-    {"coin", coin},
-    {"wave indicator", waveIndicator},
-    {"break block", breakBlock},
-    {"explosion", explosion},
-    {"powerup", powerup},
-    {"dialogue", dialogue},
-    {"win", win},
-    {"lose", lose},
-    {"uiButtonClick", uiButtonClick},
-    {kMenuMusic, menuMusic},
-    {kLevelMusic, levelMusic},
+    {"shoot", 0.14f, shoot},
+    {"dash", 0.35f, dash},
+    {"bullet hit", 0.12f, bulletHit},
+    {"die", 0.9f, die},
+    {"coin", 0.3f, coin},
+    {"wave indicator", 0.75f, waveIndicator},
+    {"break block", 0.35f, breakBlock},
+    {"explosion", 1.2f, explosion},
+    {"powerup", 0.55f, powerup},
+    {"dialogue", 0.07f, dialogue},
+    {"win", 1.4f, win},
+    {"lose", 1.4f, lose},
+    {"uiButtonClick", 0.05f, uiButtonClick},
+    {kMenuMusic, kMenuBeat * 4 * kMusicBars, menuMusic},
+    {kLevelMusic, kLevelBeat * 4 * kMusicBars, levelMusic},
 }};
 
 }  // namespace
@@ -336,13 +341,19 @@ std::vector<float> synthesize(std::string_view name) {
     return {};
 }
 
+std::size_t synthesizedFrames(std::string_view name) {
+    for (const NamedRecipe& recipe : kRecipes)
+        if (recipe.name == name) return static_cast<std::size_t>(std::lround(recipe.seconds * kRate));
+    return 0;
+}
+
 void addSynthesizedClips(platform::AudioMixer& mixer) {
     for (const NamedRecipe& recipe : kRecipes) {
         auto clip = std::make_shared<platform::AudioClip>();
         clip->name = std::string(recipe.name);
         clip->sampleRate = kSynthSampleRate;
         clip->channels = 1;
-        clip->samples = recipe.make();
+        clip->frames = synthesizedFrames(recipe.name);
         mixer.addClip(std::move(clip));
     }
 }

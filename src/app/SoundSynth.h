@@ -1,7 +1,9 @@
 #pragma once
-// The game's sounds and music, made by code at start-up so that no sound files ship with it.
+// The game's sounds and music, made by code so that no sound files ship with it: each when it is
+// first played (a run without sound, headless, makes none).
 // Every sound the game requests by name has a recipe here, as have the two music loops. Pure
 // computation (no SDL), deterministic: the same name always gives the same samples.
+#include <cstddef>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -30,8 +32,12 @@ std::span<const std::string_view> musicNames();
 /// where it begins, so it repeats without a click.
 std::vector<float> synthesize(std::string_view name);
 
-/// Synthesises every sound and music loop and adds each to `mixer`'s clip library under its name
-/// (mono, kSynthSampleRate), so that audio sources in scene data can name them.
+/// Frames synthesize(name) gives, known without synthesising; 0 when there is no such recipe.
+std::size_t synthesizedFrames(std::string_view name);
+
+/// Adds every sound and music loop to `mixer`'s clip library under its name (mono,
+/// kSynthSampleRate), so that audio sources in scene data can name them. The clips carry their
+/// length only: whoever plays one makes its samples with synthesize().
 void addSynthesizedClips(platform::AudioMixer& mixer);
 
 }  // namespace app

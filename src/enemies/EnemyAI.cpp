@@ -54,7 +54,7 @@ void EnemyAI::onSceneStart() {
     randomVector = platform::normalizedOrZero(GetRandomPosition()) * randomVectorWeight;
     randomTimeElapsed = 0.0f;
     hits.reserve(kHitsReserved);
-    debugRays.reserve(detectionData.size() + 3);
+    debugRays_.reserve(detectionData.size() + 3);
 }
 
 void EnemyAI::SetDetectionData() {
@@ -223,7 +223,7 @@ void EnemyAI::showTrails(bool shown) {
 // ---- debug rays ----
 
 void EnemyAI::DrawDebug() {
-    debugRays.clear();
+    debugRays_.clear();
     const Vec2 origin = position2D();
     const std::size_t slots =
         std::max(detectionData.size(), static_cast<std::size_t>(std::max(captureAmount, 0)));
@@ -233,11 +233,11 @@ void EnemyAI::DrawDebug() {
             continue;
         }
         const DetectionData& probe = detectionData[i];
-        debugRays.push_back({origin, probe.detectionVector * rayCastDistance, probe.debugDrawColor});
+        debugRays_.push_back({origin, probe.detectionVector * rayCastDistance, probe.debugDrawColor});
     }
-    debugRays.push_back({origin, Vec2(averagedVector.x, averagedVector.y), kAveragedVectorColor});
-    debugRays.push_back({origin, targetVector, kTargetVectorColor});
-    debugRays.push_back({origin, randomVector, kRandomVectorColor});
+    debugRays_.push_back({origin, Vec2(averagedVector.x, averagedVector.y), kAveragedVectorColor});
+    debugRays_.push_back({origin, targetVector, kTargetVectorColor});
+    debugRays_.push_back({origin, randomVector, kRandomVectorColor});
 }
 
 // ---- helpers ----

@@ -53,13 +53,9 @@ class EnemyAI : public platform::Component {
     static constexpr platform::Color kTargetVectorColor = platform::Color::white();
     static constexpr platform::Color kRandomVectorColor{1.0f, 0.0f, 1.0f, 1.0f};
 
-    platform::ObjectRef player;  ///< the player's ship, taken from PlayerShip::current at start
+    // ---- designer fields, set in the ship templates ----
     // Data for changing visibility
     platform::ObjectRef trails;  ///< the ship's trail effects, shown only while the ship is visible
-    platform::Handle<platform::BoxCollider> boxCollider;  ///< the ship's own box collider, found at start
-    bool visibleToCamera = false;  ///< true while a camera sees the ship; no rule reads it
-    State enemyState = State::MoveRandom;
-    std::vector<DetectionData> detectionData;  ///< the probes, `captureAmount` of them after start
     // Steer Data
     float speed = 5.0f;         ///< forward speed in units per second
     float rotateAmount = 5.0f;  ///< turn rate: one step turns this times the step length of the way
@@ -73,7 +69,6 @@ class EnemyAI : public platform::Component {
     float randomVectorWeight = 0.2f;  ///< length of the fixed random bias
     // Timing
     float newRandomTime = 3.0f;                                     ///< seconds between new wander points
-    float randomTimeElapsed = 0.0f;                                 ///< seconds since the last wander point
     platform::LayerMask hitLayerMask = platform::LayerMask::all();  ///< layers the probe rays hit
     // Player detection range
     float detectionSphereRadius = 10.0f;  ///< radius of the player detection circle
@@ -82,14 +77,13 @@ class EnemyAI : public platform::Component {
     // Shooting
     std::vector<platform::Handle<game::Shoot>> shooters;  ///< the ship's guns
     int minimumAngleToShoot = 10;                         ///< half-width in degrees of the firing cone
-    platform::Handle<platform::Collider> selfCollider;    ///< the ship's first collider; its hits are ignored
-    platform::Vec3 averagedVector{0.0f};                  ///< the steering vector of the last step, z = 0
-    platform::Vec2 targetVector{0.0f};    ///< direction to the current target times `targetWeight`
-    platform::Vec2 targetPosition{0.0f};  ///< the current wander point, in world coordinates
-    platform::Vec2 randomVector{0.0f};    ///< the fixed random bias, drawn once at start
-    std::vector<platform::RayHit> hits;   ///< the filtered hits of the probe being weighed
-    std::vector<platform::Handle<platform::Collider>> resultColliders;  ///< the detection circle's buffer
-    std::vector<DebugRay> debugRays;  ///< the rays of the last DrawDebug, for development tools
+
+    /// The rays of the last DrawDebug, for development tools: each probe's, then the steering,
+    /// target and random vectors.
+    const std::vector<DebugRay>& debugRays() const { return debugRays_; }
+    /// The probes as the last step left them (weights, vectors, last hits), for development tools
+    /// and for comparing runs.
+    const std::vector<DetectionData>& probes() const { return detectionData; }
 
     void fields(platform::FieldVisitor& f) override;
     void onSceneStart() override;
@@ -99,7 +93,7 @@ class EnemyAI : public platform::Component {
     void onBecameVisible() override;
     void onBecameInvisible() override;
 
-    /// Replaces `debugRays` with each probe's vector times `rayCastDistance`, then the steering,
+    /// Replaces the debug rays with each probe's vector times `rayCastDistance`, then the steering,
     /// target and random vectors, all from the ship's position. A probe slot of `captureAmount`
     /// without a record logs kDetectionVectorsNull in place of its ray.
     void DrawDebug();
@@ -123,6 +117,21 @@ class EnemyAI : public platform::Component {
     platform::Vec2 position2D() const;
     float stepLength() const;
 
+    // ---- the ship's state from step to step ----
+    platform::ObjectRef player;                           // the player's ship, taken at start
+    platform::Handle<platform::BoxCollider> boxCollider;  // the ship's own box collider, found at start
+    bool visibleToCamera = false;  // true while a camera sees the ship; no rule reads it
+    State enemyState = State::MoveRandom;
+    std::vector<DetectionData> detectionData;           // the probes, `captureAmount` of them after start
+    float randomTimeElapsed = 0.0f;                     // seconds since the last wander point
+    platform::Handle<platform::Collider> selfCollider;  // the ship's first collider; its hits are ignored
+    platform::Vec3 averagedVector{0.0f};                // the steering vector of the last step, z = 0
+    platform::Vec2 targetVector{0.0f};    // direction to the current target times `targetWeight`
+    platform::Vec2 targetPosition{0.0f};  // the current wander point, in world coordinates
+    platform::Vec2 randomVector{0.0f};    // the fixed random bias, drawn once at start
+    std::vector<platform::RayHit> hits;   // the filtered hits of the probe being weighed
+    std::vector<platform::Handle<platform::Collider>> resultColliders;  // the detection circle's buffer
+    std::vector<DebugRay> debugRays_;
     platform::CircleQuery detectionAhead_;  // the next step's detection circle, asked ahead
 };
 

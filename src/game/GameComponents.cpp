@@ -24,6 +24,7 @@
 #include "menus/AsyncLoadManager.h"
 #include "menus/CoinUpdater.h"
 #include "menus/CursorAnimation.h"
+#include "menus/EndScreen.h"
 #include "menus/Fader.h"
 #include "menus/LevelSelector.h"
 #include "menus/LevelSelectorNavigation.h"
@@ -76,6 +77,7 @@ void registerGameComponents(platform::ComponentTypes& types) {
     registerStartAnimationManager(types);
     types.add<Fader>();
     types.add<AsyncLoadManager>();
+    types.add<EndScreen>();
     types.add<AnimationSequencer>();
     types.add<CursorAnimation>();
     types.add<RandomWords>();

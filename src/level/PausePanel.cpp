@@ -47,13 +47,19 @@ void PausePanel::ResumeLevel() {
     });
 }
 
-void PausePanel::ReplayLevel() {
+void PausePanel::restartTime() {
     engine().time().timeScale = 1.0f;
+    // A fade-in still running would stop time again when it ends, freezing the load or the fade.
+    if (pauseTweenInstance) scene().tweens().cancel(pauseTweenInstance);
+}
+
+void PausePanel::ReplayLevel() {
+    restartTime();
     loadLevel(*this, asyncLoadManager, currentLevelNumber(*this));
 }
 
 void PausePanel::AllLevels() {
-    engine().time().timeScale = 1.0f;
+    restartTime();
     fadeToScene(*this, "LevelSelection");
 }
 

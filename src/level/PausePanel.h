@@ -38,6 +38,10 @@ class PausePanel : public platform::Component {
     void ReplayLevel();
     /// Restarts time, fades out, then loads the scene "LevelSelection".
     void AllLevels();
+
+  private:
+    /// Time scale 1, and no fade-in left to stop it again.
+    void restartTime();
 };
 
 }  // namespace game

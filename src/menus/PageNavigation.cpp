@@ -16,7 +16,7 @@ using platform::Vec3;
 
 void PageNavigation::pagingFields(platform::FieldVisitor& f) {
     f("maxPage", maxPage, {1, 1000})("pageStep", pageStep)("levelPagesRect", levelPagesRect);
-    f("tweenTime", tweenTime, platform::kSeconds);
+    f("tweenTime", tweenTime, platform::kSeconds)("prevButton", prevButton)("nextButton", nextButton);
     f("tweenType", tweenType);
 }
 
@@ -28,6 +28,7 @@ void PageNavigation::onCreate() {
     currPage_ = 1;
     targetPos_ = stripPosition();
     dragThreshold_ = static_cast<float>(engine().input().screenWidth() / 15);
+    showArrows();
 }
 
 void PageNavigation::Next() {
@@ -36,6 +37,7 @@ void PageNavigation::Next() {
         targetPos_ += pageStep;
         MovePage();
         handFocus(currPage_ - 1, currPage_);
+        showArrows();
     }
     afterPaging();
 }
@@ -46,8 +48,14 @@ void PageNavigation::Prev() {
         targetPos_ -= pageStep;
         MovePage();
         handFocus(currPage_ + 1, currPage_);
+        showArrows();
     }
     afterPaging();
+}
+
+void PageNavigation::showArrows() {
+    if (prevButton) prevButton->interactable = currPage_ > 1;
+    if (nextButton) nextButton->interactable = currPage_ < maxPage;
 }
 
 void PageNavigation::handFocus(int fromPage, int toPage) {

@@ -24,6 +24,9 @@ class PageNavigation : public platform::Component, public platform::DragEndHandl
     platform::Handle<platform::UiRect> levelPagesRect;  ///< the strip that holds the pages
     float tweenTime = 0.3f;                             ///< seconds of a page move
     platform::EaseCurve tweenType;                      ///< ease of page moves (no keys: linear)
+    /// The on-screen arrows, if any: each is pressable only where there is a page to go to.
+    platform::Handle<platform::Button> prevButton;
+    platform::Handle<platform::Button> nextButton;
 
     /// The current page, from 1.
     int currPage() const { return currPage_; }
@@ -54,6 +57,7 @@ class PageNavigation : public platform::Component, public platform::DragEndHandl
     void MovePage();
     /// A focus on a control of the page left hands over to the same control of the page shown.
     void handFocus(int fromPage, int toPage);
+    void showArrows();
     platform::Vec3 stripPosition() const;
     void setStripPosition(platform::Vec3 position);
 

@@ -6,7 +6,6 @@
 //   graphics  the quality preset: 2 on, 0 off;
 //   music     the ambient music through the scene's audio manager, for this scene and later ones.
 // The record "settings" holds the three states in the order graphics, music, sound.
-#include <array>
 #include <optional>
 
 #include "platform/Component.h"

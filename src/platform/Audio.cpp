@@ -8,6 +8,7 @@
 namespace platform {
 
 std::size_t AudioClip::frameCount() const {
+    if (samples.empty()) return frames;
     return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
 }
 

@@ -19,8 +19,10 @@ struct AudioClip {
     int sampleRate = 44100;
     int channels = 1;
     std::vector<float> samples;  ///< -1..1, channel-interleaved
+    /// Length in frames of a clip whose samples are made only when it is played (samples empty).
+    std::size_t frames = 0;
 
-    /// Whole frames (one sample per channel) in the clip.
+    /// Whole frames (one sample per channel) in the clip: of its samples, or `frames` without them.
     std::size_t frameCount() const;
     /// Length in seconds; 0 for an empty clip or a rate or channel count of 0.
     double duration() const;

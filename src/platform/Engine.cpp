@@ -217,6 +217,7 @@ void Engine::pollBackgroundLoad() {
 
 Scene& Engine::startScene(std::string name, const std::function<void(Scene&)>& build, int buildIndex) {
     scene_.reset();
+    if (sceneChangeListener_) sceneChangeListener_();
     stepAccumulator_ = 0.0;
     time_.stepFraction = 0.0f;
     scene_ = std::make_unique<Scene>(*this, std::move(name), buildIndex);

@@ -278,9 +278,13 @@ class FieldReader : public FieldVisitor {
                  "data file " + inQuotes(name) + " is already read as a record of another kind");
         if (!known && walk_.mode != Mode::Check)
             throw ContentError("data file " + inQuotes(name) + " was not read before the build");
-        v.set(known ? known->record : readDataFile(name, v, src.origin));
+        if (const auto path = walk_.table.folder().dataFile(name);
+            !known && !std::filesystem::is_regular_file(path))
+            fail(src.origin, label,
+                 "data file " + inQuotes(name) + " not found (no file " + path.string() + ")");
+        v.set(known ? known->record : readDataFile(name, v));
     }
-    std::shared_ptr<const void> readDataFile(const std::string& name, const DataField& v, const Origin& at);
+    std::shared_ptr<const void> readDataFile(const std::string& name, const DataField& v);
     void readValue(const Json& j, const FieldValue& src, const std::string& label, ArrayField& v);
     void readValue(const Json& j, const FieldValue& src, const std::string& label, RecordField& v);
     void readValue(const Json& j, const FieldValue& src, const std::string& label, EnumField& v) {
@@ -394,16 +398,16 @@ void FieldReader::readValue(const Json& j, const FieldValue& src, const std::str
 
 // A data file is one record's values, checked like a record written in place. It stands on its own:
 // nothing in it names an object of the scene that uses it.
-std::shared_ptr<const void> FieldReader::readDataFile(const std::string& name, const DataField& v,
-                                                      const Origin& at) {
+std::shared_ptr<const void> FieldReader::readDataFile(const std::string& name, const DataField& v) {
     const std::filesystem::path path = walk_.table.folder().dataFile(name);
-    if (!std::filesystem::is_regular_file(path))
-        fail(at, "data file " + inQuotes(name) + " not found (no file " + path.string() + ")");
     const Json file = readJsonFile(path, path.string());
     const FieldValue source{"", Json(), kSceneScope,
                             Origin{std::make_shared<const std::string>(path.string()), ""}};
     if (!file.is_object()) fail(source.origin, expected("an object of field values", file));
-    Walk alone{Mode::Check, walk_.table, walk_.loader, nullptr};
+    // Templates the record names are read into a table of its own: the scene's table keeps the
+    // record, so a reference from the record back into that table would keep both for ever.
+    auto templates = std::make_shared<TemplateTable>(walk_.table.folder());
+    Walk alone{Mode::Check, *templates, templates.get(), nullptr};
     RecordReader reader(alone, file, source, path.stem().string());
     std::shared_ptr<const void> record = v.makeRecord(reader);
     reader.checkAllKnown();

@@ -50,6 +50,20 @@ void Input::setJoystickSource(JoystickSource source, Vec2 direction) {
     // A driver's stray NaN must not poison the ship's heading.
     if (!std::isfinite(direction.x) || !std::isfinite(direction.y)) direction = Vec2(0.0f);
     sources_[static_cast<std::size_t>(source)] = glm::clamp(direction, Vec2(-1.0f), Vec2(1.0f));
+    // Queued, so a key tapped faster than a frame still moves the focus.
+    const Vec2 push = joystickSourceDirection();
+    int axis = -1;  // 0 left, 1 right, 2 up, 3 down; -1 below half way
+    if (glm::length(push) >= 0.5f) {
+        if (std::abs(push.x) > std::abs(push.y))
+            axis = push.x < 0.0f ? 0 : 1;
+        else
+            axis = push.y > 0.0f ? 2 : 3;
+    }
+    if (axis >= 0 && axis != pushedAxis_) {
+        static constexpr Vec2 kAxes[] = {{-1.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}};
+        pushes_.push_back(kAxes[axis]);
+    }
+    pushedAxis_ = axis;
 }
 
 Vec2 Input::joystickSourceDirection() const {
@@ -62,6 +76,7 @@ Vec2 Input::joystickSourceDirection() const {
 void Input::clearEvents() {
     pointers_.clear();
     actions_.clear();
+    pushes_.clear();
 }
 
 }  // namespace platform

@@ -72,6 +72,9 @@ class Input {
     void setJoystickSource(JoystickSource source, Vec2 direction);
     /// The sum of every source, shortened to length 1 when longer.
     Vec2 joystickSourceDirection() const;
+    /// Each new push of the sources past half way since the last frame, as the axis direction
+    /// pushed most (a unit vector, y up): a held push counts once, however long it is held.
+    std::span<const Vec2> navigationPushes() const { return pushes_; }
 
     // Engine side.
     std::span<const PointerEvent> pointerEvents() const { return pointers_; }
@@ -86,6 +89,8 @@ class Input {
     std::vector<ActionEvent> actions_;
     std::array<bool, kInputActionCount> held_{};
     std::array<Vec2, kJoystickSourceCount> sources_{};
+    std::vector<Vec2> pushes_;
+    int pushedAxis_ = -1;
 };
 
 }  // namespace platform

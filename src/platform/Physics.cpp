@@ -149,6 +149,36 @@ std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
     return (static_cast<std::uint64_t>(a) << 32) | b;
 }
 
+// The segment a ray covers. A negative distance casts backwards along the direction, so that a
+// probe turned back by a negative weight (direction and distance both scaled by it) looks forward
+// again.
+struct RaySegment {
+    Vec2 unit{0.0f};  // along the ray; zero for no direction
+    float span = 0;   // its length
+    b2Vec2 start, end;
+    bool casts() const { return span > 0.0f && unit != Vec2(0.0f); }
+};
+
+RaySegment raySegment(Vec2 origin, Vec2 direction, float distance) {
+    const float length = glm::length(direction);
+    const float reach = std::isfinite(distance) ? std::clamp(distance, -kMaxRayLength, kMaxRayLength)
+                        : std::isnan(distance)  ? 0.0f
+                                                : std::copysign(kMaxRayLength, distance);
+    RaySegment ray;
+    ray.unit = length > 1e-12f ? direction / length * (reach < 0.0f ? -1.0f : 1.0f) : Vec2(0.0f);
+    ray.span = std::abs(reach);
+    ray.start = toB2(origin);
+    ray.end = toB2(origin + ray.unit * ray.span);
+    return ray;
+}
+
+// Where along the ray a hit at `fraction` lies, worked out here for every path alike.
+b2Vec2 pointAt(const RaySegment& ray, float fraction) {
+    return (1.0f - fraction) * ray.start + fraction * ray.end;
+}
+
+constexpr float kFanBoxArea = 900.0f;  // fans whose rays fit a box this size gather what is near once
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -157,9 +187,12 @@ struct PhysicsWorld::Impl {
 };
 
 // What one query thread works in.
-struct PhysicsWorld::Scratch {
+struct alignas(64) PhysicsWorld::Scratch {  // a cache line of its own: threads write it side by side
+    Scratch();
     std::vector<std::pair<float, Collider*>> overlaps;  // circle candidates before sorting
     std::vector<Collider*> inside;                      // colliders the current ray origin is in
+    std::vector<b2Fixture*> near;                       // everything round a fan of rays, when gathered
+    bool rayAmongNear = false;                          // cast the next rays among `near` only
     b2Vec2 insideOf{0.0f, 0.0f};
     bool insideKnown = false;
 };
@@ -191,6 +224,13 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
       impl_(std::make_unique<Impl>()),
       queryThreads_(WorkerPool::available(kDefaultQueryThreads)) {
     scratch_.resize(static_cast<std::size_t>(std::max(queryThreads_, 1)));
+}
+
+PhysicsWorld::Scratch::Scratch() {
+    // Room for a busy field from the start, so that the steps rarely grow them.
+    overlaps.reserve(128);
+    inside.reserve(8);
+    near.reserve(64);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -627,16 +667,9 @@ std::vector<RayHit> PhysicsWorld::castRay(Vec2 origin, Vec2 direction, float dis
 void PhysicsWorld::castRayWith(Vec2 origin, Vec2 direction, float distance, LayerMask mask,
                                std::vector<RayHit>& hits, Scratch& scratch) const {
     hits.clear();
-    const float length = glm::length(direction);
-    // A negative distance casts backwards along the direction, so that a probe turned back by a
-    // negative weight (direction and distance both scaled by it) looks forward again.
-    const float reach = std::isfinite(distance) ? std::clamp(distance, -kMaxRayLength, kMaxRayLength)
-                        : std::isnan(distance)  ? 0.0f
-                                                : std::copysign(kMaxRayLength, distance);
-    const Vec2 unit = length > 1e-12f ? direction / length * (reach < 0.0f ? -1.0f : 1.0f) : Vec2(0.0f);
-    const float span = std::abs(reach);
+    const RaySegment ray = raySegment(origin, direction, distance);
     const b2World& world = impl_->world;
-    const b2Vec2 start = toB2(origin);
+    const b2Vec2 start = ray.start;
 
     // Colliders the ray starts in: Box2D's own cast does not report them.
     if (!scratch.insideKnown || !(scratch.insideOf == start)) {
@@ -651,20 +684,34 @@ void PhysicsWorld::castRayWith(Vec2 origin, Vec2 direction, float distance, Laye
     }
     for (Collider* c : scratch.inside)
         if (mask.contains(c->object().layer()))
-            hits.push_back({Handle<Collider>(c), origin, -unit, 0.0f, 0.0f});
+            hits.push_back({Handle<Collider>(c), origin, -ray.unit, 0.0f, 0.0f});
     const std::size_t inside = hits.size();
 
-    if (length > 1e-12f && span > 0.0f) {
-        RayCallback callback(
-            [&](b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) {
-                Collider* c = colliderOf(fixture);
-                if (!mask.contains(c->object().layer())) return -1.0f;
-                for (std::size_t i = 0; i < inside; ++i)
-                    if (hits[i].collider.get() == c) return 1.0f;
-                hits.push_back({Handle<Collider>(c), toVec(point), toVec(normal), fraction, fraction * span});
-                return 1.0f;  // keep going: every collider along the ray is reported
-            });
-        world.RayCast(&callback, start, toB2(origin + unit * span));
+    auto report = [&](b2Fixture* fixture, const b2Vec2& normal, float fraction) {
+        Collider* c = colliderOf(fixture);
+        if (!mask.contains(c->object().layer())) return -1.0f;
+        for (std::size_t i = 0; i < inside; ++i)
+            if (hits[i].collider.get() == c) return 1.0f;
+        hits.push_back({Handle<Collider>(c), toVec(pointAt(ray, fraction)), toVec(normal), fraction,
+                        fraction * ray.span});
+        return 1.0f;  // keep going: every collider along the ray is reported
+    };
+    if (ray.casts() && scratch.rayAmongNear) {
+        // The same exact test Box2D's cast makes, on what was gathered round the fan.
+        b2AABB box;
+        box.lowerBound = b2Min(ray.start, ray.end);
+        box.upperBound = b2Max(ray.start, ray.end);
+        b2RayCastInput input{ray.start, ray.end, 1.0f};
+        for (b2Fixture* fixture : scratch.near) {
+            b2RayCastOutput output;
+            if (boxesOverlap(box, fixture->GetAABB(0)) && fixture->RayCast(&output, input, 0))
+                report(fixture, output.normal, output.fraction);
+        }
+    } else if (ray.casts()) {
+        RayCallback callback([&](b2Fixture* fixture, const b2Vec2&, const b2Vec2& normal, float fraction) {
+            return report(fixture, normal, fraction);
+        });
+        world.RayCast(&callback, ray.start, ray.end);
     }
     std::sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) {
         if (a.distance != b.distance) return a.distance < b.distance;
@@ -692,11 +739,29 @@ void PhysicsWorld::answerRays() {
     auto job = [this](int fan, int worker) {
         Scratch& scratch = scratch_[static_cast<std::size_t>(worker)];
         scratch.insideKnown = false;
-        for (std::size_t i = fanStarts_[static_cast<std::size_t>(fan)];
-             i < fanStarts_[static_cast<std::size_t>(fan) + 1]; ++i) {
+        const std::size_t first = fanStarts_[static_cast<std::size_t>(fan)];
+        const std::size_t last = fanStarts_[static_cast<std::size_t>(fan) + 1];
+        // A fan of short rays asks the tree once for what lies round it, not once a ray.
+        b2AABB box{toB2(rays_[first].origin), toB2(rays_[first].origin)};
+        for (std::size_t i = first; i < last; ++i) {
+            const RaySegment ray = raySegment(rays_[i].origin, rays_[i].direction, rays_[i].distance);
+            box.lowerBound = b2Min(box.lowerBound, ray.end);
+            box.upperBound = b2Max(box.upperBound, ray.end);
+        }
+        const b2Vec2 size = box.upperBound - box.lowerBound;
+        scratch.rayAmongNear = last - first >= 2 && size.x * size.y <= kFanBoxArea;
+        if (scratch.rayAmongNear) {
+            scratch.near.clear();
+            queryBox(impl_->world, box.lowerBound, box.upperBound, [&](b2Fixture* fixture) {
+                scratch.near.push_back(fixture);
+                return true;
+            });
+        }
+        for (std::size_t i = first; i < last; ++i) {
             const QueuedRay& ray = rays_[i];
             castRayWith(ray.origin, ray.direction, ray.distance, ray.mask, *ray.hits, scratch);
         }
+        scratch.rayAmongNear = false;
     };
     runQueries(fans, rays_.size(), job);
     rays_.clear();
@@ -722,8 +787,9 @@ void PhysicsWorld::collectOverlaps(Vec2 center, float radius, const QueryFilter&
     const b2Vec2 at = toB2(center);
     const b2AABB reach{at - b2Vec2(r, r), at + b2Vec2(r, r)};
     queryBox(impl_->world, reach.lowerBound, reach.upperBound, [&](b2Fixture* fixture) {
+        if (!boxesOverlap(reach, fixture->GetAABB(0))) return true;
         Collider* c = colliderOf(fixture);
-        if (!filter.accepts(*c) || !boxesOverlap(reach, fixture->GetAABB(0))) return true;
+        if (!filter.accepts(*c)) return true;
         if (circleOverlaps(at, r, *fixture))
             found.push_back({b2DistanceSquared(at, shapeCentre(*fixture)), c});
         return true;

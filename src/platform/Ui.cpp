@@ -138,8 +138,8 @@ void UiSystem::processInput(Input& input) {
         else
             actionUp(e.action);
     }
-    input.clearEvents();
     navigate(input);
+    input.clearEvents();
     const Vec2 sources = input.joystickSourceDirection();
     for (std::size_t i = 0; i < joysticks_.size(); ++i) joysticks_[i]->readSources(sources);
 }
@@ -345,28 +345,15 @@ void UiSystem::moveFocus(Vec2 direction) {
 }
 
 void UiSystem::navigate(Input& input) {
-    if (keysSteer()) {
-        pushedDirection_ = -1;
-        return;
-    }
-    const Vec2 push = input.joystickSourceDirection();
-    int direction = -1;  // 0 left, 1 right, 2 up, 3 down
-    if (glm::length(push) >= 0.5f) {
-        if (std::abs(push.x) > std::abs(push.y))
-            direction = push.x < 0.0f ? 0 : 1;
-        else
-            direction = push.y > 0.0f ? 2 : 3;
-    }
-    const bool newPush = direction >= 0 && direction != pushedDirection_;
-    pushedDirection_ = direction;
+    if (keysSteer()) return;
     // Its panel closed: the focus goes elsewhere. A control on a page still scrolling in or away
     // keeps it, though it shows only while on the screen.
     if (input.showsFocus && (!focused_ || !isFocusCandidate(*focused_, false))) focused_ = defaultFocus();
-    if (!newPush) return;
-    if (direction == 0 && wouldTakeAction(InputAction::PageLeft)) return;
-    if (direction == 1 && wouldTakeAction(InputAction::PageRight)) return;
-    static constexpr Vec2 kDirections[] = {{-1.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}};
-    moveFocus(kDirections[direction]);
+    for (const Vec2 push : input.navigationPushes()) {
+        if (push.x < 0.0f && wouldTakeAction(InputAction::PageLeft)) continue;
+        if (push.x > 0.0f && wouldTakeAction(InputAction::PageRight)) continue;
+        moveFocus(push);
+    }
 }
 
 void UiSystem::addJoystick(Joystick& joystick) {

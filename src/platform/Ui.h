@@ -127,7 +127,7 @@ class UiSystem {
     UiControl* defaultFocus() const;
     /// Moves the focus towards `direction` (a unit axis, y up) and shows it.
     void moveFocus(Vec2 direction);
-    /// Reads the keys' and stick's push; a new push moves the focus once.
+    /// Moves the focus by the frame's new pushes of the keys and stick.
     void navigate(Input& input);
 
     Scene& scene_;
@@ -136,7 +136,6 @@ class UiSystem {
     std::array<Handle<UiControl>, kInputActionCount> actionTargets_;
     std::vector<Joystick*> joysticks_;
     Handle<UiControl> focused_;
-    int pushedDirection_ = -1;                   // the axis direction held at the last frame, -1 at rest
     mutable std::vector<SceneObject*> scratch_;  // reused by hit tests
     mutable std::vector<UiControl*> candidates_;
 };

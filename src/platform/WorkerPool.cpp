@@ -39,46 +39,55 @@ void WorkerPool::run(int count, Call call, void* context) {
         return;
     }
     if (pool_.empty()) start();
+    std::uint32_t loop;
     {
         std::lock_guard lock(mutex_);
+        loop = ++loop_;
         call_ = call;
         context_ = context;
         count_ = count;
-        next_.store(0, std::memory_order_relaxed);
-        busy_ = threads_ - 1;
-        ++generation_;
+        finished_.store(0, std::memory_order_relaxed);
+        ticket_.store(static_cast<std::uint64_t>(loop) << 32, std::memory_order_release);
     }
     wake_.notify_all();
-    takeIndices(0);
+    takeIndices(loop, call, context, count, 0);
+    if (finished_.load(std::memory_order_acquire) == count) return;
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return busy_ == 0; });
+    done_.wait(lock, [&] { return finished_.load(std::memory_order_acquire) == count; });
 }
 
-void WorkerPool::takeIndices(int worker) {
+void WorkerPool::takeIndices(std::uint32_t loop, Call call, void* context, int count, int worker) {
+    std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
     for (;;) {
-        const int first = next_.fetch_add(kChunk, std::memory_order_relaxed);
-        if (first >= count_) return;
-        const int last = std::min(first + kChunk, count_);
-        for (int i = first; i < last; ++i) call_(context_, i, worker);
+        const int first = static_cast<int>(ticket & 0xFFFFFFFFu);
+        if (static_cast<std::uint32_t>(ticket >> 32) != loop || first >= count) return;
+        if (!ticket_.compare_exchange_weak(ticket, ticket + kChunk, std::memory_order_acq_rel)) continue;
+        const int last = std::min(first + kChunk, count);
+        for (int i = first; i < last; ++i) call(context, i, worker);
+        if (finished_.fetch_add(last - first, std::memory_order_acq_rel) + (last - first) == count) {
+            std::lock_guard lock(mutex_);  // the caller may be about to wait
+            done_.notify_one();
+        }
+        ticket = ticket_.load(std::memory_order_acquire);
     }
 }
 
 void WorkerPool::work(int worker) {
-    std::uint64_t seen = 0;
+    std::uint32_t seen = 0;
     for (;;) {
+        Call call;
+        void* context;
+        int count;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+            wake_.wait(lock, [&] { return stopping_ || loop_ != seen; });
             if (stopping_) return;
-            seen = generation_;
+            seen = loop_;
+            call = call_;
+            context = context_;
+            count = count_;
         }
-        takeIndices(worker);
-        bool last;
-        {
-            std::lock_guard lock(mutex_);
-            last = --busy_ == 0;
-        }
-        if (last) done_.notify_one();
+        takeIndices(seen, call, context, count, worker);
     }
 }
 

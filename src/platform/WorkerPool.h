@@ -41,19 +41,22 @@ class WorkerPool {
     void run(int count, Call call, void* context);
     void start();
     void work(int worker);
-    void takeIndices(int worker);
+    void takeIndices(std::uint32_t loop, Call call, void* context, int count, int worker);
 
     int threads_;
     std::vector<std::thread> pool_;
     std::mutex mutex_;
     std::condition_variable wake_, done_;
-    std::uint64_t generation_ = 0;  // loops started; a waiting thread wakes when it moves on
+    std::uint32_t loop_ = 0;  // loops started; a waiting thread wakes when it moves on
     bool stopping_ = false;
-    int busy_ = 0;  // pool threads still in the current loop
     Call call_ = nullptr;
     void* context_ = nullptr;
     int count_ = 0;
-    std::atomic<int> next_{0};
+    // The loop's number and its next index in one word, so that a thread that wakes late for a
+    // loop already done takes nothing from the next: the caller waits for the work, not for the
+    // threads to turn up.
+    std::atomic<std::uint64_t> ticket_{0};
+    std::atomic<int> finished_{0};  // indices done in the current loop
 };
 
 }  // namespace platform

@@ -218,6 +218,24 @@ int set(const KeyRule& rule, std::string_view text, std::ostream& out, std::ostr
 
 }  // namespace
 
+const std::vector<std::string_view>& saveKeys() {
+    static const std::vector<std::string_view> keys = [] {
+        std::vector<std::string_view> all;
+        for (const KeyRule& rule : kKeys) all.push_back(rule.key);
+        return all;
+    }();
+    return keys;
+}
+
+std::optional<SaveValue> parseSaveValue(std::string_view key, std::string_view text, std::string& why) {
+    const KeyRule* rule = findKey(key);
+    if (!rule) {
+        why = "unknown key " + quoted(key);
+        return std::nullopt;
+    }
+    return parseValue(*rule, text, why);
+}
+
 int runSaveCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     std::optional<Command> command = parseArguments(args, err);
     if (!command) {

@@ -25,6 +25,7 @@
 #include "game/GameComponents.h"
 #include "platform/ComponentTypes.h"
 #include "platform/FollowCamera.h"
+#include "platform/PanelGroup.h"
 #include "platform/Quality.h"
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
@@ -194,6 +195,77 @@ TEST_F(DemoDrawing, LabelsAreRenderedOnceAndAgainOnlyWhenTheirTextChanges) {
     const auto cached = text->size();
     run(static_cast<int>(app::TextCache::kKeepFrames) + 2);
     EXPECT_EQ(text->size(), cached - 1);
+}
+
+TEST_F(DemoDrawing, ControlsAreDrawnIntoTexturesOnceAndAFadeLeavesNoneBehind) {
+    run(2);
+    const auto made = drawer->pictures().texturesMade();
+    EXPECT_GT(made, 3u) << "the joystick, the buttons, the panel";
+    const auto steady = drawer->pictures().size();
+    run(30);
+    EXPECT_EQ(drawer->pictures().texturesMade(), made) << "steady controls are never drawn again";
+
+    // The panel fades out and in again: a few textures on the way, all dropped once it is steady.
+    auto& panel = game.scene().find("Canvas/Panel")->addComponent<PanelGroup>();
+    for (int frame = 0; frame <= 60; ++frame) {
+        panel.alpha = std::abs(1.0f - static_cast<float>(frame) / 30.0f);
+        run(1);
+    }
+    EXPECT_GT(drawer->pictures().texturesMade(), made);
+    run(static_cast<int>(app::PictureCache::kKeepFrames) + 2);
+    EXPECT_EQ(drawer->pictures().size(), steady);
+
+    // A renderer that lost its targets has them drawn again, and the frame still shows the controls.
+    drawer->texturesLost(false);
+    run(1);
+    EXPECT_EQ(drawer->pictures().size(), steady);
+    EXPECT_GT(at(uiBox("Canvas/Panel/Play").min + Vec2(8, 8)).g, 100);
+}
+
+TEST_F(DemoDrawing, AVeilOverTheWholeScreenLooksTheSameDrawnIntoWhatLiesUnderIt) {
+    // A veil over the whole screen is folded into the colours beneath it; the same veil one pixel
+    // short of the edges is blended as any image is. Inside the edges the two pictures agree, but
+    // for glow that piles up past white, which the folded veil leaves brighter.
+    struct Case {
+        const char* name;
+        Color color;
+    };
+    for (const Case& veil : {Case{"dimming", {0, 0, 0, 0.5f}}, Case{"coloured", {0.9f, 0.6f, 0.2f, 0.3f}},
+                             Case{"opaque", {0.1f, 0.1f, 0.2f, 1.0f}}}) {
+        SCOPED_TRACE(veil.name);
+        run(60);
+        SceneObject& object = game.scene().createObject("Veil", game.scene().find("Canvas"));
+        auto& area = object.addComponent<UiRect>();
+        area.anchorMin = Vec2(0.0f);
+        area.anchorMax = Vec2(1.0f);
+        area.sizeDelta = Vec2(0.0f);
+        object.addComponent<Image>().color = veil.color;
+        auto draw = [&] {
+            drawer->draw(game.engine);
+            std::vector<Uint32> out(static_cast<std::size_t>(kWidth * kHeight));
+            EXPECT_EQ(SDL_RenderReadPixels(canvas->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(),
+                                           kWidth * 4),
+                      0);
+            return out;
+        };
+        const std::vector<Uint32> folded = draw();
+        area.sizeDelta = Vec2(-6.0f);  // a few pixels short of every edge: blended
+        const std::vector<Uint32> blended = draw();
+        int agree = 0, inside = 0;
+        for (int y = 8; y < kHeight - 8; ++y)
+            for (int x = 8; x < kWidth - 8; ++x) {
+                const Uint32 a = folded[static_cast<std::size_t>(y * kWidth + x)];
+                const Uint32 b = blended[static_cast<std::size_t>(y * kWidth + x)];
+                int worst = 0;
+                for (int shift : {0, 8, 16})
+                    worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                                     static_cast<int>((b >> shift) & 0xFF)));
+                ++inside;
+                if (worst <= 3) ++agree;
+            }
+        EXPECT_GT(agree, inside * 0.99) << agree << " of " << inside << " pixels agree";
+        object.destroy();
+    }
 }
 
 TEST(HeadlessRunner, WritesAScreenshotOfTheLastFrameAndRefusesBadInput) {

@@ -85,7 +85,7 @@ TEST(SoundSynth, SameNameSameSamplesAndNamesAreExact) {
     EXPECT_TRUE(app::synthesize("").empty());
 }
 
-TEST(SoundSynth, ClipsReachTheEngineLibraryAndPlayForTheirLength) {
+TEST(SoundSynth, ClipsReachTheEngineLibraryWithTheLengthOfWhatTheyWillSoundAndPlayForIt) {
     testing_support::TestGame game;
     app::addSynthesizedClips(game.engine.audio());
     for (auto names : {app::soundEffectNames(), app::musicNames()})
@@ -94,7 +94,9 @@ TEST(SoundSynth, ClipsReachTheEngineLibraryAndPlayForTheirLength) {
             ASSERT_TRUE(clip) << name;
             EXPECT_EQ(clip->sampleRate, kSynthSampleRate);
             EXPECT_EQ(clip->channels, 1);
-            EXPECT_FALSE(clip->samples.empty());
+            EXPECT_TRUE(clip->samples.empty())
+                << name << ": made only when played, so a silent start is quick";
+            EXPECT_EQ(clip->frameCount(), app::synthesize(name).size()) << name;
         }
 
     // A source naming a clip plays it for the clip's length, headless as on a device.

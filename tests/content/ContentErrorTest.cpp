@@ -75,6 +75,8 @@ TEST_F(ContentErrorTest, EachFaultStopsTheLoadWithOneMessageNamingFileObjectAndF
         {"SlashInName", "Ship: name: expected a non-empty name without '/', got \"Left/Gun\""},
         {"BadEnum", "E: Everything.mood: expected one of \"Calm\", \"Angry\", got \"Sleepy\""},
         {"BadPhysicsStep", "physicsStep: expected seconds, more than 0 and at most 0.1, got 0"},
+        {"MissingData", "Shelf: Catalogue.featured: data file \"specs/Nope\" not found (no file " + kBroken +
+                            "/data/specs/Nope.json)"},
     };
     for (const ErrorCase& c : cases)
         EXPECT_EQ(errorOf(c.scene), sceneFile(c.scene) + ": " + c.message) << c.scene;
@@ -84,6 +86,8 @@ TEST_F(ContentErrorTest, FaultsInsideTemplatesNameTheTemplateFile) {
     const std::string templates = kBroken + "/templates/";
     EXPECT_EQ(errorOf("UsesBrokenTemplate"),
               templates + "ships/Broken.json: Broken/Gun: Gun.fireRate: expected a number, got [1]");
+    EXPECT_EQ(errorOf("BadData"),
+              kBroken + "/data/specs/Bad.json: Bad.titel: no such field (the record has rank, title, hull)");
     EXPECT_EQ(errorOf("PlacementLoop"),
               templates + "Loop.json: Loop: template \"Loop\" places itself, directly or through others");
 }
@@ -153,9 +157,9 @@ TEST_F(ContentErrorTest, ContentCheckReportsEveryBadFile) {
     platform::ContentReport report = platform::checkContent(ContentFolder{kBroken, &types});
     // Every scene file is bad. Two broken templates are also used by scenes: their fault is
     // reported once, naming the template file.
-    EXPECT_EQ(report.scenes, 20);
+    EXPECT_EQ(report.scenes, 22);
     EXPECT_EQ(report.templates, 3);
-    EXPECT_EQ(report.errors.size(), 20u) << ::testing::PrintToString(report.errors);
+    EXPECT_EQ(report.errors.size(), 22u) << ::testing::PrintToString(report.errors);
     const std::string brokenTemplate =
         kBroken + "/templates/ships/Broken.json: Broken/Gun: Gun.fireRate: expected a number, got [1]";
     EXPECT_EQ(std::count(report.errors.begin(), report.errors.end(), brokenTemplate), 1);

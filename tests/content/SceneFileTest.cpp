@@ -43,7 +43,7 @@ class SceneFileTest : public ::testing::Test {
 };
 
 TEST_F(SceneFileTest, SceneListGivesBuildOrderAndLayerNames) {
-    EXPECT_EQ(game.engine.scenes().size(), 7);
+    EXPECT_EQ(game.engine.scenes().size(), 8);
     EXPECT_EQ(game.engine.scenes().indexOf("Level1"), 2);
     EXPECT_EQ(game.engine.scenes().indexOf("Buttons"), 6);
     EXPECT_EQ(platform::Layers::find("Enemy"), 2);
@@ -120,6 +120,21 @@ TEST_F(SceneFileTest, EveryFieldKindReadsFromTheFile) {
     SceneObject& holder = find("Holder");
     EXPECT_EQ(holder.localScale, platform::Vec3(2, 2, 1));
     EXPECT_FALSE(holder.getComponent<Health>()->enabled());
+}
+
+TEST_F(SceneFileTest, DataFilesAreReadOnceAndSharedByEveryFieldThatNamesThem) {
+    ASSERT_TRUE(game.engine.loadSceneNow("Catalogue")) << *game.engine.lastLoadError();
+    auto& shelf = component<Catalogue>("Shelf");
+    ASSERT_EQ(shelf.entries.size(), 3u);
+    ASSERT_TRUE(shelf.entries[0] && shelf.entries[1]);
+    EXPECT_EQ(shelf.entries[0]->rank, 3);
+    EXPECT_EQ(shelf.entries[0]->title, "Alpha");
+    ASSERT_TRUE(shelf.entries[0]->hull);
+    EXPECT_EQ(shelf.entries[0]->hull->name(), "Fighter");
+    EXPECT_EQ(shelf.entries[1]->title, "Beta");
+    EXPECT_FALSE(shelf.entries[1]->hull);
+    EXPECT_FALSE(shelf.entries[2]);
+    EXPECT_EQ(shelf.featured.get(), shelf.entries[0].get());
 }
 
 TEST_F(SceneFileTest, ReferencesAreSetBeforeAnyCreationHook) {

@@ -136,6 +136,23 @@ class RefProbe : public Component {
     void onCreate() override { targetSetAtCreate = target.get() != nullptr; }
 };
 
+/// A plain record kept in a data file of its own (as ship records are).
+struct Specs {
+    int rank = 0;
+    std::string title;
+    TemplateRef hull;
+    void fields(FieldVisitor& f) { f("rank", rank, {0, 10})("title", title)("hull", hull); }
+};
+
+/// Names data files, in a list and on their own.
+class Catalogue : public Component {
+  public:
+    QUORVANE_COMPONENT(Catalogue)
+    std::vector<DataRef<Specs>> entries;
+    DataRef<Specs> featured;
+    void fields(FieldVisitor& f) override { f("entries", entries)("featured", featured); }
+};
+
 inline void registerTestComponents(ComponentTypes& types) {
     types.add<RefProbe>();
     types.add<Health>();
@@ -143,6 +160,7 @@ inline void registerTestComponents(ComponentTypes& types) {
     types.add<Everything>();
     types.add<TestButton>();
     types.add<LevelLoader>();
+    types.add<Catalogue>();
 }
 
 inline std::string fixtures() {

@@ -100,6 +100,15 @@ struct Steering : ::testing::Test {
         ai = enemy->getComponent<EnemyAI>();
     }
 
+    // What the ship shows its developers after each frame: the probes (in their colours), then the
+    // steering, target and bias vectors.
+    std::size_t probeCount() const { return ai->debugRays().size() - 3; }
+    Vec2 probeVector(std::size_t i) const { return ai->debugRays()[i].ray / ai->rayCastDistance; }
+    Color probeColor(std::size_t i) const { return ai->debugRays()[i].color; }
+    Vec2 steeringVector() const { return ai->debugRays()[probeCount()].ray; }
+    Vec2 targetVector() const { return ai->debugRays()[probeCount() + 1].ray; }
+    Vec2 bias() const { return ai->debugRays()[probeCount() + 2].ray; }
+
     std::vector<game::Shoot*> guns() const {
         std::vector<game::Shoot*> out;
         for (auto& gun : ai->shooters) out.push_back(gun.get());
@@ -138,13 +147,12 @@ TEST_F(Steering, StartTakesTheSpawnedShipAndMakesOneProbeAndOneResultSlotPerCoun
         },
         {20, 0}, {.at = {-20, 0}});
     game.physicsSteps(1);
-    EXPECT_EQ(ai->player.get(), player);
-    EXPECT_EQ(ai->boxCollider.get(), enemy->getComponent<BoxCollider>());
-    EXPECT_EQ(ai->selfCollider.get(), enemy->getComponent<BoxCollider>());
-    EXPECT_EQ(ai->detectionData.size(), 4u);
-    EXPECT_EQ(ai->resultColliders.size(), 3u);
-    EXPECT_NEAR(glm::length(ai->randomVector), 0.75f, 1e-5f) << "a fixed bias of the ship's own length";
-    EXPECT_EQ(ai->enemyState, EnemyAI::State::MoveRandom);
+    EXPECT_EQ(probeCount(), 4u);
+    EXPECT_NEAR(glm::length(bias()), 0.75f, 1e-5f) << "a fixed bias of the ship's own length";
+    const Vec2 drawn = bias();
+    game.physicsSteps(5);
+    EXPECT_EQ(bias(), drawn) << "drawn once, at start";
+    EXPECT_TRUE(noGunPressed()) << "the player is far away: the ship wanders";
 }
 
 // ---- the probe fan ----
@@ -168,13 +176,11 @@ TEST_P(ProbeFan, SpreadsEvenlyFromMinusToPlusHalfTheAngleAroundTheHeadingWithThe
         },
         {20, 0}, {.at = {-20, 0}}, nullptr, angleAxis(c.headingDegrees, {0, 0, 1}));
     game.physicsSteps(1);
-    ASSERT_EQ(ai->detectionData.size(), c.angles.size());
+    ASSERT_EQ(probeCount(), c.angles.size());
     const Vec2 heading = rotate({0, 1}, c.headingDegrees);
     for (std::size_t i = 0; i < c.angles.size(); ++i) {
-        const auto& probe = ai->detectionData[i];
-        EXPECT_EQ(probe.weight, 2.0f) << "every probe is clear in the first step";
-        EXPECT_EQ(probe.debugDrawColor, Color::green());
-        expectNear(probe.detectionVector, rotate(heading * 2.0f, c.angles[i]), "probe vector");
+        EXPECT_EQ(probeColor(i), Color::green()) << "every probe is clear in the first step";
+        expectNear(probeVector(i), rotate(heading * 2.0f, c.angles[i]), "probe vector, of the clear weight");
     }
 }
 
@@ -202,15 +208,15 @@ TEST_F(Steering, AProbeIsBlockedByAnObstacleOnItsLayersButNeverByTheShipItself) 
             blockAt(s, {20, 2.5f});
         });
     game.physicsSteps(1);
-    for (const auto& probe : ai->detectionData) EXPECT_EQ(probe.weight, 2.0f) << "nothing has been cast yet";
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(probeColor(i), Color::green()) << "nothing has been cast yet";
 
     game.physicsSteps(1);
-    EXPECT_EQ(ai->detectionData[0].weight, 2.0f);
-    EXPECT_EQ(ai->detectionData[1].weight, -1.0f);
-    EXPECT_EQ(ai->detectionData[1].debugDrawColor, Color::red());
-    EXPECT_EQ(ai->detectionData[2].weight, 2.0f);
-    EXPECT_EQ(ai->detectionData[2].debugDrawColor, Color::green());
-    expectNear(ai->detectionData[1].detectionVector, {0, -1}, "a blocked probe points backwards");
+    EXPECT_EQ(probeColor(0), Color::green());
+    EXPECT_EQ(probeColor(1), Color::red());
+    EXPECT_EQ(probeColor(2), Color::green());
+    expectNear(probeVector(1), {0, -1}, "a blocked probe points backwards, of the blocked weight");
+    expectNear(probeVector(2), rotate({0, 2}, 60.0f), "a clear one keeps the clear weight");
 }
 
 TEST_F(Steering, ABlockedProbeStaysBlockedWhileItsObstacleIsThere) {
@@ -229,9 +235,8 @@ TEST_F(Steering, ABlockedProbeStaysBlockedWhileItsObstacleIsThere) {
     game.physicsSteps(2);
     for (int step = 0; step < 10; ++step) {
         game.physicsSteps(1);
-        ASSERT_FALSE(ai->debugRays.empty());
-        EXPECT_EQ(ai->debugRays[0].color, Color::red()) << "step " << step;
-        expectNear(ai->debugRays[0].ray, {0, -1.5f}, "drawn backwards, as its weight turns it");
+        EXPECT_EQ(probeColor(0), Color::red()) << "step " << step;
+        expectNear(probeVector(0), {0, -1}, "drawn backwards, as its weight turns it");
     }
 }
 
@@ -247,7 +252,7 @@ TEST_F(Steering, ABlockOnALayerOutsideTheRayMaskLeavesTheProbeClear) {
             blockAt(s, {20, 2.5f});
         });
     game.physicsSteps(3);
-    EXPECT_EQ(ai->detectionData[0].weight, 2.0f);
+    EXPECT_EQ(probeColor(0), Color::green());
 }
 
 // ---- the steering vector ----
@@ -266,15 +271,14 @@ TEST_P(SteeringVector, IsTheSumOfTargetRandomBiasAndProbesOverTheProbeCountPlusO
         },
         {10, 0}, {.at = {-40, 0}});
     game.physicsSteps(1);
-    const Vec2 bias = ai->randomVector;
+    const Vec2 randomBias = bias();
     const float divisor = static_cast<float>(n + 1);
-    expectNear(ai->targetVector, {-2, 0}, "seeking the origin");
-    expectNear(Vec2(ai->averagedVector), (Vec2(-2, 0) + bias) / divisor,
+    expectNear(targetVector(), {-2, 0}, "seeking the origin");
+    expectNear(steeringVector(), (Vec2(-2, 0) + randomBias) / divisor,
                "first step: probe vectors still zero");
-    EXPECT_EQ(ai->averagedVector.z, 0.0f);
 
     game.physicsSteps(1);
-    expectNear(Vec2(ai->averagedVector), (Vec2(-2, 0) + bias + static_cast<float>(n) * Vec2(0, 2)) / divisor,
+    expectNear(steeringVector(), (Vec2(-2, 0) + randomBias + static_cast<float>(n) * Vec2(0, 2)) / divisor,
                "second step: the probes laid out at the end of the first");
 }
 
@@ -309,7 +313,8 @@ TEST_P(Pursuit, FollowsOnlyTheShipsOwnColliderWhileItHasHitPointsAndFiresOnlyThe
     const PursuitCase& c = GetParam();
     start([&](EnemyAI& a) { a.maxCollidersInView = c.slots; }, {0, 0}, c.ship);
     game.physicsSteps(1);
-    EXPECT_EQ(ai->enemyState, c.follows ? EnemyAI::State::FollowPlayer : EnemyAI::State::MoveRandom);
+    // Standing on the origin, a wandering ship has no target; a pursuing one seeks the player.
+    expectNear(targetVector(), c.follows ? Vec2(0, 1) : Vec2(0, 0), "target vector");
     // The player stands straight ahead: a pursuing ship fires, a wandering one releases its guns.
     EXPECT_EQ(allGunsPressed(), c.follows);
     EXPECT_EQ(noGunPressed(), !c.follows);
@@ -332,14 +337,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Steering, DecidesAgainOnEveryStepWithNoMemory) {
     start([](EnemyAI&) {}, {0, 0}, {.at = {0, 3}});
     game.physicsSteps(1);
-    ASSERT_EQ(ai->enemyState, EnemyAI::State::FollowPlayer);
+    ASSERT_TRUE(allGunsPressed());
     playerHealth->hp = 0;
     game.physicsSteps(1);
-    EXPECT_EQ(ai->enemyState, EnemyAI::State::MoveRandom);
     EXPECT_TRUE(noGunPressed());
     playerHealth->hp = 40;
     game.physicsSteps(1);
-    EXPECT_EQ(ai->enemyState, EnemyAI::State::FollowPlayer);
+    EXPECT_TRUE(allGunsPressed());
 }
 
 // ---- the firing cone ----
@@ -359,7 +363,7 @@ TEST_P(FiringCone, PressesTheGunsOnlyStrictlyInsideTheCone) {
     start([&](EnemyAI& a) { a.minimumAngleToShoot = c.minimumAngle; }, {5, 5},
           {.at = Vec2(5, 5) + c.playerOffset});
     game.physicsSteps(1);
-    ASSERT_EQ(ai->enemyState, EnemyAI::State::FollowPlayer);
+    expectNear(targetVector(), platform::normalizedOrZero(c.playerOffset), "pursuing the player");
     EXPECT_EQ(allGunsPressed(), c.pressed);
     EXPECT_EQ(noGunPressed(), !c.pressed);
 }
@@ -377,21 +381,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, FiringCone,
 
 TEST_F(Steering, TheWanderTimerFiresOnlyWhenStrictlyExceededAndKeepsTheOldTargetOnThatStep) {
     start([](EnemyAI& a) { a.newRandomTime = 0.04f; }, {10, 0}, {.at = {-40, 0}});
+    // Two steps reach the interval exactly; equal is not past, so the third draws the new point.
     game.physicsSteps(2);
-    ASSERT_EQ(ai->randomTimeElapsed, ai->newRandomTime) << "two steps reach the interval exactly";
-    EXPECT_EQ(ai->targetPosition, Vec2(0, 0)) << "equal is not past";
-    expectNear(ai->targetVector, {-1, 0}, "seeking the origin before the first interval ends");
+    expectNear(targetVector(), {-1, 0}, "seeking the origin before the first interval ends");
+    game.physicsSteps(1);
+    expectNear(targetVector(), {-1, 0}, "the step that draws a point does not seek it");
 
     game.physicsSteps(1);
-    EXPECT_EQ(ai->randomTimeElapsed, 0.0f);
-    const Vec2 point = ai->targetPosition;
-    EXPECT_NE(point, Vec2(0, 0));
-    EXPECT_LE(glm::abs(point.x), 90.0f);
-    EXPECT_LE(glm::abs(point.y), 90.0f);
-    expectNear(ai->targetVector, {-1, 0}, "the step that draws a point does not seek it");
-
-    game.physicsSteps(1);
-    expectNear(ai->targetVector, glm::normalize(point - Vec2(10, 0)), "the next step seeks the new point");
+    const Vec2 seeking = targetVector();
+    EXPECT_NEAR(glm::length(seeking), 1.0f, 1e-5f);
+    EXPECT_GT(glm::length(seeking - Vec2(-1, 0)), 1e-3f) << "the next step seeks the new point";
+    game.physicsSteps(2);
+    EXPECT_GT(glm::length(targetVector() - Vec2(-1, 0)), 1e-3f) << "and goes on seeking it";
 }
 
 // ---- visibility ----
@@ -404,17 +405,14 @@ TEST_F(Steering, OffScreenTheShipLosesItsBoxColliderAndTrailsUntilSeenAgain) {
     auto* box = enemy->getComponent<BoxCollider>();
     EXPECT_FALSE(trails->isSwitchedOn()) << "hidden from the start";
     EXPECT_TRUE(box->enabled()) << "the collider keeps its authored state until the ship is seen";
-    EXPECT_FALSE(ai->visibleToCamera);
 
     enemy->setPosition({0, 0, 0});
     game.frames(1);
-    EXPECT_TRUE(ai->visibleToCamera);
     EXPECT_TRUE(box->enabled());
     EXPECT_TRUE(trails->isSwitchedOn());
 
     enemy->setPosition({100, 0, 0});
     game.frames(1);
-    EXPECT_FALSE(ai->visibleToCamera);
     EXPECT_FALSE(box->enabled());
     EXPECT_FALSE(trails->isSwitchedOn());
 }
@@ -429,22 +427,22 @@ TEST_F(Steering, DebugRaysShowEachProbeThenTheSteeringTargetAndBiasVectors) {
         },
         {10, 0}, {.at = {-40, 0}});
     game.physicsSteps(2);
-    const auto& rays = ai->debugRays;
+    const auto& rays = ai->debugRays();
     ASSERT_EQ(rays.size(), 5u);
     for (const auto& ray : rays) EXPECT_EQ(ray.origin, Vec2(10, 0));
-    expectNear(rays[0].ray, ai->detectionData[0].detectionVector * 1.5f, "probe ray times the ray distance");
+    expectNear(rays[0].ray, rotate({0, 2}, -45.0f) * 1.5f, "probe vector times the ray distance");
     EXPECT_EQ(rays[0].color, Color::green());
     EXPECT_EQ(rays[2].color, (Color{1.0f, 0.92156863f, 0.015686275f, 1.0f}));
     EXPECT_EQ(rays[3].color, Color::white());
     EXPECT_EQ(rays[4].color, (Color{1.0f, 0.0f, 1.0f, 1.0f}));
-    expectNear(rays[4].ray, ai->randomVector, "bias");
+    EXPECT_NEAR(glm::length(rays[4].ray), 0.5f, 1e-5f) << "bias";
     EXPECT_EQ(game.log.count(LogLevel::Info, "Detection vectors are null."), 0);
 
     // A probe count raised at run time leaves slots without a record until the probes are made again.
     ai->captureAmount = 4;
     game.frames(1);
     EXPECT_EQ(game.log.count(LogLevel::Info, "Detection vectors are null."), 2);
-    EXPECT_EQ(ai->debugRays.size(), 5u);
+    EXPECT_EQ(ai->debugRays().size(), 5u);
 }
 
 // ---- no allocation on the physics step ----
@@ -474,7 +472,7 @@ TEST_F(Steering, SteeringAmongBlocksAllocatesNothingOnceItsBuffersHaveGrown) {
     int blockedProbes = 0;
     for (int i = 0; i < 300; ++i) {
         game.physicsSteps(1);
-        for (const auto& probe : ai->detectionData) blockedProbes += probe.weight == ai->fleeWeight;
+        for (std::size_t p = 0; p < probeCount(); ++p) blockedProbes += probeColor(p) == Color::red();
     }
     EXPECT_EQ(allocationCount() - before, 0);
     EXPECT_GT(blockedProbes, 100) << "the ship must meet blocks for this to show anything";

@@ -56,7 +56,7 @@ FightRecord fight(int queryThreads) {
             digest.add(ship->rotation());
             const auto* ai = ship->getComponent<game::EnemyAI>();
             if (!ai) continue;
-            for (const game::DetectionData& probe : ai->detectionData) {
+            for (const game::DetectionData& probe : ai->probes()) {
                 if (!probe.rayCastHit) continue;
                 for (const RayHit& hit : *probe.rayCastHit) {
                     const Collider* c = hit.collider.get();

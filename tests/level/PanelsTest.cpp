@@ -105,18 +105,20 @@ TEST_F(Panels, PauseDuringTheFadeOutFadesBackInThenStopsTime) {
     EXPECT_EQ(timeScale(), 0.0f);
 }
 
-TEST_F(Panels, ReplayAndAllLevelsFromTheOpenPausePanelRestartTimeFirst) {
+TEST_F(Panels, ReplayAndAllLevelsFromThePausePanelRestartTimeFirst) {
     struct Case {
         const char* button;
         const char* leadsTo;
         double seconds;
+        double paused;  // how long the panel was up: open, or still fading in
     };
-    for (const Case& c : {Case{"Replay", "Level1", 3.0}, Case{"AllLevels", "LevelSelection", 0.9}}) {
-        SCOPED_TRACE(c.button);
+    for (const Case& c :
+         {Case{"Replay", "Level1", 3.0, 0.4}, Case{"AllLevels", "LevelSelection", 0.9, 0.4},
+          Case{"Replay", "Level1", 3.0, 0.1}, Case{"AllLevels", "LevelSelection", 0.9, 0.1}}) {
+        SCOPED_TRACE(std::string(c.button) + " after " + std::to_string(c.paused));
         play();
         tap(kPause);
-        game.seconds(0.4);
-        ASSERT_EQ(timeScale(), 0.0f);
+        game.seconds(c.paused);
         tap(kPausePanel + std::string("/") + c.button);
         EXPECT_EQ(timeScale(), 1.0f);
         game.seconds(c.seconds);

@@ -313,8 +313,8 @@ TEST(WavesFromFiles, ALevelsWavesAndItsEnemyShipsLoadFromSceneData) {
 
     SceneObject& scout = level.child(0);
     const auto& ai = *scout.getComponent<game::EnemyAI>();
-    EXPECT_EQ(ai.detectionData.size(), 7u);
-    EXPECT_EQ(ai.resultColliders.size(), 6u);
+    EXPECT_EQ(ai.probes().size(), 7u);
+    EXPECT_EQ(ai.maxCollidersInView, 6);
     EXPECT_EQ(ai.trails.get(), scout.findChild("Trails")) << "each copy points at its own trails";
     EXPECT_EQ(ai.hitLayerMask, (LayerMask{(1u << 3) | (1u << 8)}));
     EXPECT_EQ(ai.contactFilter.layerMask, LayerMask::of(1));

@@ -180,17 +180,24 @@ TEST_F(LevelSelection, ASecondSwipeStopsTheFirstMoveAndStartsFromWhereTheStripIs
 
 TEST_F(LevelSelection, PageKeysAndArrowButtonsTurnThePagesToo) {
     screen.open();
+    auto& prev = screen.get<Button>("Canvas/LevelSelect/PrevPage");
+    auto& next = screen.get<Button>("Canvas/LevelSelect/NextPage");
+    EXPECT_FALSE(prev.interactable) << "nothing lies before the first page";
+    EXPECT_TRUE(next.interactable);
     screen.key(InputAction::PageRight);
     EXPECT_EQ(nav().currPage(), 2);
     screen.tap("Canvas/LevelSelect/NextPage");
     EXPECT_EQ(nav().currPage(), 3);
     screen.key(InputAction::PageLeft);
     EXPECT_EQ(nav().currPage(), 2);
+    EXPECT_TRUE(prev.interactable);
     screen.tap("Canvas/LevelSelect/PrevPage");
     screen.tap("Canvas/LevelSelect/PrevPage");
     EXPECT_EQ(nav().currPage(), 1);
     game.seconds(0.5);
     EXPECT_FLOAT_EQ(stripX(), nav().targetPos().x);
+    goTo(5);
+    EXPECT_FALSE(next.interactable) << "nor after the last";
 }
 
 TEST_F(LevelSelection, TheShopButtonSwapsTheScreenForTheShopAndItsBackButtonSwapsThemBack) {

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 
+#include "enemies/Drop.h"
+#include "level/SpawnPlayer.h"
+#include "level/WaveSystem.h"
 #include "menus/LoadShipData.h"
 #include "menus/SelectionScreen.h"
 #include "menus/ShopPage.h"
@@ -169,4 +172,54 @@ TEST_F(Shop, ThePagesAreBuiltOnceAndKeptWhenTheShopIsClosedAndOpenedAgain) {
     EXPECT_EQ(shop().pages.size(), 3u);
     EXPECT_EQ(screen.get<ShopSelectorNavigation>("Canvas/Shop/Pages").currPage(), 2);
     EXPECT_EQ(labels(), (Labels{"EQUIP", "EQUIPPED", "BUY FOR 2500"}));
+}
+
+namespace {
+
+/// The coins a pilot collects who picks up every coin level `n` drops (each is worth 10).
+int coinsOfLevel(TestGame& game, int n) {
+    const std::string name = "Level" + std::to_string(n);
+    EXPECT_TRUE(game.engine.loadSceneNow(name)) << game.engine.lastLoadError().value_or("");
+    std::vector<WaveSystem*> waves;
+    for (std::size_t i = 0; i < game.scene().rootCount(); ++i) game.scene().root(i).findAllInChildren(waves);
+    EXPECT_EQ(waves.size(), 1u) << name;
+    int coins = 0;
+    for (const EnemyConfiguration& wave : waves.at(0)->enemyConfigs)
+        for (const Enemy& enemy : wave.enemies) {
+            SceneObject& ship = game.scene().copyOf(*enemy.prefab);
+            if (const Drop* drop = ship.getComponent<Drop>())
+                for (const DropAble& d : drop->dropAbles)
+                    if (d.obj && d.obj->name() == "Coin") coins += 10 * d.times * enemy.amount;
+        }
+    return coins;
+}
+
+}  // namespace
+
+TEST_F(Shop, EveryShipTheLevelsFlyHasARecordAndTheSecondCostsTwoOrThreeLevelsOfCoins) {
+    screen.open();
+    const std::vector<DataRef<ShipSO>> records =
+        screen.get<LoadShipData>("Ships").ships;  // outlive the scene
+    ASSERT_TRUE(game.engine.loadSceneNow("Level1"));
+    std::vector<SpawnPlayer*> spawns;
+    for (std::size_t i = 0; i < game.scene().rootCount(); ++i) game.scene().root(i).findAllInChildren(spawns);
+    ASSERT_EQ(spawns.size(), 1u);
+    const auto& templates = spawns[0]->playerPrefabs;
+    ASSERT_GE(records.size(), 3u);
+    ASSERT_EQ(records.size(), templates.size()) << "one record per ship the level start-up can fly";
+    for (std::size_t id = 0; id < records.size(); ++id) {
+        ASSERT_TRUE(records[id] && templates[id]);
+        EXPECT_EQ(records[id]->id, static_cast<int>(id));
+        std::string name = templates[id]->name();
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(records[id]->shipName, name) << "record " << id << " shows the ship it flies";
+        if (id > 0) EXPECT_GT(records[id]->price, records[id - 1]->price);
+    }
+    EXPECT_EQ(records[0]->price, 0) << "every pilot starts with the first ship";
+
+    const int one = coinsOfLevel(game, 1), two = one + coinsOfLevel(game, 2),
+              three = two + coinsOfLevel(game, 3);
+    EXPECT_GT(records[1]->price, one);
+    EXPECT_LE(records[1]->price, three);
+    EXPECT_GE(records[1]->price, two * 3 / 4) << "two levels, " << two << " coins if every coin is taken";
 }

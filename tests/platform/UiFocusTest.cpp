@@ -83,6 +83,16 @@ TEST_F(UiFocus, AHeldPushMovesOnceAndASmallOneNotAtAll) {
     EXPECT_EQ(focused(), "Middle");
 }
 
+TEST_F(UiFocus, AKeyTappedFasterThanAFrameStillMovesTheFocus) {
+    push({0, -1});
+    game.engine.input().setJoystickSource(JoystickSource::Keys, {0, -1});
+    game.engine.input().setJoystickSource(JoystickSource::Keys, Vec2(0.0f));
+    game.engine.input().setJoystickSource(JoystickSource::Keys, {0, -1});
+    game.engine.input().setJoystickSource(JoystickSource::Keys, Vec2(0.0f));
+    game.frames(1);
+    EXPECT_EQ(focused(), "Bottom") << "two taps within one frame move twice";
+}
+
 TEST_F(UiFocus, ConfirmShowsTheFocusFirstThenPressesTheFocusedControl) {
     confirm();
     EXPECT_EQ(focused(), "Top");

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <random>
 
 #include "save/SerializationManager.h"
@@ -63,8 +65,11 @@ TEST(SaveCrashSafety, EveryFileDecodesToAWrittenValueAfterAKillAtARandomMoment) 
     std::uniform_int_distribution<int> delayMicros(0, 4000);
     std::int32_t coins = 0, firstScore = 0;
     int kills = 0, runsThatWrote = 0;
-    const auto deadline = Clock::now() + std::chrono::seconds(3);
-    while (kills < 300 && Clock::now() < deadline) {
+    // QUORVANE_KILL_RUNS=1000 asks for a longer run (docs/reliability.md); the suite stops at 3 s.
+    const char* asked = std::getenv("QUORVANE_KILL_RUNS");
+    const int wanted = asked ? std::max(1, std::atoi(asked)) : 300;
+    const auto deadline = Clock::now() + std::chrono::seconds(asked ? 3600 : 3);
+    while (kills < wanted && Clock::now() < deadline) {
         const std::int32_t base = (kills + 1) * kValuesPerRun;
         int started[2];
         ASSERT_EQ(pipe(started), 0);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/Scene.h"
 #include "save/SaveBytes.h"
 #include "save/SerializationManager.h"
 #include "support/TestGame.h"
@@ -72,4 +73,19 @@ TEST_F(SaveWriterTest, GoingBackToImmediateWritesWhatIsPending) {
     SerializationManager::setWriteMode(SerializationManager::WriteMode::Immediate);
     EXPECT_EQ(readBytes(file("coins")), kCoins120);
     EXPECT_EQ(SerializationManager::writeMode(), SerializationManager::WriteMode::Immediate);
+}
+
+// The front end flushes the writer at every scene change: a save made in one scene is on disk
+// before the next scene reads it, whatever the writer was doing.
+TEST_F(SaveWriterTest, EverySceneChangeCanFlushTheWriter) {
+    int changes = 0;
+    game.engine.setSceneChangeListener([&changes] {
+        SerializationManager::flush();
+        ++changes;
+    });
+    game.build([](platform::Scene&) {}, "First");
+    for (std::int32_t coins = 1; coins <= 120; ++coins)
+        ASSERT_TRUE(SerializationManager::Save("coins", coins));
+    game.build([&](platform::Scene&) { EXPECT_EQ(readBytes(file("coins")), kCoins120); }, "Second");
+    EXPECT_EQ(changes, 2);
 }

@@ -1,0 +1,155 @@
+// The first level played headless through the front end's own input mapping, as a player does it:
+// finger taps at screen positions and keys. Lose on purpose, replay, pause with Escape and resume,
+// then win a small version of the level and find the progress saved.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <array>
+
+#include "app/InputMapper.h"
+#include "level/LevelScene.h"
+#include "level/WaveSystem.h"
+#include "platform/PanelGroup.h"
+#include "platform/StaticState.h"
+#include "save/CoinManager.h"
+#include "save/LevelManager.h"
+#include "save/ScoreManager.h"
+#include "shared/Health.h"
+#include "shared/PlayerShip.h"
+#include "shared/StatController.h"
+
+using namespace platform;
+using namespace game;
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+struct Playthrough : ::testing::Test, level_test::LevelScene {
+    app::InputMapper mapper{game.engine};
+    std::array<SDL_Keycode, 2> steering{SDLK_UNKNOWN, SDLK_UNKNOWN};
+
+    void SetUp() override { mapper.setScreen(kWidth, kHeight, Vec2(1.0f)); }
+
+    void sdlKey(SDL_Keycode key, SDL_Scancode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = code;
+        mapper.handle(e);
+    }
+    void press(SDL_Keycode key) {
+        sdlKey(key, SDL_GetScancodeFromKey(key), true);
+        game.frames(1);
+        sdlKey(key, SDL_GetScancodeFromKey(key), false);
+        game.frames(1);
+    }
+    /// A finger tap on the centre of the object at `path`.
+    void fingerTap(const std::string& path) {
+        const Vec2 at = scene().ui().screenCenter(object(path));
+        SDL_Event e{};
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = at.x / kWidth;
+        e.tfinger.y = at.y / kHeight;
+        e.type = SDL_FINGERDOWN;
+        mapper.handle(e);
+        game.frames(1);
+        e.type = SDL_FINGERUP;
+        mapper.handle(e);
+        game.frames(1);
+    }
+    /// Holds the arrow keys that point the ship (roughly) at `target`, letting go of the others.
+    void steerTowards(Vec2 target) {
+        const Vec2 d = target - Vec2(PlayerShip::current->position());
+        const SDL_Keycode horizontal =
+            std::abs(d.x) > 0.4f * glm::length(d) ? (d.x > 0 ? SDLK_RIGHT : SDLK_LEFT) : SDLK_UNKNOWN;
+        const SDL_Keycode vertical =
+            std::abs(d.y) > 0.4f * glm::length(d) ? (d.y > 0 ? SDLK_UP : SDLK_DOWN) : SDLK_UNKNOWN;
+        const std::array<SDL_Keycode, 2> wanted{horizontal, vertical};
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (steering[i] == wanted[i]) continue;
+            if (steering[i] != SDLK_UNKNOWN) sdlKey(steering[i], SDL_GetScancodeFromKey(steering[i]), false);
+            if (wanted[i] != SDLK_UNKNOWN) sdlKey(wanted[i], SDL_GetScancodeFromKey(wanted[i]), true);
+            steering[i] = wanted[i];
+        }
+    }
+    /// The nearest enemy of the current wave still alive, if any.
+    SceneObject* nearestEnemy() {
+        SceneObject* best = nullptr;
+        for (auto& health : *get<WaveSystem>("Level/Driver").currentEnemies) {
+            if (!health || health->aliveStatus() == Health::State::Dead) continue;
+            if (!best || glm::distance(health->object().position(), PlayerShip::current->position()) <
+                             glm::distance(best->position(), PlayerShip::current->position()))
+                best = &health->object();
+        }
+        return best;
+    }
+    /// Flies at the wave's ships, firing or not, until `done` holds; false after `seconds`.
+    template <class Done>
+    bool chaseEnemies(bool fire, double seconds, Done done) {
+        if (fire) sdlKey(SDLK_SPACE, SDL_SCANCODE_SPACE, true);
+        bool reached = false;
+        for (int frame = 0; frame < seconds * 60 && !(reached = done()); ++frame) {
+            if (SceneObject* enemy = nearestEnemy()) steerTowards(Vec2(enemy->position()));
+            game.frames(1);
+        }
+        if (fire) sdlKey(SDLK_SPACE, SDL_SCANCODE_SPACE, false);
+        for (SDL_Keycode& held : steering)
+            if (held != SDLK_UNKNOWN)
+                sdlKey(std::exchange(held, SDLK_UNKNOWN), SDL_GetScancodeFromKey(held), false);
+        return reached;
+    }
+    bool shown(const std::string& path) {
+        return scene().find(path) && scene().find(path)->isActiveInScene();
+    }
+};
+
+}  // namespace
+
+TEST_F(Playthrough, LoseReplayPauseResumeAndWinWithTheProgressSaved) {
+    open("Level1");
+    game.seconds(1.0);  // the dialogue's bars slide in
+    fingerTap("Level/Canvas/Dialogue/Overlay/Skip");
+    game.seconds(3.0);  // the first wave's announcement
+
+    // Lose on purpose: fly into the drifters without firing.
+    ASSERT_TRUE(chaseEnemies(false, 120.0, [&] { return shown("Level/Canvas/LosePanel"); }));
+    game.seconds(1.0);
+    EXPECT_FALSE(shown("Level/Canvas/WinPanel"));
+    const int lostScore = StatController::instance->sceneScoreAmount;  // rammed drifters count too
+    fingerTap("Level/Canvas/LosePanel/Replay");
+    ASSERT_TRUE(untilReplaced());
+    EXPECT_EQ(game.engine.activeSceneName(), "Level1");
+
+    // A fresh try, cut down to one wave of one drifter.
+    auto& waves = get<WaveSystem>("Level/Driver");
+    waves.enemyConfigs.resize(1);
+    waves.enemyConfigs[0].enemies.resize(1);
+    waves.enemyConfigs[0].enemies[0].amount = 1;
+    game.seconds(1.0);
+    fingerTap("Level/Canvas/Dialogue/Overlay/Skip");
+    game.seconds(4.5);  // until the wave's announcement hands back the controls
+
+    press(SDLK_ESCAPE);
+    EXPECT_TRUE(shown("Level/Canvas/PausePanel"));
+    game.seconds(1.0);
+    EXPECT_EQ(game.engine.time().timeScale, 0.0f);
+    press(SDLK_ESCAPE);
+    EXPECT_EQ(game.engine.time().timeScale, 1.0f);
+    game.seconds(1.0);
+    EXPECT_FALSE(shown("Level/Canvas/PausePanel"));
+
+    ASSERT_TRUE(chaseEnemies(true, 120.0, [&] { return shown("Level/Canvas/WinPanel"); }));
+    game.seconds(1.0);
+    EXPECT_FALSE(shown("Level/Canvas/LosePanel"));
+    const int score = StatController::instance->sceneScoreAmount;
+    const int coins = CoinManager::GetAmount();
+    EXPECT_GE(score, 20);
+
+    // What a later launch reads back from the save files: the records start afresh and load.
+    StaticState::resetAll();
+    EXPECT_EQ(LevelManager::levelsUnlocked(), (std::vector<bool>{true, true, false, false, false}));
+    EXPECT_EQ(ScoreManager::highScores()[0], std::max(score, lostScore));
+    EXPECT_EQ(CoinManager::GetAmount(), coins);
+}
