@@ -125,7 +125,9 @@ void Drawer::flush(Mesh& mesh, Blend blend, SDL_Texture* texture) {
 
 void Drawer::texturesLost(bool deviceLost) {
     pictures_.clear();
-    if (deviceLost) dots_.remake();
+    if (!deviceLost) return;
+    dots_.remake();
+    if (text_) text_->clear();
 }
 
 void Drawer::findVeils(const UiSystem& ui) {

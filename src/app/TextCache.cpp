@@ -104,6 +104,12 @@ const TextCache::Entry* TextCache::get(std::string_view text, int pixelSize, int
     return it->second.texture ? &it->second : nullptr;
 }
 
+void TextCache::clear() {
+    for (auto& [key, entry] : entries_)
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+    entries_.clear();
+}
+
 void TextCache::endFrame() {
     ++frame_;
     std::erase_if(entries_, [this](auto& item) {

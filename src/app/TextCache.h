@@ -41,6 +41,8 @@ class TextCache {
     const Entry* get(std::string_view text, int pixelSize, int wrapWidth = 0);
     /// Ends a frame: drops textures not used for kKeepFrames frames.
     void endFrame();
+    /// Drops every texture (the renderer lost them); labels are rendered again when next drawn.
+    void clear();
     std::size_t size() const { return entries_.size(); }
     /// Textures made since the cache was created (tests see that a steady label is made once).
     std::uint64_t texturesMade() const { return made_; }

@@ -38,6 +38,7 @@ void ShopShips::CreatePages() {
 }
 
 void ShopShips::UpdateBuyingDataForAll() {
+    if (!loadShipDataScript) return;
     const auto& ships = loadShipDataScript->ships;
     for (std::size_t k = 0; k < ships.size() && k < pages.size(); ++k) {
         if (!pages[k] || !ships[k]) continue;

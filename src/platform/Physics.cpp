@@ -781,28 +781,42 @@ void PhysicsWorld::runQueries(int jobs, std::size_t queries, Job& job) {
 // test. `nearest` of them (all when 0) are sorted to the front, nearest centre first.
 void PhysicsWorld::collectOverlaps(Vec2 center, float radius, const QueryFilter& filter, Scratch& scratch,
                                    std::size_t nearest) const {
+    const float r = std::max(radius, 0.0f);
+    gatherOverlaps(toB2(center), r, r, filter, scratch);
+    sortNearest(scratch.overlaps, nearest);
+}
+
+// The circle's candidates whose centres lie within `within` of its centre: the tree's boxes first,
+// then each collider's own box, then the exact test.
+void PhysicsWorld::gatherOverlaps(b2Vec2 at, float radius, float within, const QueryFilter& filter,
+                                  Scratch& scratch) const {
     auto& found = scratch.overlaps;
     found.clear();
-    const float r = std::max(radius, 0.0f);
-    const b2Vec2 at = toB2(center);
-    const b2AABB reach{at - b2Vec2(r, r), at + b2Vec2(r, r)};
+    const b2AABB reach{at - b2Vec2(within, within), at + b2Vec2(within, within)};
+    const float withinSquared = within * within;
+    const bool all = within >= radius;
     queryBox(impl_->world, reach.lowerBound, reach.upperBound, [&](b2Fixture* fixture) {
         if (!boxesOverlap(reach, fixture->GetAABB(0))) return true;
         Collider* c = colliderOf(fixture);
-        if (!filter.accepts(*c)) return true;
-        if (circleOverlaps(at, r, *fixture))
-            found.push_back({b2DistanceSquared(at, shapeCentre(*fixture)), c});
+        if (!filter.accepts(*c) || !circleOverlaps(at, radius, *fixture)) return true;
+        const float distance = b2DistanceSquared(at, shapeCentre(*fixture));
+        if (all || distance <= withinSquared) found.push_back({distance, c});
         return true;
     });
+}
+
+// The `nearest` closest (all when 0) to the front, nearest centre first.
+void PhysicsWorld::sortNearest(std::vector<std::pair<float, Collider*>>& found, std::size_t nearest) {
     auto closer = [](const auto& a, const auto& b) {
         if (a.first != b.first) return a.first < b.first;
         return a.second->id_ < b.second->id_;
     };
-    if (nearest == 0 || nearest >= found.size())
-        std::sort(found.begin(), found.end(), closer);
-    else
-        std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(nearest), found.end(),
-                          closer);
+    auto end = found.end();
+    if (nearest > 0 && nearest < found.size()) {
+        end = found.begin() + static_cast<std::ptrdiff_t>(nearest);
+        std::nth_element(found.begin(), end, found.end(), closer);
+    }
+    std::sort(found.begin(), end, closer);
 }
 
 int PhysicsWorld::findInCircle(Vec2 center, float radius, const QueryFilter& filter,
@@ -847,7 +861,20 @@ void PhysicsWorld::answerCircles() {
         if (query.found_.empty()) {
             query.count_ = 0;
         } else {
-            collectOverlaps(query.center_, query.radius_, query.filter_, scratch, query.found_.size());
+            // In a crowd the nearest slots fill from the inner half of the circle: a collider
+            // whose centre lies farther out is farther than every one found there, so when enough
+            // are found there they are the answer. A query that did not fill its slots so tries
+            // again only now and then.
+            const float r = std::max(query.radius_, 0.0f);
+            const b2Vec2 at = toB2(query.center_);
+            bool filled = false;
+            if (query.innerHalfFills_ || stepsBegun_ % 16 == 0) {
+                gatherOverlaps(at, r, 0.5f * r, query.filter_, scratch);
+                filled = scratch.overlaps.size() >= query.found_.size();
+            }
+            query.innerHalfFills_ = filled;
+            if (!filled) gatherOverlaps(at, r, r, query.filter_, scratch);
+            sortNearest(scratch.overlaps, query.found_.size());
             const std::size_t n = std::min(scratch.overlaps.size(), query.found_.size());
             for (std::size_t i = 0; i < n; ++i) query.found_[i] = scratch.overlaps[i].second;
             query.count_ = static_cast<int>(n);

@@ -36,6 +36,8 @@
 #include "platform/Layers.h"
 #include "platform/Math.h"
 
+struct b2Vec2;
+
 namespace platform {
 
 class Scene;
@@ -85,6 +87,7 @@ class CircleQuery {
     std::vector<Collider*> found_;  // the answer, nearest first; its size is the slots asked for
     int count_ = 0;
     std::uint64_t answeredInStep_ = 0;  // the step whose start answered it; 0 for none
+    bool innerHalfFills_ = true;        // the inner half of the circle held enough to fill its slots
 };
 
 class PhysicsWorld {
@@ -182,6 +185,9 @@ class PhysicsWorld {
     void deliverTo(const Handle<Collider>& self, const Handle<Collider>& other);
     void collectOverlaps(Vec2 center, float radius, const QueryFilter& filter, Scratch& scratch,
                          std::size_t nearest) const;
+    void gatherOverlaps(b2Vec2 at, float radius, float within, const QueryFilter& filter,
+                        Scratch& scratch) const;
+    static void sortNearest(std::vector<std::pair<float, Collider*>>& found, std::size_t nearest);
     void castRayWith(Vec2 origin, Vec2 direction, float distance, LayerMask mask, std::vector<RayHit>& hits,
                      Scratch& scratch) const;
     void answerRays();

@@ -294,6 +294,8 @@ class Writer {
 };
 
 Writer& writer() {
+    // The key memory is made first, so that it outlives a writer still writing at exit.
+    memory();
     static Writer instance;
     return instance;
 }

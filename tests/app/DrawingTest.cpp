@@ -215,10 +215,13 @@ TEST_F(DemoDrawing, ControlsAreDrawnIntoTexturesOnceAndAFadeLeavesNoneBehind) {
     run(static_cast<int>(app::PictureCache::kKeepFrames) + 2);
     EXPECT_EQ(drawer->pictures().size(), steady);
 
-    // A renderer that lost its targets has them drawn again, and the frame still shows the controls.
-    drawer->texturesLost(false);
+    // A renderer that lost its textures has them made again, and the frame still shows the controls
+    // and the labels.
+    const auto labels = text->texturesMade();
+    drawer->texturesLost(true);
     run(1);
     EXPECT_EQ(drawer->pictures().size(), steady);
+    EXPECT_GT(text->texturesMade(), labels);
     EXPECT_GT(at(uiBox("Canvas/Panel/Play").min + Vec2(8, 8)).g, 100);
 }
 

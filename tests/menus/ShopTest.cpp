@@ -164,6 +164,16 @@ TEST_F(Shop, AnEquippedIdNoShipHasShowsTheFirstShipEquipped) {
     }
 }
 
+TEST_F(Shop, OnKeysThePageKeysTurnTheShipsAndEnterBuysTheOneShown) {
+    open({.coins = 1000});
+    screen.key(InputAction::PageRight);
+    game.seconds(0.5);
+    screen.key(InputAction::Confirm);
+    EXPECT_EQ(labels(), (Labels{"EQUIP", "EQUIPPED", "BUY FOR 2500"}));
+    screen.key(InputAction::Back);
+    EXPECT_TRUE(screen.at("Canvas/LevelSelect").isActiveInScene());
+}
+
 TEST_F(Shop, ThePagesAreBuiltOnceAndKeptWhenTheShopIsClosedAndOpenedAgain) {
     open({.coins = 1000});
     buy(2);

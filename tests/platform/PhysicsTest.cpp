@@ -5,6 +5,7 @@
 
 #include "platform/Collider.h"
 #include "platform/Physics.h"
+#include "platform/Random.h"
 #include "platform/Rigidbody.h"
 #include "support/TestGame.h"
 
@@ -422,6 +423,39 @@ TEST(PhysicsQueries, CircleAskedAheadIsAskedAgainWhenOneOfTheCollidersItFoundHas
     game.physicsSteps(1);
     EXPECT_EQ(slot[0].get(), far->getComponent<Collider>()) << "not the answer given as the step began";
     EXPECT_EQ(found, (std::vector<int>{1, 1, 1}));
+}
+
+TEST(PhysicsQueries, CircleAskedAheadInACrowdFindsExactlyWhatAskingAtOnceFinds) {
+    // Dense enough for the nearest 10 to lie in the inner half of the circle, not for 60.
+    TestGame game;
+    StepProbe* probe = nullptr;
+    game.build([&](Scene& s) {
+        for (int i = 0; i < 200; ++i) {
+            SceneObject& o = circleAt(s, "c", {Random::range(-10.0f, 10.0f), Random::range(-10.0f, 10.0f)},
+                                      i % 3 == 0, Random::range(0.1f, 0.6f));
+            o.addComponent<TransformMover>().velocity = {Random::range(-3.0f, 3.0f),
+                                                         Random::range(-3.0f, 3.0f)};
+        }
+        probe = &s.createObject("probe").addComponent<StepProbe>();
+    });
+    CircleQuery few, many;
+    std::vector<Handle<Collider>> ahead(10), atOnce(10), aheadMany(60), atOnceMany(60);
+    int compared = 0;
+    probe->onStep = [&](PhysicsWorld& physics) {
+        const Vec2 at(static_cast<float>(compared % 7) - 3.0f, 1.0f);
+        const int n = physics.findInCircle(few, at, 8.0f, QueryFilter{}, ahead);
+        EXPECT_EQ(n, physics.findInCircle(at, 8.0f, QueryFilter{}, atOnce));
+        EXPECT_EQ(ahead, atOnce) << "step " << compared;
+        const int m = physics.findInCircle(many, at, 8.0f, QueryFilter{}, aheadMany);
+        EXPECT_EQ(m, physics.findInCircle(at, 8.0f, QueryFilter{}, atOnceMany));
+        EXPECT_EQ(aheadMany, atOnceMany) << "step " << compared;
+        ++compared;
+        const Vec2 next(static_cast<float>(compared % 7) - 3.0f, 1.0f);
+        physics.askAhead(few, next, 8.0f, QueryFilter{}, 10);
+        physics.askAhead(many, next, 8.0f, QueryFilter{}, 60);
+    };
+    game.physicsSteps(60);
+    EXPECT_EQ(compared, 60);
 }
 
 // Blocks stand still on static bodies; one that starts moving moves to a body that can, and is
