@@ -42,6 +42,7 @@
 #include "platform/SceneListFile.h"
 #include "platform/SceneObject.h"
 #include "platform/Ui.h"
+#include "platform/UiControls.h"
 #include "save/SerializationManager.h"
 
 namespace app {
@@ -382,8 +383,8 @@ void Game::reportScene() {
 
 /// The object at `path` of the running scene (or, when no object is there, the first one tagged
 /// `path`) as JSON, for the page's scripts: whether it is shown, where a finger lands on it in
-/// the page's CSS pixels (UI elements), its world position and how many of its children are
-/// shown. "null" when there is no such object.
+/// the page's CSS pixels (UI elements), its world position, how many of its children are shown
+/// and whether it is a button held down. "null" when there is no such object.
 std::string Game::describe(std::string_view path) {
     platform::Scene& scene = engine_.activeScene();
     const platform::SceneObject* object = scene.find(path);
@@ -394,10 +395,12 @@ std::string Game::describe(std::string_view path) {
     int shownChildren = 0;
     for (std::size_t i = 0; i < object->childCount(); ++i)
         shownChildren += object->child(i).isActiveInScene();
+    const platform::Button* button = object->getComponent<platform::Button>();
     char text[256];
-    std::snprintf(
-        text, sizeof text, R"({"shown":%s,"pageX":%.1f,"pageY":%.1f,"x":%.3f,"y":%.3f,"children":%d})",
-        object->isActiveInScene() ? "true" : "false", page.x, page.y, world.x, world.y, shownChildren);
+    std::snprintf(text, sizeof text,
+                  R"({"shown":%s,"pageX":%.1f,"pageY":%.1f,"x":%.3f,"y":%.3f,"children":%d,"pressed":%s})",
+                  object->isActiveInScene() ? "true" : "false", page.x, page.y, world.x, world.y,
+                  shownChildren, button && button->isPressed() ? "true" : "false");
     return text;
 }
 
