@@ -21,10 +21,13 @@
 #endif
 
 #include "app/AudioDevice.h"
+#include "app/Autopilot.h"
 #include "app/Canvas.h"
 #include "app/DemoScene.h"
 #include "app/Drawer.h"
+#include "app/InputLog.h"
 #include "app/InputMapper.h"
+#include "app/RunReport.h"
 #include "app/SoundPlayer.h"
 #include "app/SoundSynth.h"
 #include "app/TextCache.h"
@@ -43,14 +46,32 @@
 #include "platform/SceneObject.h"
 #include "platform/Ui.h"
 #include "platform/UiControls.h"
+#include "save/PurchaseShipsManager.h"
 #include "save/SerializationManager.h"
 
 namespace app {
 
 namespace {
 
+/// Seconds of play after which a reported level run counts as one that does not end.
+constexpr double kLongestReportedPlay = 600.0;
+
 void printError(const std::string& message) {
     std::fprintf(stderr, "quorvane: %s\n", message.c_str());
+}
+
+/// A new empty folder for a replay's save files.
+std::optional<std::string> makeReplayFolder() {
+    std::error_code error;
+    const auto base = std::filesystem::temp_directory_path(error);
+    for (int attempt = 0; !error && attempt < 1000; ++attempt) {
+        const auto folder =
+            base / ("quorvane-replay-" + std::to_string(SDL_GetPerformanceCounter() % 1000000007) + "-" +
+                    std::to_string(attempt));
+        if (std::filesystem::create_directory(folder, error)) return folder.string();
+    }
+    printError("cannot make a folder for the replay's save files; pass --data-dir DIR");
+    return std::nullopt;
 }
 
 /// Nothing when a file can be made in `folder`, else why not.
@@ -75,9 +96,11 @@ void warnOfASecondGame(const std::string& folder) {
     // The descriptor stays open (and the lock held) until the process exits.
 }
 
-/// The per-user data folder: --data-dir when given, else the default one. Created when missing
-/// and checked for writing. Nothing, with the reason printed, when it cannot be used.
+/// The per-user data folder: --data-dir when given, else the default one (a replay: a new
+/// temporary folder, so that it never touches the player's progress). Created when missing and
+/// checked for writing. Nothing, with the reason printed, when it cannot be used.
 std::optional<std::string> prepareDataFolder(const Options& options) {
+    if (!options.dataDir && options.replay) return makeReplayFolder();
     std::optional<std::string> folder = options.dataDir ? options.dataDir : defaultDataFolder();
     if (!folder) {
         printError(std::string("no per-user data folder (") + SDL_GetError() + "); pass --data-dir DIR");
@@ -186,7 +209,7 @@ class Game {
     void updateScreenSize();
     void loop();
     void frame();
-    void finish();
+    void endLoop();
     void reportScene();
     void handleEvents();
     void feedScriptedTaps();
@@ -197,8 +220,26 @@ class Game {
     bool frameLimitReached() const { return options_.frames && framesRun_ >= *options_.frames; }
     int lastFrameNumber() const;
     void writeScreenshot();
+    /// Reads the replay's log and lays its save files into the empty data folder.
+    bool prepareReplay(const std::string& folder);
+    /// The length of the next frame, after the replay, the autopilot and the recorder had their say.
+    double nextFrameSeconds();
+    bool runEnded() const;
+    /// Replays, reported runs and the autopilot run until they end, not for a fixed few frames.
+    bool runsToItsEnd() const { return replayer_ || options_.report || autopilot_; }
+    void finish();
 
     const Options& options_;
+    std::string dataFolder_;
+    std::uint32_t seed_ = 0;
+    std::optional<std::string> startScene_;
+    InputLog log_;
+    std::unique_ptr<InputRecorder> recorder_;
+    std::unique_ptr<InputReplayer> replayer_;
+    std::unique_ptr<Autopilot> autopilot_;
+    RunReport report_;
+    bool finishFailed_ = false;
+    int endSceneFrames_ = 0;
     SdlSession sdl_;
     platform::Engine engine_;
     std::unique_ptr<Canvas> canvas_;
@@ -218,7 +259,24 @@ class Game {
 int Game::run() {
     auto folder = prepareDataFolder(options_);
     if (!folder) return 1;
+    dataFolder_ = *folder;
+    seed_ = seedFor(options_);
+    startScene_ = options_.scene;
+    if (options_.replay && !prepareReplay(*folder)) return 1;
+    if (options_.record) {
+        log_.seed = seed_;
+        log_.scene = startScene_;
+        log_.frameSeconds = kFixedFrameSeconds;
+        log_.startFiles = readSaveFiles(*folder);
+        recorder_ = std::make_unique<InputRecorder>(log_);
+    }
+    if (options_.autopilot) autopilot_ = std::make_unique<Autopilot>();
+    // Measured and replayed runs must see each scene arrive on the same frame every time.
+    engine_.loadsInStep = options_.headless || options_.record || options_.replay || options_.autopilot;
     platform::AppInfo::setPersistentDataPath(*folder);
+    // A level started from the command line flies the saved ship, as the level selection, which
+    // loads the ship records on the way in, would have it.
+    if (startScene_ && startScene_->starts_with("Level")) game::PurchaseShipsManager::LoadData();
     // Saves are written off the frame, and on disk before a new scene, when the app goes to the
     // background or loses focus, and at exit.
     game::SerializationManager::setWriteMode(game::SerializationManager::WriteMode::Background);
@@ -234,7 +292,7 @@ int Game::run() {
     game::SerializationManager::setAfterWrite(
         [] { EM_ASM(if (Module.onSaveWritten) Module.onSaveWritten();); });
 #endif
-    platform::Random::seed(seedFor(options_));
+    platform::Random::seed(seed_);
     platform::registerEngineComponents(platform::ComponentTypes::global());
     game::registerGameComponents(platform::ComponentTypes::global());
     registerDemoComponents(platform::ComponentTypes::global());
@@ -253,7 +311,79 @@ int Game::run() {
     if (!setUpScenes()) return 1;
     drawer_ = std::make_unique<Drawer>(*canvas_, text_.get());
     loop();
-    return screenshotFailed_ ? 1 : 0;
+#ifdef __EMSCRIPTEN__
+    return 0;  // the page calls the frames from here on
+#endif
+    finish();
+    if (screenshotFailed_ || finishFailed_) return 1;
+    return 0;
+}
+
+bool Game::prepareReplay(const std::string& folder) {
+    std::string error;
+    auto log = InputLog::read(*options_.replay, error);
+    if (!log) {
+        printError(error);
+        return false;
+    }
+    if (!readSaveFiles(folder).empty()) {
+        printError("a replay starts from the save files it recorded: the data folder \"" + folder +
+                   "\" must be empty");
+        return false;
+    }
+    if (!writeSaveFiles(folder, log->startFiles, error)) {
+        printError(error);
+        return false;
+    }
+    log_ = std::move(*log);
+    seed_ = log_.seed;
+    startScene_ = log_.scene;
+    replayer_ = std::make_unique<InputReplayer>(log_);
+    return true;
+}
+
+double Game::nextFrameSeconds() {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double elapsed =
+        static_cast<double>(now - lastTick_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    lastTick_ = now;
+    double seconds = options_.frames || options_.headless ? kFixedFrameSeconds : clampFrameSeconds(elapsed);
+    if (replayer_) return replayer_->feed(framesRun_, engine_.input());
+    updateScreenSize();
+    feedScriptedTaps();
+    if (autopilot_) autopilot_->beforeFrame(engine_);
+    if (recorder_) recorder_->capture(framesRun_, seconds, engine_.input());
+    return seconds;
+}
+
+bool Game::runEnded() const {
+    if (replayer_ && replayer_->finished(framesRun_)) return true;
+    // A reported level run ends a second after the level does, or when it has gone on too long.
+    if (options_.report && report_.ended() && report_.secondsSinceEnd(engine_) > 1.0) return true;
+    if (options_.report && report_.result().playSeconds(engine_.time().time) > kLongestReportedPlay)
+        return true;
+    // The autopilot's road ends in the End scene.
+    if (autopilot_ && !options_.frames && engine_.activeSceneName() == "End" && engine_.time().time > 0.0 &&
+        endSceneFrames_ > 300)
+        return true;
+    return false;
+}
+
+void Game::finish() {
+    if (recorder_) {
+        std::string error;
+        if (!log_.write(*options_.record, error)) {
+            printError(error);
+            finishFailed_ = true;
+        }
+    }
+    if (options_.report) {
+        std::printf("%s\n",
+                    report_.line(engine_, seed_, game::PurchaseShipsManager::equippedShipId()).c_str());
+        std::fflush(stdout);
+    }
+    if (options_.replay && !options_.dataDir)
+        std::fprintf(stderr, "quorvane: the replay's save files are in %s\n", dataFolder_.c_str());
 }
 
 bool Game::setUpScenes() {
@@ -273,7 +403,7 @@ bool Game::setUpScenes() {
         printError("there are no scenes to run");
         return false;
     }
-    const std::string start = options_.scene.value_or(scenes.nameAt(0));
+    const std::string start = startScene_.value_or(scenes.nameAt(0));
     if (!scenes.indexOf(start)) {
         std::string known;
         for (int i = 0; i < scenes.size(); ++i) known += (i ? ", " : "") + scenes.nameAt(i);
@@ -335,38 +465,46 @@ void Game::loop() {
     emscripten_set_main_loop_arg([](void* game) { static_cast<Game*>(game)->frame(); }, this, 0, false);
 #else
     while (running_) frame();
-    finish();
+    endLoop();
 #endif
 }
 
 void Game::frame() {
     handleEvents();
-    if (running_ && !(suspended_ && !options_.frames)) {
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const double elapsed =
-            static_cast<double>(now - lastTick_) / static_cast<double>(SDL_GetPerformanceFrequency());
-        lastTick_ = now;
-        updateScreenSize();
-        feedScriptedTaps();
-        engine_.frame(options_.frames || options_.headless ? kFixedFrameSeconds : clampFrameSeconds(elapsed));
-        ++framesRun_;
-        if (sound_) sound_->sync(engine_.audio());
-        drawer_->draw(engine_);
-        if (framesRun_ == lastFrameNumber()) writeScreenshot();
-        canvas_->present();
-        if (engine_.activeSceneName() != shownScene_) reportScene();
-        if (frameLimitReached() || engine_.quitRequested()) running_ = false;
-    } else if (running_) {
+    if (running_ && suspended_ && !options_.frames) {
 #ifndef __EMSCRIPTEN__
         SDL_WaitEventTimeout(nullptr, 100);  // suspended: sleep until something happens
 #endif
+    } else if (running_) {
+        engine_.frame(nextFrameSeconds());
+        ++framesRun_;
+        report_.afterFrame(engine_);
+        if (engine_.activeSceneName() == "End") ++endSceneFrames_;
+        if (runEnded()) running_ = false;
+        if (sound_) sound_->sync(engine_.audio());
+        // Headless, a frame is drawn only to be written: nobody sees the others.
+        const bool last = framesRun_ == lastFrameNumber();
+        if (!options_.headless || (last && options_.screenshot)) drawer_->draw(engine_);
+        if (last) writeScreenshot();
+        canvas_->present();
+        if (engine_.activeSceneName() != shownScene_) reportScene();
+        if (frameLimitReached() || engine_.quitRequested()) running_ = false;
     }
 #ifdef __EMSCRIPTEN__
     if (!running_) {
         emscripten_cancel_main_loop();
+        endLoop();
         finish();
     }
 #endif
+}
+
+void Game::endLoop() {
+    // A window closed early still leaves its last frame behind when a screenshot was asked for.
+    if (options_.screenshot && framesRun_ > 0 && framesRun_ != lastFrameNumber()) {
+        if (options_.headless) drawer_->draw(engine_);
+        writeScreenshot();
+    }
 }
 
 void Game::reportScene() {
@@ -404,11 +542,6 @@ std::string Game::describe(std::string_view path) {
     return text;
 }
 
-void Game::finish() {
-    // A window closed early still leaves its last frame behind when a screenshot was asked for.
-    if (options_.screenshot && framesRun_ > 0 && framesRun_ != lastFrameNumber()) writeScreenshot();
-}
-
 void Game::feedScriptedTaps() {
     for (const Options::Tap& tap : options_.taps) {
         if (tap.frame != framesRun_ + 1) continue;
@@ -421,6 +554,8 @@ void Game::feedScriptedTaps() {
 
 int Game::lastFrameNumber() const {
     if (options_.frames) return *options_.frames;
+    if (replayer_) return log_.frames;
+    if (runsToItsEnd()) return -1;
     return options_.headless ? kDefaultHeadlessFrames : -1;
 }
 
@@ -435,7 +570,7 @@ void Game::writeScreenshot() {
 
 void Game::handleEvents() {
     if (options_.headless) {
-        if (!options_.frames && framesRun_ >= kDefaultHeadlessFrames) running_ = false;
+        if (!options_.frames && !runsToItsEnd() && framesRun_ >= kDefaultHeadlessFrames) running_ = false;
         return;
     }
     SDL_Event event;

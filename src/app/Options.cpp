@@ -37,6 +37,15 @@ class Parser {
 
     ParsedOptions run() {
         for (index_ = 0; index_ < args_.size() && error_.empty(); ++index_) option(args_[index_]);
+        if (error_.empty() && options_.replay) {
+            // A replay brings its own seed, first scene, input and length.
+            if (options_.record)
+                fail("--replay and --record cannot be used together");
+            else if (options_.autopilot)
+                fail("--replay plays the input back: it cannot take --autopilot");
+            else if (options_.seed || options_.scene || options_.frames)
+                fail("--replay takes its seed, scene and frames from the input log");
+        }
         if (!error_.empty()) return {std::nullopt, error_};
         return {options_, {}};
     }
@@ -80,6 +89,20 @@ class Parser {
             if (auto v = value(name)) size(*v);
         } else if (name == "--tap") {
             if (auto v = value(name)) tap(*v);
+        } else if (name == "--autopilot") {
+            options_.autopilot = true;
+        } else if (name == "--record") {
+            if (auto v = value(name)) {
+                if (v->empty()) fail("--record needs a file name");
+                options_.record = *v;
+            }
+        } else if (name == "--replay") {
+            if (auto v = value(name)) {
+                if (v->empty()) fail("--replay needs a file name");
+                options_.replay = *v;
+            }
+        } else if (name == "--report") {
+            options_.report = true;
         } else if (name.starts_with("-")) {
             fail("unknown option \"" + name + "\" (try --help)");
         } else {
@@ -156,11 +179,18 @@ options:
   --data-dir DIR      keep saves and settings in DIR instead of the per-user data folder
   --size WxH          open the window (or headless surface) at W x H pixels instead of 1280 x 720
   --tap X,Y@FRAME     tap at pixel X,Y (from the top left) just before frame FRAME; repeatable
+  --autopilot         let the autopilot play, through the same input a player has
+  --record FILE       write the seed, the save files at the start and every input event to FILE
+  --replay FILE       play a recorded run back exactly (into DIR of --data-dir, which must be
+                      empty, or a new temporary folder)
+  --report            stop a level run once the level is won or lost and print its result (JSON)
   --help              print this help and exit
 
 commands:
   save ...            inspect and edit save files (quorvane save --help)
   check-content       check every scene and template in content/
+  balance ...         play the levels with the autopilot over many seeds and print the tables
+                      (quorvane balance --help)
 
 keys: arrows or WASD steer, Space fires, Shift dashes, Escape pauses or goes back, Enter confirms,
 F11 or Alt+Enter toggles fullscreen. Gamepads: left stick, A fires, B dashes, Start pauses.

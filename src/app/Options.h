@@ -24,7 +24,11 @@ struct Options {
         int frame = 1;
         float x = 0.0f, y = 0.0f;
     };
-    std::vector<Tap> taps;  ///< scripted taps, for play-testing and screenshots of any screen
+    std::vector<Tap> taps;              ///< scripted taps, for play-testing and screenshots of any screen
+    bool autopilot = false;             ///< the autopilot plays, through the player's input
+    std::optional<std::string> record;  ///< input log that receives the run's seed and input
+    std::optional<std::string> replay;  ///< input log to play back exactly
+    bool report = false;                ///< print a level's result as a line of JSON and stop when it ends
 };
 
 /// Frames a headless run makes when --frames is not given.

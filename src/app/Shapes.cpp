@@ -163,6 +163,17 @@ Shape enemy() {
         .take();
 }
 
+// A broad armoured hull with three gun pods: the wave's heavy.
+Shape heavyEnemy() {
+    return ShapeBuilder("enemy.heavy")
+        .polygon(ShapeBuilder::regular({0.0f, 0.0f}, 0.5f, 8, kPi / 8.0f), Shade::Dark)
+        .polygon(ShapeBuilder::regular({0.0f, 0.0f}, 0.4f, 8, kPi / 8.0f), Shade::Tint)
+        .mirrored({{0.0f, 0.5f}, {0.08f, 0.5f}, {0.08f, 0.25f}, {0.0f, 0.25f}}, Shade::Light)
+        .mirrored({{0.3f, 0.45f}, {0.38f, 0.45f}, {0.38f, 0.2f}, {0.3f, 0.2f}}, Shade::Light)
+        .circle({0.0f, -0.05f}, 0.14f, Shade::Fixed, {1.0f, 0.2f, 0.15f, 1.0f}, 12)
+        .take();
+}
+
 Shape drone() {
     return ShapeBuilder("enemy.drone")
         .polygon(ShapeBuilder::regular({0.0f, 0.0f}, 0.5f, 6, kPi / 2.0f), Shade::Dark)
@@ -303,6 +314,13 @@ Shape triangle() {
         .polygon({{0.0f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}, Shade::Tint)
         .take();
 }
+// The edge marker that points to an enemy off the screen: a bright dot in a ring.
+Shape marker() {
+    return ShapeBuilder("marker")
+        .ring({0.0f, 0.0f}, 0.5f, 0.36f, Shade::Tint, 24)
+        .circle({0.0f, 0.0f}, 0.22f, Shade::Light, Color::white(), 16)
+        .take();
+}
 Shape spark() {
     return ShapeBuilder("spark").star({0.0f, 0.0f}, 0.5f, 0.12f, 4, Shade::Tint).take();
 }
@@ -312,10 +330,10 @@ struct Library {
     std::vector<std::string_view> names;
 
     Library() {
-        shapes = {fighter(),    heavy(),       scout(),        enemy(),       drone(),     bullet(),
-                  coin(),       rock(),        plainBlock(),   debrisBlock(), boomBlock(), firePowerBlock(),
-                  heartBlock(), shieldBlock(), speedBlock(),   square(),      circle(),    ringShape(),
-                  triangle(),   spark(),       loadingCircle()};
+        shapes = {fighter(),    heavy(),       scout(),         enemy(),       drone(),     bullet(),
+                  coin(),       rock(),        plainBlock(),    debrisBlock(), boomBlock(), firePowerBlock(),
+                  heartBlock(), shieldBlock(), speedBlock(),    square(),      circle(),    ringShape(),
+                  triangle(),   spark(),       loadingCircle(), heavyEnemy(),  marker()};
         for (const Shape& s : shapes) names.push_back(s.name);
     }
 };

@@ -1,10 +1,12 @@
 // The quorvane executable: the game in a window, a headless runner, and support commands.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/App.h"
+#include "app/Balance.h"
 #include "app/DemoScene.h"
 #include "game/GameComponents.h"
 #include "platform/AppInfo.h"
@@ -52,6 +54,13 @@ int main(int argc, char** argv) {
         return game::runSaveCommand(rest, std::cout, std::cerr);
     }
     if (command == "check-content") return checkContentCommand(rest);
+    if (command == "balance") {
+        // The runs are this same program, started afresh for each.
+        std::error_code error;
+        const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+        return app::runBalanceCommand(rest, error ? std::string(argv[0]) : self.string(), std::cout,
+                                      std::cerr);
+    }
 
     return app::runFromCommandLine(args);
 }

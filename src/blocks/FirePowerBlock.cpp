@@ -1,5 +1,7 @@
 #include "blocks/FirePowerBlock.h"
 
+#include <algorithm>
+
 #include "platform/Collider.h"
 #include "services/AudioManager.h"
 #include "shared/Damage.h"
@@ -21,7 +23,11 @@ void FirePowerBlock::onSceneStart() {
     if (!shooters) return;
     std::vector<Shoot*> found;
     shooters->findAllInChildren<Shoot>(found);
-    for (Shoot* gun : found) shootInstances_.emplace_back(gun);
+    ownFireRates_.clear();
+    for (Shoot* gun : found) {
+        shootInstances_.emplace_back(gun);
+        ownFireRates_.push_back(gun->fireRate);
+    }
 }
 
 void FirePowerBlock::onTriggerContact(platform::Collider* other) {
@@ -32,15 +38,19 @@ void FirePowerBlock::onTriggerContact(platform::Collider* other) {
 }
 
 platform::Sequence FirePowerBlock::PowerUp() {
-    setFireRate(maxFireRate);
+    setBoosted(true);
     if (statusTextScript) startSequence(statusTextScript->StartAnimation("FIREPOWER +"));
     co_await platform::wait(time);
-    setFireRate(minFireRate);
+    setBoosted(false);
 }
 
-void FirePowerBlock::setFireRate(int rate) {
-    for (const auto& gun : shootInstances_)
-        if (Shoot* shoot = gun.get()) shoot->fireRate = rate;
+void FirePowerBlock::setBoosted(bool boosted) {
+    for (std::size_t i = 0; i < shootInstances_.size(); ++i) {
+        Shoot* shoot = shootInstances_[i].get();
+        if (!shoot) continue;
+        const int own = ownFireRates_[i];
+        shoot->fireRate = boosted ? std::max(own, maxFireRate) : std::max(own, minFireRate);
+    }
 }
 
 }  // namespace game

@@ -11,9 +11,11 @@
 #include "blocks/SpeedBlock.h"
 #include "blocks/StatusText.h"
 #include "enemies/DieEnemy.h"
+#include "enemies/DriftBack.h"
 #include "enemies/Drop.h"
 #include "enemies/EnemyAI.h"
 #include "level/DialogueScreen.h"
+#include "level/EnemyMarkers.h"
 #include "level/GameManager.h"
 #include "level/LosePanel.h"
 #include "level/PausePanel.h"
@@ -61,6 +63,7 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<PausePanel>();
     types.add<StatController>();
     types.add<DialogueScreen>();
+    types.add<EnemyMarkers>();
     types.add<StatusText>();
     types.add<ScreenShaker>();
     types.add<Health>();
@@ -72,6 +75,7 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<SpeedBlock>();
     types.add<EnemyAI>();
     types.add<DieEnemy>();
+    types.add<DriftBack>();
     types.add<Drop>();
     types.add<WaveSystem>();
     registerStartAnimationManager(types);

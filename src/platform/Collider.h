@@ -33,7 +33,7 @@ class Collider : public Component {
 
   protected:
     enum class Shape { Box, Circle };
-    explicit Collider(Shape shape) : shape_(shape) {}
+    explicit Collider(Shape shape) : shape_(shape) { takeNoFrameHooks(); }
     void collisionFields(FieldVisitor& f);
 
   private:

@@ -79,6 +79,12 @@ class Component : public Lifetime {
     virtual void onDisable() {}
     virtual void onDestroy() {}
 
+  protected:
+    /// For engine components that override none of onPhysicsStep, onFrame and onAfterFrame (the
+    /// colliders, the rigid body): the frame loop then never visits them, which matters in a
+    /// field of a thousand blocks.
+    void takeNoFrameHooks() { framed_ = false; }
+
   private:
     friend class SceneObject;
     friend class Scene;
@@ -90,6 +96,7 @@ class Component : public Lifetime {
     bool started_ = false;
     bool startQueued_ = false;
     bool enableNotified_ = false;  // onEnable has run without a matching onDisable
+    bool framed_ = true;           // visited by the frame's per-step and per-frame hooks
     int runningSequences_ = 0;
 };
 

@@ -175,7 +175,7 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneInBackground(std::string_view name) 
     load->buildIndex_ = *index;
     const SceneSource* source = &scenes_.sourceAt(*index);
     // A build without threads (the browser) reads the scene on the main thread when it is polled.
-    const bool onThisThread = source->preparesInstantly() || !kHasThreads;
+    const bool onThisThread = source->preparesInstantly() || loadsInStep || !kHasThreads;
     load->pending_ = std::async(onThisThread ? std::launch::deferred : std::launch::async,
                                 [source] { return source->prepare(); });
     if (backgroundLoad_ && backgroundLoad_->pending_.valid()) backgroundLoad_->pending_.wait();

@@ -95,6 +95,9 @@ class Engine {
     /// frame in which it is ready and its activation is allowed. A bad scene is logged, the
     /// current scene stays and the load reports failed().
     std::shared_ptr<AsyncLoad> loadSceneInBackground(std::string_view name);
+    /// True: background loads are read on the main thread when first polled, so the frame on
+    /// which a scene is ready never depends on the machine's speed (replays, measured runs).
+    bool loadsInStep = false;
 
     /// Calls `listener` each time a scene is replaced, between the old scene's end and the new
     /// one's start (the front end writes pending saves there). Empty for none.

@@ -72,6 +72,8 @@ class Input {
     void setJoystickSource(JoystickSource source, Vec2 direction);
     /// The sum of every source, shortened to length 1 when longer.
     Vec2 joystickSourceDirection() const;
+    /// The direction `source` gives now, as last set.
+    Vec2 joystickSource(JoystickSource source) const { return sources_[static_cast<std::size_t>(source)]; }
     /// Each new push of the sources past half way since the last frame, as the axis direction
     /// pushed most (a unit vector, y up): a held push counts once, however long it is held.
     std::span<const Vec2> navigationPushes() const { return pushes_; }

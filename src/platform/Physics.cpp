@@ -291,7 +291,12 @@ void PhysicsWorld::step(float dt) {
 void PhysicsWorld::syncTransforms() {
     for (Rigidbody* rb : bodies_) syncBody(*rb);
     movers_.clear();
-    for (Collider* c : colliders_) {
+    const std::size_t n = colliders_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Colliders and their objects lie all over the heap: ask for the next ones early.
+        if (i + 8 < n) __builtin_prefetch(colliders_[i + 8]);
+        if (i + 4 < n) __builtin_prefetch(&colliders_[i + 4]->object().localPosition);
+        Collider* c = colliders_[i];
         c->joinsAtStep_ = false;
         if (!glanceUnchanged(*c)) syncCollider(*c);
         if (!standsStill(*c)) movers_.push_back(c);
@@ -473,7 +478,9 @@ void PhysicsWorld::syncCollider(Collider& c) {
         // It moves: from now on it is carried by a body that can.
         if (c.ownBody_->GetType() == b2_staticBody) c.ownBody_->SetType(b2_kinematicBody);
         c.ownBody_->SetTransform(toB2(pose.position), pose.angle);
-        c.ownBody_->SetAwake(true);
+        // A solid one must be awake to push what it is placed into. A trigger pushes nothing and
+        // its contacts are the engine's own, so it may sleep and keep out of Box2D's solver.
+        if (!c.isTrigger) c.ownBody_->SetAwake(true);
         c.syncedPosition_ = pose.position;
         c.syncedAngle_ = pose.angle;
     }

@@ -22,6 +22,7 @@ std::span<const std::string_view> enumNames(BodyType);
 class Rigidbody final : public Component {
   public:
     QUORVANE_COMPONENT(Rigidbody)
+    Rigidbody() { takeNoFrameHooks(); }
 
     BodyType bodyType = BodyType::Dynamic;
     /// Multiplies the world's gravity for this body (the world has none by default).

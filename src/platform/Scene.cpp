@@ -121,7 +121,7 @@ void Scene::load(const std::function<void(Scene&)>& build) {
 }
 
 void Scene::registerCreated(Component& component) {
-    running_.push_back(&component);
+    if (component.framed_) running_.push_back(&component);
 }
 
 void Scene::queueStart(Component& component) {

@@ -93,7 +93,7 @@ class Scene {
     bool loading_ = false;
     bool hasDestroyed_ = false;
     std::vector<std::unique_ptr<SceneObject>> roots_;
-    std::vector<Component*> running_;  // created components, in creation order
+    std::vector<Component*> running_;  // created components with frame hooks, in creation order
     std::vector<Component*> startQueue_;
     SequenceRunner sequences_;
     Tweens tweens_;

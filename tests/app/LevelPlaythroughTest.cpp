@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "app/Autopilot.h"
 #include "app/InputMapper.h"
 #include "level/LevelScene.h"
 #include "level/WaveSystem.h"
@@ -117,7 +118,7 @@ TEST_F(Playthrough, LoseReplayPauseResumeAndWinWithTheProgressSaved) {
     ASSERT_TRUE(chaseEnemies(false, 120.0, [&] { return shown("Level/Canvas/LosePanel"); }));
     game.seconds(1.0);
     EXPECT_FALSE(shown("Level/Canvas/WinPanel"));
-    const int lostScore = StatController::instance->sceneScoreAmount;  // rammed drifters count too
+    const int lostScore = StatController::instance->sceneScoreAmount;
     fingerTap("Level/Canvas/LosePanel/Replay");
     ASSERT_TRUE(untilReplaced());
     EXPECT_EQ(game.engine.activeSceneName(), "Level1");
@@ -140,7 +141,15 @@ TEST_F(Playthrough, LoseReplayPauseResumeAndWinWithTheProgressSaved) {
     game.seconds(1.0);
     EXPECT_FALSE(shown("Level/Canvas/PausePanel"));
 
-    ASSERT_TRUE(chaseEnemies(true, 120.0, [&] { return shown("Level/Canvas/WinPanel"); }));
+    // Enemies fall only to the player's shots: the autopilot flies this part, through the same
+    // stick and fire button.
+    app::Autopilot pilot;
+    bool won = false;
+    for (int frame = 0; frame < 120 * 60 && !(won = shown("Level/Canvas/WinPanel")); ++frame) {
+        pilot.beforeFrame(game.engine);
+        game.frames(1);
+    }
+    ASSERT_TRUE(won);
     game.seconds(1.0);
     EXPECT_FALSE(shown("Level/Canvas/LosePanel"));
     const int score = StatController::instance->sceneScoreAmount;

@@ -1,0 +1,412 @@
+#include "app/Autopilot.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/Engine.h"
+#include "platform/FollowCamera.h"
+#include "platform/PanelGroup.h"
+#include "platform/Rendering.h"
+#include "platform/Scene.h"
+#include "platform/Ui.h"
+#include "platform/UiControls.h"
+#include "platform/UiRect.h"
+
+namespace app {
+
+using platform::InputAction;
+using platform::Vec2;
+
+namespace {
+
+constexpr float kShotSpeed = 40.0f;  // how fast shots are seen to fly, units per second
+
+float angleDegrees(Vec2 a, Vec2 b) {
+    const float la = glm::length(a), lb = glm::length(b);
+    if (la < 1e-6f || lb < 1e-6f) return 0.0f;
+    return glm::degrees(std::acos(std::clamp(glm::dot(a, b) / (la * lb), -1.0f, 1.0f)));
+}
+
+Vec2 unit(Vec2 v) {
+    const float l = glm::length(v);
+    return l > 1e-6f ? v / l : Vec2(0.0f);
+}
+
+Vec2 perpendicular(Vec2 v) {
+    return {-v.y, v.x};
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    return s;
+}
+
+/// The label a button shows: the first text on it or inside it.
+std::string labelOf(const platform::SceneObject& object) {
+    if (auto* text = object.getComponent<platform::Text>()) return text->text;
+    if (auto* text = object.findInChildren<platform::Text>()) return text->text;
+    return {};
+}
+
+const Vec2* nearest(const std::vector<Vec2>& points, Vec2 to, float within) {
+    const Vec2* best = nullptr;
+    float bestDistance = within;
+    for (const Vec2& p : points) {
+        const float d = glm::distance(p, to);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = &p;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+void Autopilot::beforeFrame(platform::Engine& engine) {
+    ++frame_;
+    platform::Input& input = engine.input();
+    // A tap lasts one frame: the finger lifts on the frame after it went down.
+    if (fingerDown_) {
+        input.pointerUp(kFinger, fingerAt_);
+        fingerDown_ = false;
+    }
+    if (dashHeld_) {
+        input.actionUp(InputAction::Dash);
+        dashHeld_ = false;
+    }
+    if (engine.activeSceneName() != sceneName_) {
+        sceneName_ = engine.activeSceneName();
+        framesInScene_ = 0;
+        lastEnemies_.clear();
+        sameTapCount_ = 0;
+        lastTapped_.clear();
+    }
+    ++framesInScene_;
+    look(engine);
+    if (world_.hasShip) {
+        fly(engine);
+    } else {
+        releaseStick(input);
+        setFire(input, false);
+    }
+    useMenus(engine);
+    if (std::getenv("QUORVANE_TRACE") && frame_ % 60 == 0)
+        std::fprintf(stderr, "[%u] %s ship %d (%.1f, %.1f) enemies %zu markers %zu\n", frame_,
+                     activity_.c_str(), world_.hasShip, world_.ship.position.x, world_.ship.position.y,
+                     world_.enemies.size(), markerDirections(engine).size());
+}
+
+void Autopilot::look(platform::Engine& engine) {
+    World seen;
+    platform::Scene& scene = engine.activeScene();
+    const platform::FollowCamera* camera = scene.view().mainCamera();
+    if (!camera) {
+        world_ = seen;
+        return;
+    }
+    const platform::Input& input = engine.input();
+    const float aspect = static_cast<float>(input.screenWidth()) / static_cast<float>(input.screenHeight());
+    const float half = camera->orthographicSize > 0.0f ? camera->orthographicSize : 5.0f;
+    seen.viewHalf = Vec2(half * aspect, half);
+    seen.viewCenter = camera->viewCenter();
+    for (const platform::Renderer* r : scene.view().renderers()) {
+        const auto* sprite = dynamic_cast<const platform::SpriteRenderer*>(r);
+        if (!sprite || !sprite->isEnabledInScene()) continue;
+        const platform::SceneObject& object = sprite->object();
+        const Vec2 position(object.position());
+        const Vec2 offset = glm::abs(position - seen.viewCenter);
+        if (offset.x > seen.viewHalf.x + 0.5f || offset.y > seen.viewHalf.y + 0.5f)
+            continue;  // not on screen
+        const platform::Vec3 up = object.up();
+        Seen s{position, unit(Vec2(up.x, up.y)), std::max(sprite->size.x, sprite->size.y)};
+        const std::string& shape = sprite->shape;
+        if (startsWith(shape, "ship")) {
+            seen.hasShip = true;
+            seen.ship = s;
+        } else if (startsWith(shape, "enemy")) {
+            seen.enemies.push_back(s);
+        } else if (shape == "block.boom") {
+            seen.explosives.push_back(s);
+        } else if (shape == "rock") {
+            seen.rocks.push_back(s);
+        } else if (shape == "block.debris") {
+            seen.debris.push_back(s);
+        } else if (shape == "coin") {
+            seen.coins.push_back(s);
+        } else if (shape == "block.heart") {
+            seen.hearts.push_back(s);
+        } else if (startsWith(shape, "block.")) {
+            seen.powerUps.push_back(s);
+        } else if (shape == "bullet") {
+            seen.shots.push_back(s);
+        }
+    }
+    // How the enemies move, smoothed over a few frames (a frame may hold no physics step or
+    // two), for leading the shots.
+    const float frameSeconds = std::max(engine.time().deltaTime, 1.0f / 240.0f);
+    std::vector<Vec2> velocity(seen.enemies.size(), Vec2(0.0f));
+    for (std::size_t i = 0; i < seen.enemies.size(); ++i)
+        if (const Vec2* before = nearest(lastEnemies_, seen.enemies[i].position, 0.6f)) {
+            const auto was = static_cast<std::size_t>(before - lastEnemies_.data());
+            const Vec2 moved = (seen.enemies[i].position - *before) / frameSeconds;
+            velocity[i] = was < enemyVelocity_.size() ? enemyVelocity_[was] * 0.85f + moved * 0.15f : moved;
+        }
+    enemyVelocity_ = std::move(velocity);
+    lastEnemies_.clear();
+    for (const Seen& e : seen.enemies) lastEnemies_.push_back(e.position);
+    world_ = std::move(seen);
+}
+
+void Autopilot::fly(platform::Engine& engine) {
+    platform::Input& input = engine.input();
+    const Vec2 me = world_.ship.position;
+    const Vec2 heading = world_.ship.heading;
+    const int hp = readNumber(engine, "HP: ");
+    if (std::getenv("QUORVANE_TRACE") && hp != lastHp_ && lastHp_ >= 0)
+        std::fprintf(stderr, "  hit %d->%d while %s, %zu enemies seen, %zu shots\n", lastHp_, hp,
+                     activity_.c_str(), world_.enemies.size(), world_.shots.size());
+    lastHp_ = hp;
+
+    // The enemy to hunt: the nearest one on the screen, aimed at where it will be.
+    int target = -1;
+    float targetDistance = 1e9f;
+    for (std::size_t i = 0; i < world_.enemies.size(); ++i) {
+        const float d = glm::distance(world_.enemies[i].position, me);
+        if (d < targetDistance) {
+            targetDistance = d;
+            target = static_cast<int>(i);
+        }
+    }
+    auto aimAt = [&](std::size_t i) {
+        const Vec2 p = world_.enemies[i].position;
+        return p + enemyVelocity_[i] * (glm::distance(p, me) / kShotSpeed);
+    };
+
+    Vec2 goal(0.0f);
+    float throttle = 1.0f;
+    bool wantDash = false;
+    if (target >= 0) {
+        const Vec2 aim = unit(aimAt(static_cast<std::size_t>(target)) - me);
+        // Come in at an angle rather than straight down its guns, then turn in and fire. Touching
+        // an enemy does no harm, so close in; but when it sits too close to line up on, fly
+        // straight out at full speed (faster than any enemy) and turn back in from farther off.
+        const float side = glm::dot(perpendicular(aim), heading) >= 0.0f ? 1.0f : -1.0f;
+        const float off = angleDegrees(heading, aim);
+        // An enemy whose nose points at the ship is about to fire: slide across its line of fire
+        // at full speed (it turns slower than the ship) and come in from its flank instead.
+        const Seen& enemy = world_.enemies[static_cast<std::size_t>(target)];
+        const bool facesMe = angleDegrees(enemy.heading, me - enemy.position) < 22.0f;
+        if (extendFrames_ == 0 && targetDistance < 5.0f && off > 50.0f) {
+            extendFrames_ = 55;
+            extendDirection_ = unit(heading - aim * 0.5f);
+        }
+        if (extendFrames_ > 0) {
+            --extendFrames_;
+            goal = extendDirection_;
+            activity_ = "extending";
+        } else if (facesMe && targetDistance < 16.0f && off > 10.0f) {
+            goal = unit(perpendicular(aim) * side + aim * 0.25f);
+            activity_ = "flanking";
+        } else if (targetDistance > 13.0f) {
+            goal = unit(aim + perpendicular(aim) * side * 0.45f);
+            activity_ = "hunting";
+        } else {
+            goal = aim;
+            // Full speed while turning in, slower only once lined up, to keep the shots on it.
+            throttle = targetDistance > 6.0f ? 0.6f : 0.25f;
+            activity_ = "attacking";
+        }
+    } else {
+        const std::vector<Vec2> markers = markerDirections(engine);
+        if (!markers.empty()) {
+            goal = markers.front();
+            activity_ = "following a marker";
+        } else if (glm::length(me) > 18.0f) {
+            goal = unit(-me);
+            activity_ = "back to the field";
+        } else {
+            // Sweep the field in a slow circle until something shows up.
+            const float a = static_cast<float>(frame_) * 0.004f;
+            goal = Vec2(std::cos(a), std::sin(a));
+            activity_ = "searching";
+        }
+    }
+
+    // Pick-ups: a heart on the screen when hurt (before anything else when badly hurt), else
+    // power-ups and coins on the way while no enemy is close.
+    const Seen* pickup = nullptr;
+    auto nearestOf = [&](const std::vector<Seen>& list, float within) {
+        const Seen* best = nullptr;
+        for (const Seen& s : list) {
+            const float d = glm::distance(s.position, me);
+            if (d < within) {
+                within = d;
+                best = &s;
+            }
+        }
+        return best;
+    };
+    if (hp >= 0 && hp <= 70)
+        pickup = nearestOf(world_.hearts, hp <= 40 ? 40.0f : (targetDistance < 6.0f ? 0.0f : 25.0f));
+    if (!pickup && targetDistance > 10.0f) pickup = nearestOf(world_.powerUps, 12.0f);
+    if (!pickup && targetDistance > 10.0f) pickup = nearestOf(world_.coins, 9.0f);
+    if (pickup) {
+        goal = unit(pickup->position - me);
+        throttle = 1.0f;
+        wantDash = false;
+        activity_ = "picking up";
+    }
+
+    // Dangers push the heading away: explosive blocks ahead, enemies too close, shots on the way.
+    Vec2 push(0.0f);
+    for (const Seen& e : world_.explosives) {
+        const Vec2 away = me - e.position;
+        const float d = glm::length(away);
+        if (d < 5.5f && glm::dot(heading, -away) > -0.3f * d) push += unit(away) * (5.5f - d) * 0.9f;
+    }
+    bool shotComing = false;
+    for (const Seen& s : world_.shots) {
+        const Vec2 toMe = me - s.position;
+        const float along = glm::dot(toMe, s.heading);
+        if (along <= 0.3f || along > 14.0f) continue;  // moving away, or still far
+        const Vec2 miss = toMe - s.heading * along;
+        const float by = glm::length(miss);
+        if (by > 1.5f) continue;
+        push += (by > 0.05f ? miss / by : perpendicular(s.heading)) * 2.5f;
+        if (along < 5.0f && by < 0.9f) shotComing = true;
+    }
+    if (shotComing) wantDash = true;
+
+    Vec2 steer = unit(goal + push);
+    if (glm::length(steer) < 1e-3f) steer = heading;
+    if (glm::length(push) > 0.8f) throttle = 1.0f;
+    input.setJoystickSource(platform::JoystickSource::Gamepad, steer * throttle);
+
+    // Fire while an enemy sits in the guns' cone and no explosive block is about to take the shots.
+    bool inCone = false;
+    for (std::size_t i = 0; i < world_.enemies.size(); ++i) {
+        const Vec2 to = aimAt(i) - me;
+        const float d = glm::length(to);
+        const float cone = std::max(6.0f, glm::degrees(std::atan2(0.8f, d)));
+        if (d < 28.0f && angleDegrees(heading, to) < cone) inCone = true;
+    }
+    for (const Seen& e : world_.explosives) {
+        const Vec2 to = e.position - me;
+        if (glm::length(to) < 6.0f && angleDegrees(heading, to) < 20.0f) inCone = false;
+    }
+    setFire(input, inCone);
+
+    if (wantDash) {
+        input.actionDown(InputAction::Dash);
+        dashHeld_ = true;
+    }
+}
+
+std::vector<Vec2> Autopilot::markerDirections(platform::Engine& engine) const {
+    std::vector<Vec2> directions;
+    platform::Scene& scene = engine.activeScene();
+    const platform::UiSystem& ui = scene.ui();
+    std::vector<platform::SceneObject*> elements;
+    ui.drawOrder(elements);
+    const Vec2 middle(static_cast<float>(engine.input().screenWidth()) * 0.5f,
+                      static_cast<float>(engine.input().screenHeight()) * 0.5f);
+    for (platform::SceneObject* object : elements) {
+        const auto* image = object->getComponent<platform::Image>();
+        if (!image || image->picture != "marker" || image->color.a <= 0.0f) continue;
+        if (platform::groupAlpha(*object) <= 0.0f) continue;
+        const Vec2 at = ui.screenCenter(*object);
+        directions.push_back(unit(Vec2(at.x - middle.x, middle.y - at.y)));  // screen y runs down
+    }
+    return directions;
+}
+
+int Autopilot::readNumber(platform::Engine& engine, const std::string& prefix) const {
+    std::vector<platform::SceneObject*> elements;
+    engine.activeScene().ui().drawOrder(elements);
+    for (platform::SceneObject* object : elements) {
+        const auto* text = object->getComponent<platform::Text>();
+        if (!text || !startsWith(text->text, prefix)) continue;
+        try {
+            return std::stoi(text->text.substr(prefix.size()));
+        } catch (const std::exception&) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+std::vector<Autopilot::Tap> Autopilot::buttons(platform::Engine& engine) const {
+    std::vector<Tap> taps;
+    platform::Scene& scene = engine.activeScene();
+    const platform::UiSystem& ui = scene.ui();
+    std::vector<platform::SceneObject*> elements;
+    ui.drawOrder(elements);
+    for (platform::SceneObject* object : elements) {
+        const auto* button = object->getComponent<platform::Button>();
+        if (!button || !button->isEnabledInScene() || !button->isInteractable()) continue;
+        if (platform::groupAlpha(*object) < 0.5f) continue;  // fading or hidden: not there yet
+        const Vec2 at = ui.screenCenter(*object);
+        // Only what the screen shows, and only where a press would reach this button.
+        if (at.x < 0 || at.y < 0 || at.x > static_cast<float>(engine.input().screenWidth()) ||
+            at.y > static_cast<float>(engine.input().screenHeight()))
+            continue;
+        if (ui.hitTest(ui.screenToCanvas(at)) != object) continue;
+        taps.push_back({upper(labelOf(*object)), at});
+    }
+    return taps;
+}
+
+void Autopilot::useMenus(platform::Engine& engine) {
+    if (world_.hasShip) return;
+    if (waitFrames_ > 0) {
+        --waitFrames_;
+        return;
+    }
+    if (framesInScene_ < 45) return;  // let the screen settle, as a person would look first
+    const std::vector<Tap> taps = buttons(engine);
+    // A new player's way through the screens, most wanted first.
+    static const std::vector<std::string> kWanted = {"SKIP",  "NEXT",   "CONTINUE", "PLAY",
+                                                     "START", "REPLAY", "RETRY",    "TRY AGAIN",
+                                                     "BUY",   "EQUIP",  "LEVELS",   "BACK"};
+    for (const std::string& wanted : kWanted) {
+        for (const Tap& t : taps) {
+            if (t.label.find(wanted) == std::string::npos) continue;
+            if (t.label == lastTapped_ && ++sameTapCount_ > 5) continue;  // it does nothing: try another
+            if (t.label != lastTapped_) sameTapCount_ = 0;
+            lastTapped_ = t.label;
+            activity_ = "tapping " + t.label;
+            tap(engine.input(), t.at);
+            waitFrames_ = 40;
+            return;
+        }
+    }
+}
+
+void Autopilot::tap(platform::Input& input, Vec2 at) {
+    input.pointerDown(kFinger, at);
+    fingerDown_ = true;
+    fingerAt_ = at;
+}
+
+void Autopilot::setFire(platform::Input& input, bool held) {
+    if (held == firing_) return;
+    firing_ = held;
+    if (held)
+        input.actionDown(InputAction::Fire);
+    else
+        input.actionUp(InputAction::Fire);
+}
+
+void Autopilot::releaseStick(platform::Input& input) {
+    input.setJoystickSource(platform::JoystickSource::Gamepad, Vec2(0.0f));
+}
+
+}  // namespace app

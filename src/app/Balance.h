@@ -1,0 +1,39 @@
+#pragma once
+// `quorvane balance`: plays levels headless over many seeds, each run in its own process with
+// its own fresh data folder (the game's records are process-wide), as many at once as there are
+// cores, and prints a table per level and ship: once with the autopilot at the controls and once
+// with no input at all.
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+/// One level run's result, as the game's --report line gives it.
+struct BalanceRun {
+    int level = 0;
+    int ship = 0;
+    bool autopilot = true;
+    unsigned seed = 0;
+    std::string result;  ///< "won", "lost" or "unfinished"; "failed" when the run did not report
+    double seconds = 0.0;
+    int score = 0;
+    int coins = 0;
+    int hp = 0;
+    int wave = 0;
+    int waves = 0;
+    std::string cause;
+};
+
+/// Reads a --report line; nothing when it is not one.
+std::optional<BalanceRun> parseReportLine(const std::string& line);
+
+/// The report's tables (Markdown) for `runs`, grouped by level, ship and input.
+std::string balanceTables(const std::vector<BalanceRun>& runs);
+
+/// Runs the command with the arguments after "balance"; `program` is this executable.
+int runBalanceCommand(const std::vector<std::string>& args, const std::string& program, std::ostream& out,
+                      std::ostream& err);
+
+}  // namespace app

@@ -1,0 +1,34 @@
+#pragma once
+// Markers at the screen's edge that point to the enemies of the current wave that are off the
+// screen, so that a pilot can always find what is left of a wave. One marker per such enemy,
+// placed where the line from the view's centre to the enemy leaves the screen, `margin` UI units
+// inside the edge. The markers are copies of `markerTemplate` made as children of this object,
+// whose UiRect should cover the whole canvas; they are reused from frame to frame.
+#include <vector>
+
+#include "level/WaveSystem.h"
+#include "platform/Component.h"
+#include "platform/FollowCamera.h"
+#include "platform/Template.h"
+
+namespace game {
+
+class EnemyMarkers : public platform::Component {
+  public:
+    QUORVANE_COMPONENT(EnemyMarkers)
+
+    platform::Handle<WaveSystem> waves;
+    platform::Handle<platform::FollowCamera> camera;
+    platform::TemplateRef markerTemplate;  ///< a UI element centred on its anchor
+    float margin = 40.0f;                  ///< UI units between a marker and the screen's edge
+
+    void fields(platform::FieldVisitor& f) override;
+    void onAfterFrame() override;
+
+  private:
+    platform::SceneObject& markerAt(std::size_t index);
+
+    std::vector<platform::ObjectRef> markers_;
+};
+
+}  // namespace game
