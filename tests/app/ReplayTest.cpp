@@ -8,6 +8,7 @@
 
 #include "app/Balance.h"
 #include "app/InputLog.h"
+#include "support/WasmSkips.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ TEST(InputLog, RefusesWhatIsNotACompleteLog) {
 // The executable records the autopilot playing Level1 and plays the log back: the same result,
 // the same save files and the same last frame, byte for byte.
 TEST(Replay, ReproducesARecordedAutopilotRunExactly) {
+    SKIP_WITHOUT_PROCESSES();
     const std::string binary = QUORVANE_BINARY;
     const fs::path folder = freshFolder("quorvane-replay");
     const fs::path recorded = folder / "recorded", replayed = folder / "replayed";
@@ -195,6 +197,7 @@ TEST(Replay, ReproducesARecordedAutopilotRunExactly) {
 // A change to a game rule or to the shipped content that changes what happens fails here; after
 // a deliberate change, record them again with scripts/record-replays.
 TEST(Replay, RecordedRunsStillEndTheSameWay) {
+    SKIP_WITHOUT_PROCESSES();
     const std::string binary = QUORVANE_BINARY;
     const fs::path replays = fs::path(QUORVANE_SOURCE_DIR) / "tests/app/replays";
     int checked = 0;
