@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "app/Balance.h"
 #include "app/InputLog.h"
 #include "support/WasmSkips.h"
@@ -41,8 +43,9 @@ std::string run(const std::string& command, int* exitCode = nullptr) {
     return output;
 }
 
+/// A new empty folder of this test process's own: test runs side by side never share one.
 fs::path freshFolder(const std::string& name) {
-    const fs::path folder = fs::path(testing::TempDir()) / name;
+    const fs::path folder = fs::path(testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
