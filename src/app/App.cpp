@@ -16,6 +16,10 @@
 #include <memory>
 #include <optional>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/AudioDevice.h"
 #include "app/Autopilot.h"
 #include "app/Canvas.h"
@@ -37,7 +41,11 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/Scene.h"
 #include "platform/SceneListFile.h"
+#include "platform/SceneObject.h"
+#include "platform/Ui.h"
+#include "platform/UiControls.h"
 #include "save/PurchaseShipsManager.h"
 #include "save/SerializationManager.h"
 
@@ -191,6 +199,7 @@ class Game {
     explicit Game(const Options& options) : options_(options) {}
 
     int run();
+    std::string describe(std::string_view path);
 
   private:
     bool setUpScenes();
@@ -199,6 +208,9 @@ class Game {
     void openSound();
     void updateScreenSize();
     void loop();
+    void frame();
+    void endLoop();
+    void reportScene();
     void handleEvents();
     void feedScriptedTaps();
     void handleWindowEvent(const SDL_WindowEvent& event);
@@ -241,6 +253,7 @@ class Game {
     bool screenshotFailed_ = false;
     int framesRun_ = 0;
     Uint64 lastTick_ = 0;
+    std::string shownScene_;
 };
 
 int Game::run() {
@@ -273,6 +286,12 @@ int Game::run() {
         }
     } writeAllAtExit;
     engine_.setSceneChangeListener([] { game::SerializationManager::flush(); });
+#ifdef __EMSCRIPTEN__
+    // The page copies the saves to the browser's database soon after each write (and every few
+    // seconds, and when it is hidden or closed).
+    game::SerializationManager::setAfterWrite(
+        [] { EM_ASM(if (Module.onSaveWritten) Module.onSaveWritten();); });
+#endif
     platform::Random::seed(seed_);
     platform::registerEngineComponents(platform::ComponentTypes::global());
     game::registerGameComponents(platform::ComponentTypes::global());
@@ -292,6 +311,9 @@ int Game::run() {
     if (!setUpScenes()) return 1;
     drawer_ = std::make_unique<Drawer>(*canvas_, text_.get());
     loop();
+#ifdef __EMSCRIPTEN__
+    return 0;  // the page calls the frames from here on
+#endif
     finish();
     if (screenshotFailed_ || finishFailed_) return 1;
     return 0;
@@ -437,13 +459,23 @@ void Game::updateScreenSize() {
 
 void Game::loop() {
     lastTick_ = SDL_GetPerformanceCounter();
-    while (running_) {
-        handleEvents();
-        if (!running_) break;
-        if (suspended_ && !options_.frames) {
-            SDL_WaitEventTimeout(nullptr, 100);
-            continue;
-        }
+#ifdef __EMSCRIPTEN__
+    // The browser paints between calls of its own: it calls a frame at each display refresh, and
+    // this returns at once (the game outlives it, see runGame).
+    emscripten_set_main_loop_arg([](void* game) { static_cast<Game*>(game)->frame(); }, this, 0, false);
+#else
+    while (running_) frame();
+    endLoop();
+#endif
+}
+
+void Game::frame() {
+    handleEvents();
+    if (running_ && suspended_ && !options_.frames) {
+#ifndef __EMSCRIPTEN__
+        SDL_WaitEventTimeout(nullptr, 100);  // suspended: sleep until something happens
+#endif
+    } else if (running_) {
         engine_.frame(nextFrameSeconds());
         ++framesRun_;
         report_.afterFrame(engine_);
@@ -455,13 +487,59 @@ void Game::loop() {
         if (!options_.headless || (last && options_.screenshot)) drawer_->draw(engine_);
         if (last) writeScreenshot();
         canvas_->present();
+        if (engine_.activeSceneName() != shownScene_) reportScene();
         if (frameLimitReached() || engine_.quitRequested()) running_ = false;
     }
+#ifdef __EMSCRIPTEN__
+    if (!running_) {
+        emscripten_cancel_main_loop();
+        endLoop();
+        finish();
+    }
+#endif
+}
+
+void Game::endLoop() {
     // A window closed early still leaves its last frame behind when a screenshot was asked for.
     if (options_.screenshot && framesRun_ > 0 && framesRun_ != lastFrameNumber()) {
         if (options_.headless) drawer_->draw(engine_);
         writeScreenshot();
     }
+}
+
+void Game::reportScene() {
+    shownScene_ = engine_.activeSceneName();
+#ifdef __EMSCRIPTEN__
+    // The page hides its loading bar once the first scene is drawn, and shows which one runs.
+    EM_ASM(
+        {
+            if (Module.onSceneShown) Module.onSceneShown(UTF8ToString($0));
+        },
+        shownScene_.c_str());
+#endif
+}
+
+/// The object at `path` of the running scene (or, when no object is there, the first one tagged
+/// `path`) as JSON, for the page's scripts: whether it is shown, where a finger lands on it in
+/// the page's CSS pixels (UI elements), its world position, how many of its children are shown
+/// and whether it is a button held down. "null" when there is no such object.
+std::string Game::describe(std::string_view path) {
+    platform::Scene& scene = engine_.activeScene();
+    const platform::SceneObject* object = scene.find(path);
+    if (!object) object = scene.findWithTag(path);
+    if (!object) return "null";
+    const Vec2 page = scene.ui().screenCenter(*object) / canvas_->pixelsPerWindowUnit();
+    const platform::Vec3 world = object->position();
+    int shownChildren = 0;
+    for (std::size_t i = 0; i < object->childCount(); ++i)
+        shownChildren += object->child(i).isActiveInScene();
+    const platform::Button* button = object->getComponent<platform::Button>();
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  R"({"shown":%s,"pageX":%.1f,"pageY":%.1f,"x":%.3f,"y":%.3f,"children":%d,"pressed":%s})",
+                  object->isActiveInScene() ? "true" : "false", page.x, page.y, world.x, world.y,
+                  shownChildren, button && button->isPressed() ? "true" : "false");
+    return text;
 }
 
 void Game::feedScriptedTaps() {
@@ -585,8 +663,30 @@ double clampFrameSeconds(double elapsed) {
     return std::clamp(elapsed, 0.0, kMaxFrameSeconds);
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+Game* pageGame = nullptr;
+}
+
+/// For the page's scripts (its browser test among them): the object at `path` of the running
+/// scene, see Game::describe.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quorvaneDescribe(const char* path) {
+    static std::string answer;
+    answer = pageGame ? pageGame->describe(path) : std::string("null");
+    return answer.c_str();
+}
+#endif
+
 int runGame(const Options& options) {
+#ifdef __EMSCRIPTEN__
+    // The page goes on calling frames after main has returned, so the game and its options live
+    // for as long as the page does.
+    static const Options kept = options;
+    pageGame = new Game(kept);
+    return pageGame->run();
+#else
     return Game(options).run();
+#endif
 }
 
 int runFromCommandLine(std::span<const std::string> args) {

@@ -91,6 +91,9 @@ void Autopilot::beforeFrame(platform::Engine& engine) {
     }
     ++framesInScene_;
     look(engine);
+    // A ship drawn on a screen without the HUD's hit points is a picture (the title's), not the
+    // player's ship in a level.
+    if (world_.hasShip && readNumber(engine, "HP: ") < 0) world_.hasShip = false;
     if (world_.hasShip) {
         fly(engine);
     } else {
@@ -247,7 +250,11 @@ void Autopilot::fly(platform::Engine& engine) {
         const Seen* best = nullptr;
         for (const Seen& s : list) {
             const float d = glm::distance(s.position, me);
-            if (d < within) {
+            // Not one that lies by an explosive block: the way there would circle for ever.
+            bool guarded = false;
+            for (const Seen& e : world_.explosives)
+                guarded = guarded || glm::distance(e.position, s.position) < 4.5f;
+            if (d < within && !guarded) {
                 within = d;
                 best = &s;
             }
@@ -365,28 +372,41 @@ std::vector<Autopilot::Tap> Autopilot::buttons(platform::Engine& engine) const {
 }
 
 void Autopilot::useMenus(platform::Engine& engine) {
-    if (world_.hasShip) return;
     if (waitFrames_ > 0) {
         --waitFrames_;
         return;
     }
     if (framesInScene_ < 45) return;  // let the screen settle, as a person would look first
     const std::vector<Tap> taps = buttons(engine);
-    // A new player's way through the screens, most wanted first.
-    static const std::vector<std::string> kWanted = {"SKIP",  "NEXT",   "CONTINUE", "PLAY",
-                                                     "START", "REPLAY", "RETRY",    "TRY AGAIN",
-                                                     "BUY",   "EQUIP",  "LEVELS",   "BACK"};
-    for (const std::string& wanted : kWanted) {
+    // A new player's way through the screens, most wanted first: on through the panels of a level
+    // (the next level, home after the last, a lost level again, the dialogue skipped), and into
+    // the levels from the menus (the story leads to the level selection, whose page shows the
+    // next level to play). Labels match whole, so "REPLAY INTRO" is not "REPLAY".
+    static const std::vector<std::string> kInLevel = {"NEXT LEVEL", "FLY HOME", "REPLAY", "SKIP"};
+    static const std::vector<std::string> kOnScreens = {"NEXT LEVEL", "FLY HOME", "REPLAY", "SKIP",
+                                                        "PLAY",       "STORY",    "START",  "CONTINUE"};
+    const std::vector<std::string>& wanted = world_.hasShip ? kInLevel : kOnScreens;
+    for (const std::string& label : wanted) {
         for (const Tap& t : taps) {
-            if (t.label.find(wanted) == std::string::npos) continue;
-            if (t.label == lastTapped_ && ++sameTapCount_ > 5) continue;  // it does nothing: try another
-            if (t.label != lastTapped_) sameTapCount_ = 0;
-            lastTapped_ = t.label;
+            if (t.label != label) continue;
             activity_ = "tapping " + t.label;
             tap(engine.input(), t.at);
             waitFrames_ = 40;
             return;
         }
+    }
+    // A screen with one thing to press (the title's "tap to start", a level page's play button
+    // drawn as a picture): press it.
+    if (world_.hasShip) return;
+    std::vector<const Tap*> unlabelled;
+    for (const Tap& t : taps)
+        if (t.label.empty() || t.label == "PLAY") unlabelled.push_back(&t);
+    const Tap* only =
+        taps.size() == 1 ? &taps.front() : (unlabelled.size() == 1 ? unlabelled.front() : nullptr);
+    if (only) {
+        activity_ = "tapping the only button";
+        tap(engine.input(), only->at);
+        waitFrames_ = 60;
     }
 }
 

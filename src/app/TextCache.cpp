@@ -1,17 +1,22 @@
 #include "app/TextCache.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <filesystem>
 
 #include "platform/Log.h"
+
+// A build that ships its font (the browser's, where the page's files are all there is) names it
+// in QUORVANE_FONT_FILE; the others ask fontconfig for the system's.
+#ifndef QUORVANE_FONT_FILE
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace app {
 
 namespace {
 constexpr const char* kDebianDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+#ifndef QUORVANE_FONT_FILE
 std::optional<std::string> askFontconfig() {
     if (!FcInit()) return std::nullopt;
     std::optional<std::string> found;
@@ -31,15 +36,20 @@ std::optional<std::string> askFontconfig() {
     FcFini();  // the lookup happens once; fontconfig's caches are not needed afterwards
     return found;
 }
+#endif
 }  // namespace
 
 std::optional<std::string> findFontFile() {
     std::error_code ignored;
+#ifdef QUORVANE_FONT_FILE
+    if (std::filesystem::is_regular_file(QUORVANE_FONT_FILE, ignored)) return std::string(QUORVANE_FONT_FILE);
+#else
     // fontconfig may answer with a font SDL2_ttf cannot read (a bitmap font): keep to TrueType.
     if (auto file = askFontconfig()) {
         const auto ext = std::filesystem::path(*file).extension().string();
         if ((ext == ".ttf" || ext == ".otf") && std::filesystem::is_regular_file(*file, ignored)) return file;
     }
+#endif
     if (std::filesystem::is_regular_file(kDebianDejaVu, ignored)) return std::string(kDebianDejaVu);
     return std::nullopt;
 }

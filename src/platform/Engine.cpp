@@ -10,6 +10,7 @@
 #include "platform/Physics.h"
 #include "platform/Quality.h"
 #include "platform/Scene.h"
+#include "platform/Threads.h"
 #include "platform/Ui.h"
 #include "platform/View.h"
 
@@ -173,9 +174,10 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneInBackground(std::string_view name) 
     }
     load->buildIndex_ = *index;
     const SceneSource* source = &scenes_.sourceAt(*index);
-    load->pending_ =
-        std::async(source->preparesInstantly() || loadsInStep ? std::launch::deferred : std::launch::async,
-                   [source] { return source->prepare(); });
+    // A build without threads (the browser) reads the scene on the main thread when it is polled.
+    const bool onThisThread = source->preparesInstantly() || loadsInStep || !kHasThreads;
+    load->pending_ = std::async(onThisThread ? std::launch::deferred : std::launch::async,
+                                [source] { return source->prepare(); });
     if (backgroundLoad_ && backgroundLoad_->pending_.valid()) backgroundLoad_->pending_.wait();
     backgroundLoad_ = load;
     pollBackgroundLoad();

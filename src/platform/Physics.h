@@ -110,9 +110,11 @@ class PhysicsWorld {
 
     /// Every collider on a layer in `mask` along the ray from `origin` in `direction` (need not be
     /// unit length) over `distance` world units, nearest first, written into `hits` (cleared
-    /// first). Colliders the ray starts in are reported at distance 0. A zero direction or a
-    /// distance of 0 or less reports only those. Returns the number of hits. Allocates nothing
-    /// once `hits` has grown to the size needed.
+    /// first). Colliders the ray starts in are reported at distance 0. A negative distance casts
+    /// backwards along `direction` (so a direction and a distance both scaled by a negative weight
+    /// look forward); a zero direction or distance reports only the colliders the ray starts in.
+    /// Distances and fractions are of the length cast. Returns the number of hits. Allocates
+    /// nothing once `hits` has grown to the size needed.
     int castRay(Vec2 origin, Vec2 direction, float distance, LayerMask mask, std::vector<RayHit>& hits);
     /// The same into a new list.
     std::vector<RayHit> castRay(Vec2 origin, Vec2 direction, float distance,

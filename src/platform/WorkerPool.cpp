@@ -2,18 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/Threads.h"
+
 namespace platform {
 
 namespace {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kHaveThreads = false;
-#else
-constexpr bool kHaveThreads = true;
-#endif
 constexpr int kChunk = 4;  // indices taken at a time: few enough to share the work out evenly
 }  // namespace
 
-WorkerPool::WorkerPool(int threads) : threads_(kHaveThreads ? std::max(threads, 1) : 1) {}
+WorkerPool::WorkerPool(int threads) : threads_(kHasThreads ? std::max(threads, 1) : 1) {}
 
 WorkerPool::~WorkerPool() {
     {
@@ -25,7 +22,7 @@ WorkerPool::~WorkerPool() {
 }
 
 int WorkerPool::available(int cap) {
-    if (!kHaveThreads) return 1;
+    if (!kHasThreads) return 1;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(cores, 1, std::max(cap, 1));
 }

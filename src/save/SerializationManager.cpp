@@ -22,6 +22,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Log.h"
 #include "platform/StaticState.h"
+#include "platform/Threads.h"
 #include "save/NrbfCodec.h"
 
 namespace game {
@@ -206,9 +207,7 @@ class Writer {
     /// False where there are no threads (the browser build without them): saves stay immediate.
     bool start() {
         if (running()) return true;
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-        return false;
-#else
+        if (!platform::kHasThreads) return false;
         stopping_ = false;
         try {
             thread_ = std::thread([this] { run(); });
@@ -218,7 +217,6 @@ class Writer {
             return false;
         }
         return true;
-#endif
     }
 
     /// Writes what is pending, then ends the thread.

@@ -33,6 +33,7 @@
 #include "platform/UiControls.h"
 #include "platform/UiRect.h"
 #include "support/TestGame.h"
+#include "support/WasmSkips.h"
 
 namespace {
 
@@ -271,6 +272,7 @@ TEST_F(DemoDrawing, AVeilOverTheWholeScreenLooksTheSameDrawnIntoWhatLiesUnderIt)
 }
 
 TEST(HeadlessRunner, WritesAScreenshotOfTheLastFrameAndRefusesBadInput) {
+    SKIP_WITHOUT_PROCESSES();
     const std::string binary = QUORVANE_BINARY;
     const std::string dir = testing::TempDir() + "quorvane-headless-" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
@@ -340,6 +342,7 @@ void expectTheLevelsOpening(const std::string& png) {
 // The first level, played for four seconds by the real executable: headless, and in a real window
 // on a virtual X display when Xvfb is there (the set-up script installs it).
 TEST(Runner, ShowsTheFirstLevelsOpeningHeadlessAndInAWindow) {
+    SKIP_WITHOUT_PROCESSES();
     const std::string dir = testing::TempDir() + "quorvane-level-" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
     const std::string run = " --data-dir " + dir + " --seed 5 --scene Level1 --frames 240 --screenshot ";

@@ -6,8 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "app/Balance.h"
 #include "app/InputLog.h"
+#include "support/WasmSkips.h"
 
 namespace {
 
@@ -40,8 +43,9 @@ std::string run(const std::string& command, int* exitCode = nullptr) {
     return output;
 }
 
+/// A new empty folder of this test process's own: test runs side by side never share one.
 fs::path freshFolder(const std::string& name) {
-    const fs::path folder = fs::path(testing::TempDir()) / name;
+    const fs::path folder = fs::path(testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
@@ -154,6 +158,7 @@ TEST(InputLog, RefusesWhatIsNotACompleteLog) {
 // The executable records the autopilot playing Level1 and plays the log back: the same result,
 // the same save files and the same last frame, byte for byte.
 TEST(Replay, ReproducesARecordedAutopilotRunExactly) {
+    SKIP_WITHOUT_PROCESSES();
     const std::string binary = QUORVANE_BINARY;
     const fs::path folder = freshFolder("quorvane-replay");
     const fs::path recorded = folder / "recorded", replayed = folder / "replayed";
@@ -195,6 +200,7 @@ TEST(Replay, ReproducesARecordedAutopilotRunExactly) {
 // A change to a game rule or to the shipped content that changes what happens fails here; after
 // a deliberate change, record them again with scripts/record-replays.
 TEST(Replay, RecordedRunsStillEndTheSameWay) {
+    SKIP_WITHOUT_PROCESSES();
     const std::string binary = QUORVANE_BINARY;
     const fs::path replays = fs::path(QUORVANE_SOURCE_DIR) / "tests/app/replays";
     int checked = 0;

@@ -13,6 +13,7 @@
 #include "platform/AudioSource.h"
 #include "platform/Scene.h"
 #include "support/TestGame.h"
+#include "support/WasmSkips.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ TEST(AudioDevice, WavEncodingKeepsTheSamples) {
 class SoundPlayback : public ::testing::Test {
   protected:
     void SetUp() override {
+        SKIP_WITHOUT_AUDIO_THREAD();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         ASSERT_TRUE(device.open()) << SDL_GetError();
         app::addSynthesizedClips(game.engine.audio());

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/WasmSkips.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -45,6 +47,7 @@ class StartUpTest : public ::testing::Test {
         dir = mkdtemp(pattern);
     }
     ~StartUpTest() override { fs::remove_all(dir); }
+    void SetUp() override { SKIP_WITHOUT_PROCESSES(); }  // each runs the game's executable
 
     const std::string binary = QUORVANE_BINARY;
     std::string dir;

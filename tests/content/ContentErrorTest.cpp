@@ -11,6 +11,7 @@
 #include "platform/ContentError.h"
 #include "platform/SceneListFile.h"
 #include "support/TestGame.h"
+#include "support/WasmSkips.h"
 
 using namespace content_test;
 using platform::ContentFolder;
@@ -176,6 +177,7 @@ TEST_F(ContentErrorTest, ContentCheckPassesOnTheGamesContent) {
 }
 
 TEST_F(ContentErrorTest, CheckContentCommandExitsNonZeroOnBadContent) {
+    SKIP_WITHOUT_PROCESSES();
     const std::string binary = QUORVANE_BINARY;
     const std::string quiet = " >/dev/null 2>&1";
     EXPECT_EQ(std::system((binary + " check-content " QUORVANE_SOURCE_DIR "/content" + quiet).c_str()), 0);

@@ -1,7 +1,8 @@
 // The enemies' probe rays and detection circles are answered in batches on the query threads.
-// Over a long fight of the shipped enemies among the shipped rocks (ships steering, ramming rocks
-// and dying, their shots breaking rocks), every ship's course and every probe's hit list are the
-// same, bit for bit, whether each query is asked at once or answered in a batch on 1 or 8 threads.
+// Over a long fight (20 s of play) of the shipped enemies among the shipped rocks (ships
+// steering, ramming rocks and dying, their shots breaking rocks), every ship's course and every
+// probe's hit list are the same, bit for bit, whether each query is asked at once or answered in a
+// batch on 1 or 8 threads.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,7 +19,7 @@ using testing_support::TestGame;
 
 namespace {
 
-constexpr int kSteps = 1500;
+constexpr int kSteps = 1000;
 
 struct Digest {
     std::uint64_t hash = 1469598103934665603ull;

@@ -17,6 +17,7 @@
 #include "shared/Health.h"
 #include "shared/PlayerShip.h"
 #include "ship/PlayerMovement.h"
+#include "support/WasmSkips.h"
 
 using namespace platform;
 using namespace game;
@@ -161,8 +162,9 @@ TEST_F(Panels, TheLastLevelsWinUnlocksAndSavesNothingAndLeadsToTheEnd) {
     std::filesystem::last_write_time(levelsFile(), writtenAt - std::chrono::hours(1));
     showWinPanel();
     EXPECT_EQ(LevelManager::levelsUnlocked(), before);
-    EXPECT_EQ(std::filesystem::last_write_time(levelsFile()), writtenAt - std::chrono::hours(1))
-        << "not written";
+    if (kCanSetFileTimes)
+        EXPECT_EQ(std::filesystem::last_write_time(levelsFile()), writtenAt - std::chrono::hours(1))
+            << "not written";
     EXPECT_FALSE(object("Level/Canvas/WinPanel/Next").isSwitchedOn());
     game.seconds(0.7);
     tap("Level/Canvas/WinPanel/End");

@@ -104,6 +104,10 @@ TEST_F(MenuScreens, ThePanelsOpenAndCloseWithAClickEach) {
             EXPECT_EQ(shows(panel), std::string(panel) == step.panel)
                 << "after " << step.button << ": " << panel;
     }
+    if (!AppInfo::canQuit()) {
+        EXPECT_FALSE(shows("Canvas/MenuPanel/Quit")) << "a browser leaves quitting to the player";
+        return;
+    }
     EXPECT_TRUE(shows("Canvas/MenuPanel/Quit")) << "a desktop build can quit";
     tap("Canvas/MenuPanel/Quit");
     EXPECT_TRUE(game.engine.quitRequested());

@@ -13,6 +13,7 @@
 
 #include "save/SerializationManager.h"
 #include "support/TestGame.h"
+#include "support/WasmSkips.h"
 
 using game::SaveValue;
 using game::SerializationManager;
@@ -55,6 +56,7 @@ std::int32_t checkWritten(std::int32_t stored, std::int32_t before, std::int32_t
 }  // namespace
 
 TEST(SaveCrashSafety, EveryFileDecodesToAWrittenValueAfterAKillAtARandomMoment) {
+    SKIP_WITHOUT_PROCESSES();
     testing_support::TestGame game;
     ASSERT_TRUE(SerializationManager::Save("coins", std::int32_t{0}));
     ASSERT_TRUE(SerializationManager::Save("high_scores", scoresFrom(0)));

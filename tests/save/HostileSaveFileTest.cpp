@@ -12,6 +12,7 @@
 #include "save/SaveBytes.h"
 #include "save/SerializationManager.h"
 #include "support/TestGame.h"
+#include "support/WasmSkips.h"
 
 using namespace save_tests;
 using game::SerializationManager;
@@ -122,6 +123,7 @@ TEST_F(HostileSaveFileTest, AStaleTemporaryLinkIsNeverWrittenThrough) {
 
 // Two games saving the same keys in one data folder at once: every save succeeds, every file is whole.
 TEST_F(HostileSaveFileTest, TwoGamesOnOneDataFolderNeverFailEachOthersSaves) {
+    SKIP_WITHOUT_PROCESSES();
     pid_t children[2];
     for (pid_t& child : children) {
         child = fork();

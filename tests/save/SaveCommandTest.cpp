@@ -11,6 +11,7 @@
 #include "save/SaveBytes.h"
 #include "save/SerializationManager.h"
 #include "support/TestGame.h"
+#include "support/WasmSkips.h"
 
 using namespace save_tests;
 using game::SaveValue;
@@ -160,6 +161,7 @@ TEST_F(SaveCommandTest, AnIntegerTooLargeIsSaidToBeOutOfRange) {
 }
 
 TEST_F(SaveCommandTest, TheExecutableDispatchesSaveCommands) {
+    SKIP_WITHOUT_PROCESSES();
     const std::string command =
         std::string(QUORVANE_BINARY) + " save set coins 120 --data-dir '" + dir + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");

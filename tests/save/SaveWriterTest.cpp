@@ -9,6 +9,7 @@
 #include "save/SaveBytes.h"
 #include "save/SerializationManager.h"
 #include "support/TestGame.h"
+#include "support/WasmSkips.h"
 
 using namespace save_tests;
 using game::SerializationManager;
@@ -31,6 +32,7 @@ class SaveWriterTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(SaveWriterTest, TheLatestValueOfEachKeyIsWrittenInTheOrderTheKeysWereSaved) {
+    SKIP_WITHOUT_THREADS();
     std::mutex seenMutex;
     std::vector<std::pair<bool, bool>> seen;  // after each write: is there a coins file, a scores file
     SerializationManager::setAfterWrite([&] {
@@ -55,6 +57,7 @@ TEST_F(SaveWriterTest, TheLatestValueOfEachKeyIsWrittenInTheOrderTheKeysWereSave
 }
 
 TEST_F(SaveWriterTest, AFailedWriteIsLoggedOnceItHappens) {
+    SKIP_WITHOUT_THREADS();
     ASSERT_TRUE(SerializationManager::Save("coins", std::int32_t{120}));
     SerializationManager::flush();
     fs::remove(file("coins"));

@@ -10,6 +10,7 @@
 
 #include "save/SaveBytes.h"
 #include "support/TestGame.h"
+#include "support/WasmSkips.h"
 
 using namespace save_tests;
 using game::SaveValue;
@@ -126,6 +127,7 @@ TEST_F(SerializationManagerTest, FailedSaveReturnsFalseLogsThePathAndKeepsTheOld
 
 // A full disk, made by a file-size limit in a child process: the write fails part way.
 TEST_F(SerializationManagerTest, SaveOnAFullDiskFailsAndKeepsTheOldFile) {
+    SKIP_WITHOUT_PROCESSES();
     ASSERT_TRUE(SerializationManager::Save("purchased_ships", std::vector<bool>{true, false}));
     const Bytes before = *readBytes(file("purchased_ships"));
     const pid_t child = fork();
