@@ -12,8 +12,8 @@
 
 namespace platform::content {
 
-const ObjectSpec* Walk::resolve(int scope, std::string_view path, std::string* twice) const {
-    const ObjectSpec* at = nullptr;
+const ObjectDef* Walk::resolve(int scope, std::string_view path, std::string* twice) const {
+    const ObjectDef* at = nullptr;
     if (scope == kSceneScope) {
         if (!sceneRoots) return nullptr;
         auto slash = path.find('/');
@@ -24,7 +24,7 @@ const ObjectSpec* Walk::resolve(int scope, std::string_view path, std::string* t
             if ((*it)->scopeId == scope) at = *it;
         if (path == ".") path = {};
     }
-    return at ? findObjectSpec(*at, path, twice) : nullptr;
+    return at ? findObjectDef(*at, path, twice) : nullptr;
 }
 
 namespace {
@@ -231,24 +231,24 @@ class FieldReader : public FieldVisitor {
         v = walk_.table.refTo(name);
     }
     /// The object a reference names ({"object": "Path"}), or nullptr for null.
-    const ObjectSpec* referenced(const Json& j, const FieldValue& src, const std::string& label) {
+    const ObjectDef* referenced(const Json& j, const FieldValue& src, const std::string& label) {
         if (j.is_null()) return nullptr;
         auto path = j.is_object() && j.size() == 1 ? j.find("object") : j.end();
         if (path == j.end() || !path->is_string())
             fail(src.origin, label, expected("{\"object\": \"Path/To/Object\"} or null", j));
         std::string twice;
-        const ObjectSpec* target = walk_.resolve(src.scope, path->get_ref<const std::string&>(), &twice);
+        const ObjectDef* target = walk_.resolve(src.scope, path->get_ref<const std::string&>(), &twice);
         if (!target) fail(src.origin, label, missingObject(path->get_ref<const std::string&>(), twice));
         return target;
     }
     void readValue(const Json& j, const FieldValue& src, const std::string& label, ObjectRef& v) {
         if (walk_.mode == Mode::Values) return;
-        const ObjectSpec* target = referenced(j, src, label);
+        const ObjectDef* target = referenced(j, src, label);
         if (walk_.mode == Mode::Refs) v = target ? ObjectRef(walk_.built.at(target)) : ObjectRef();
     }
     void readValue(const Json& j, const FieldValue& src, const std::string& label, ComponentRef& v) {
         if (walk_.mode == Mode::Values) return;
-        const ObjectSpec* target = referenced(j, src, label);
+        const ObjectDef* target = referenced(j, src, label);
         if (!target) return;
         if (walk_.mode == Mode::Check) {
             const auto& candidates = walk_.detached[target];
@@ -304,21 +304,21 @@ class FieldReader : public FieldVisitor {
 /// The fields of one component, as written (template values with their overrides laid over).
 class ComponentReader final : public FieldReader {
   public:
-    ComponentReader(Walk& walk, const ComponentSpec& spec) : FieldReader(walk), spec_(spec) {}
+    ComponentReader(Walk& walk, const ComponentDef& def) : FieldReader(walk), def_(def) {}
 
     /// Fails on a value that names no field of the component.
     void checkAllKnown() const {
-        for (const FieldValue& f : spec_.fields)
+        for (const FieldValue& f : def_.fields)
             if (std::find(known_.begin(), known_.end(), f.name) == known_.end())
-                fail(f.origin, std::string(spec_.type->name) + "." + f.name, "no such field" + knownList());
+                fail(f.origin, std::string(def_.type->name) + "." + f.name, "no such field" + knownList());
     }
 
   protected:
     const Json* find(std::string_view name, const FieldValue*& source, std::string& label) override {
-        for (const FieldValue& f : spec_.fields)
+        for (const FieldValue& f : def_.fields)
             if (f.name == name) {
                 source = &f;
-                label = std::string(spec_.type->name) + "." + f.name;
+                label = std::string(def_.type->name) + "." + f.name;
                 return &f.value;
             }
         return nullptr;
@@ -328,10 +328,10 @@ class ComponentReader final : public FieldReader {
     std::string knownList() const {
         std::string list;
         for (const std::string& k : known_) list += (list.empty() ? "" : ", ") + k;
-        return " (" + std::string(spec_.type->name) + " has " + (list.empty() ? "no fields" : list) + ")";
+        return " (" + std::string(def_.type->name) + " has " + (list.empty() ? "no fields" : list) + ")";
     }
 
-    const ComponentSpec& spec_;
+    const ComponentDef& def_;
 };
 
 /// The fields of a record value: a JSON object.
@@ -423,49 +423,49 @@ void FieldReader::readValue(const Json& j, const FieldValue& src, const std::str
 }
 
 template <class F>
-void forEachObject(const ObjectSpec& spec, Walk& walk, F&& f) {
-    walk.chain.push_back(&spec);
-    f(spec);
-    for (const ObjectSpec& child : spec.children) forEachObject(child, walk, f);
+void forEachObject(const ObjectDef& def, Walk& walk, F&& f) {
+    walk.chain.push_back(&def);
+    f(def);
+    for (const ObjectDef& child : def.children) forEachObject(child, walk, f);
     walk.chain.pop_back();
 }
 
-void makeDetached(const ObjectSpec& spec, Walk& walk) {
-    auto& list = walk.detached[&spec];
-    for (const ComponentSpec& c : spec.components) list.push_back(c.type->makeDetached());
-    for (const ObjectSpec& child : spec.children) makeDetached(child, walk);
+void makeDetached(const ObjectDef& def, Walk& walk) {
+    auto& list = walk.detached[&def];
+    for (const ComponentDef& c : def.components) list.push_back(c.type->makeDetached());
+    for (const ObjectDef& child : def.children) makeDetached(child, walk);
 }
 
 }  // namespace
 
-void checkTree(TemplateTable& table, const std::vector<ObjectSpec>* sceneRoots,
-               const ObjectSpec* templateRoot) {
+void checkTree(TemplateTable& table, const std::vector<ObjectDef>* sceneRoots,
+               const ObjectDef* templateRoot) {
     Walk walk{Mode::Check, table, &table, sceneRoots};
-    auto check = [&](const ObjectSpec& spec) {
-        const auto& instances = walk.detached.at(&spec);
-        for (std::size_t i = 0; i < spec.components.size(); ++i) {
-            ComponentReader reader(walk, spec.components[i]);
+    auto check = [&](const ObjectDef& def) {
+        const auto& instances = walk.detached.at(&def);
+        for (std::size_t i = 0; i < def.components.size(); ++i) {
+            ComponentReader reader(walk, def.components[i]);
             instances[i]->fields(reader);
             reader.checkAllKnown();
         }
     };
     if (sceneRoots) {
-        for (const ObjectSpec& root : *sceneRoots) makeDetached(root, walk);
-        for (const ObjectSpec& root : *sceneRoots) forEachObject(root, walk, check);
+        for (const ObjectDef& root : *sceneRoots) makeDetached(root, walk);
+        for (const ObjectDef& root : *sceneRoots) forEachObject(root, walk, check);
     } else {
         makeDetached(*templateRoot, walk);
         forEachObject(*templateRoot, walk, check);
     }
 }
 
-void writeFields(Walk& walk, const std::vector<const ObjectSpec*>& roots, const BuiltComponents& components) {
+void writeFields(Walk& walk, const std::vector<const ObjectDef*>& roots, const BuiltComponents& components) {
     for (Mode mode : {Mode::Values, Mode::Refs}) {
         walk.mode = mode;
-        for (const ObjectSpec* root : roots)
-            forEachObject(*root, walk, [&](const ObjectSpec& spec) {
-                const auto& made = components.at(&spec);
-                for (std::size_t i = 0; i < spec.components.size(); ++i) {
-                    ComponentReader reader(walk, spec.components[i]);
+        for (const ObjectDef* root : roots)
+            forEachObject(*root, walk, [&](const ObjectDef& def) {
+                const auto& made = components.at(&def);
+                for (std::size_t i = 0; i < def.components.size(); ++i) {
+                    ComponentReader reader(walk, def.components[i]);
                     made[i]->fields(reader);
                 }
             });

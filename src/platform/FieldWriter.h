@@ -1,5 +1,5 @@
 #pragma once
-// Writing the values of a checked spec tree (SceneTree.h) into components through their field
+// Writing the values of a checked definition tree (SceneTree.h) into components through their field
 // tables: once into detached components to check every value before anything is built, then
 // into the built components, plain values first and references once every object exists.
 #include <memory>
@@ -27,26 +27,25 @@ struct Walk {
     Mode mode;
     const TemplateTable& table;
     TemplateTable* loader = nullptr;  ///< loads the templates that fields name; check mode only
-    const std::vector<ObjectSpec>* sceneRoots = nullptr;  ///< the top level, when a scene is walked
-    std::vector<const ObjectSpec*> chain;                 ///< the current object and its ancestors
-    std::unordered_map<const ObjectSpec*, std::vector<std::unique_ptr<Component>>> detached;
-    std::unordered_map<const ObjectSpec*, SceneObject*> built;
+    const std::vector<ObjectDef>* sceneRoots = nullptr;  ///< the top level, when a scene is walked
+    std::vector<const ObjectDef*> chain;                 ///< the current object and its ancestors
+    std::unordered_map<const ObjectDef*, std::vector<std::unique_ptr<Component>>> detached;
+    std::unordered_map<const ObjectDef*, SceneObject*> built;
 
-    /// The object a value's path names, or nullptr (see findObjectSpec for `twice`).
-    const ObjectSpec* resolve(int scope, std::string_view path, std::string* twice = nullptr) const;
+    /// The object a value's path names, or nullptr (see findObjectDef for `twice`).
+    const ObjectDef* resolve(int scope, std::string_view path, std::string* twice = nullptr) const;
 };
 
-/// The components built for each spec, in the spec's order.
-using BuiltComponents = std::unordered_map<const ObjectSpec*, std::vector<Component*>>;
+/// The components built for each definition, in the definition's order.
+using BuiltComponents = std::unordered_map<const ObjectDef*, std::vector<Component*>>;
 
 /// Reads every value of a tree into detached components, so that every fault shows before any
 /// object is built: `sceneRoots` is a scene's top level, or null and `templateRoot` the one root
 /// of a template. Loads the templates that fields name into `table`. Throws ContentError.
-void checkTree(TemplateTable& table, const std::vector<ObjectSpec>* sceneRoots,
-               const ObjectSpec* templateRoot);
+void checkTree(TemplateTable& table, const std::vector<ObjectDef>* sceneRoots, const ObjectDef* templateRoot);
 
 /// Writes the values of the trees under `roots` into `components`, then their references;
-/// `walk.built` maps every spec of the build to its object.
-void writeFields(Walk& walk, const std::vector<const ObjectSpec*>& roots, const BuiltComponents& components);
+/// `walk.built` maps every definition of the build to its object.
+void writeFields(Walk& walk, const std::vector<const ObjectDef*>& roots, const BuiltComponents& components);
 
 }  // namespace platform::content

@@ -14,32 +14,32 @@ namespace content {
 
 namespace {
 
-/// Builds objects from a checked tree: fills each object from its spec, children included, then
+/// Builds objects from a checked tree: fills each object from its definition, children included, then
 /// writes the values and the references once every object of the build exists.
 class TreeBuilder {
   public:
-    TreeBuilder(const TemplateTable& table, const std::vector<ObjectSpec>* sceneRoots)
+    TreeBuilder(const TemplateTable& table, const std::vector<ObjectDef>* sceneRoots)
         : walk_{Mode::Values, table, nullptr, sceneRoots} {}
 
-    void fill(SceneObject& object, const ObjectSpec& spec) {
-        object.name = spec.name;
-        object.tag = spec.tag;
-        object.setLayer(spec.layer);
-        object.setActive(spec.active);
-        object.localPosition = spec.position;
-        object.setLocalRotation(spec.rotation);
-        object.localScale = spec.scale;
-        walk_.built[&spec] = &object;
-        auto& made = components_[&spec];
-        for (const ComponentSpec& c : spec.components) {
+    void fill(SceneObject& object, const ObjectDef& def) {
+        object.name = def.name;
+        object.tag = def.tag;
+        object.setLayer(def.layer);
+        object.setActive(def.active);
+        object.localPosition = def.position;
+        object.setLocalRotation(def.rotation);
+        object.localScale = def.scale;
+        walk_.built[&def] = &object;
+        auto& made = components_[&def];
+        for (const ComponentDef& c : def.components) {
             Component& component = c.type->create(object);
             if (c.enabled) component.setEnabled(*c.enabled);
             made.push_back(&component);
         }
-        for (const ObjectSpec& child : spec.children) fill(object.createChild(child.name), child);
+        for (const ObjectDef& child : def.children) fill(object.createChild(child.name), child);
     }
 
-    void applyFields(const std::vector<const ObjectSpec*>& roots) { writeFields(walk_, roots, components_); }
+    void applyFields(const std::vector<const ObjectDef*>& roots) { writeFields(walk_, roots, components_); }
 
   private:
     Walk walk_;
@@ -48,15 +48,15 @@ class TreeBuilder {
 
 class FileSceneBlueprint final : public SceneBlueprint {
   public:
-    FileSceneBlueprint(std::shared_ptr<TemplateTable> table, std::vector<ObjectSpec> roots, float physicsStep)
+    FileSceneBlueprint(std::shared_ptr<TemplateTable> table, std::vector<ObjectDef> roots, float physicsStep)
         : table_(std::move(table)), roots_(std::move(roots)), physicsStep_(physicsStep) {}
 
     void build(Scene& scene) const override {
         // Every scene sets the step it runs at, so one scene's choice never carries into the next.
         scene.engine().time().fixedDeltaTime = physicsStep_;
         TreeBuilder builder(*table_, &roots_);
-        std::vector<const ObjectSpec*> tops;
-        for (const ObjectSpec& root : roots_) {
+        std::vector<const ObjectDef*> tops;
+        for (const ObjectDef& root : roots_) {
             builder.fill(scene.createObject(root.name), root);
             tops.push_back(&root);
         }
@@ -65,7 +65,7 @@ class FileSceneBlueprint final : public SceneBlueprint {
 
   private:
     std::shared_ptr<TemplateTable> table_;
-    std::vector<ObjectSpec> roots_;
+    std::vector<ObjectDef> roots_;
     float physicsStep_;
 };
 
@@ -152,7 +152,7 @@ std::shared_ptr<const SceneBlueprint> FileSceneSource::prepare() const {
     }
 
     auto table = std::make_shared<TemplateTable>(folder_);
-    std::vector<ObjectSpec> roots;
+    std::vector<ObjectDef> roots;
     if (auto objects = file.find("objects"); objects != file.end())
         roots = readSceneObjects(*table, *objects, shownName, objectBudget);
     checkTree(*table, &roots, nullptr);

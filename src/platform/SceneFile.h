@@ -11,7 +11,7 @@
 // placement of a template: {"template": "ships/Falcon", ...object keys..., "overrides":
 // {"Child/Path": {"ComponentType": {"<field>": value}, ...}}}. docs/scene-files.md is the guide.
 //
-// Reading happens in passes: a file is read into a tree of specs, templates copied in with their
+// Reading happens in passes: a file is read into a tree of definitions, templates copied in with their
 // overrides (SceneReader.h), and every value is checked against the component field tables
 // (FieldWriter.h), all without touching the engine, so it can run on a worker thread; the checked
 // tree then builds objects on the main thread, references resolved once every object of the build

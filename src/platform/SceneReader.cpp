@@ -26,7 +26,7 @@ class FileParser {
 
     /// Parses an object or a template placement under `parentPath`. `defaultName` stands in for a
     /// missing name (the root of a template file); empty means the name is required.
-    void parseObject(const Json& j, const std::string& parentPath, ObjectSpec& out,
+    void parseObject(const Json& j, const std::string& parentPath, ObjectDef& out,
                      const std::string& defaultName = {}) {
         Origin at{file_, parentPath};
         if (!j.is_object()) fail(at, expected("an object", j));
@@ -54,7 +54,7 @@ class FileParser {
 
   private:
     /// Sets one of an object's own properties; false when `key` is not one.
-    bool applyProperty(const std::string& key, const Json& value, const std::string& path, ObjectSpec& out) {
+    bool applyProperty(const std::string& key, const Json& value, const std::string& path, ObjectDef& out) {
         Origin at{file_, path};
         if (key == "name") {
             // Paths join names with '/', so a name cannot hold one.
@@ -91,13 +91,13 @@ class FileParser {
         return true;
     }
 
-    void appendComponents(const Json& list, const std::string& path, ObjectSpec& out) {
+    void appendComponents(const Json& list, const std::string& path, ObjectDef& out) {
         if (!list.is_array()) fail(Origin{file_, path}, "components", expected("a list", list));
         for (const Json& c : list) out.components.push_back(parseComponent(c, path));
     }
 
     /// Appends children to the object at `path`, `belowPlacement` levels below the object being parsed.
-    void appendChildren(const Json& list, const std::string& path, ObjectSpec& out, int belowPlacement = 0) {
+    void appendChildren(const Json& list, const std::string& path, ObjectDef& out, int belowPlacement = 0) {
         if (!list.is_array()) fail(Origin{file_, path}, "children", expected("a list", list));
         const int parentDepth = depth_;
         depth_ += belowPlacement + 1;
@@ -122,41 +122,41 @@ class FileParser {
         return *entry;
     }
 
-    ComponentSpec parseComponent(const Json& j, const std::string& path) {
+    ComponentDef parseComponent(const Json& j, const std::string& path) {
         Origin at{file_, path};
         if (!j.is_object()) fail(at, "components", expected("an object with a \"type\"", j));
         auto type = j.find("type");
         if (type == j.end() || !type->is_string()) fail(at, "a component needs a \"type\"");
-        ComponentSpec spec;
-        spec.type = &componentType(type->get<std::string>(), at);
-        setComponentValues(j, path, spec, {"type"});
-        return spec;
+        ComponentDef def;
+        def.type = &componentType(type->get<std::string>(), at);
+        setComponentValues(j, path, def, {"type"});
+        return def;
     }
 
     /// Records a component's field values (replacing earlier ones of the same name) and its
     /// "enabled" flag; keys in `skip` are not fields.
-    void setComponentValues(const Json& j, const std::string& path, ComponentSpec& spec,
+    void setComponentValues(const Json& j, const std::string& path, ComponentDef& def,
                             std::initializer_list<std::string_view> skip) {
         Origin at{file_, path};
         for (const auto& [key, value] : j.items()) {
             if (std::find(skip.begin(), skip.end(), key) != skip.end()) continue;
             if (key == "enabled") {
                 if (!value.is_boolean())
-                    fail(at, std::string(spec.type->name) + ".enabled", expected("true or false", value));
-                spec.enabled = value.get<bool>();
+                    fail(at, std::string(def.type->name) + ".enabled", expected("true or false", value));
+                def.enabled = value.get<bool>();
                 continue;
             }
             FieldValue field{key, value, fileScope_, at};
-            auto same = std::find_if(spec.fields.begin(), spec.fields.end(),
+            auto same = std::find_if(def.fields.begin(), def.fields.end(),
                                      [&field](const FieldValue& f) { return f.name == field.name; });
-            if (same != spec.fields.end())
+            if (same != def.fields.end())
                 *same = std::move(field);
             else
-                spec.fields.push_back(std::move(field));
+                def.fields.push_back(std::move(field));
         }
     }
 
-    void parsePlacement(const Json& j, const std::string& parentPath, ObjectSpec& out) {
+    void parsePlacement(const Json& j, const std::string& parentPath, ObjectDef& out) {
         Origin at{file_, parentPath};
         const Json& name = j["template"];
         if (!name.is_string() || !isContentName(name.get_ref<const std::string&>()))
@@ -166,7 +166,7 @@ class FileParser {
             fail(at, "template " + shown(name) + " placed here nests objects deeper than " +
                          std::to_string(kMaxObjectDepth) + " levels");
         countObjects(source.objectCount(), at);
-        out = source.spec();
+        out = source.def();
         shiftScopes(out, nextScope_);
         nextScope_ += source.scopeCount();
 
@@ -187,13 +187,13 @@ class FileParser {
         if (auto overrides = j.find("overrides"); overrides != j.end()) applyOverrides(*overrides, path, out);
     }
 
-    void applyOverrides(const Json& overrides, const std::string& path, ObjectSpec& placed) {
+    void applyOverrides(const Json& overrides, const std::string& path, ObjectDef& placed) {
         Origin at{file_, path};
         if (!overrides.is_object())
             fail(at, "overrides", expected("an object of \"Child/Path\": {...} entries", overrides));
         for (const auto& [targetPath, body] : overrides.items()) {
             std::string twice;
-            ObjectSpec* target = findInside(placed, targetPath, twice);
+            ObjectDef* target = findInside(placed, targetPath, twice);
             if (!target) fail(at, "overrides", missingObject(targetPath, twice) + " in the template");
             const std::string objectPath =
                 targetPath.empty() || targetPath == "." ? path : path + "/" + targetPath;
@@ -214,19 +214,19 @@ class FileParser {
     }
 
     void overrideComponent(const std::string& typeName, const Json& values, const std::string& objectPath,
-                           ObjectSpec& target) {
+                           ObjectDef& target) {
         Origin at{file_, objectPath};
         const ComponentTypes::Entry& type = componentType(typeName, at);
         auto it = std::find_if(target.components.begin(), target.components.end(),
-                               [&](const ComponentSpec& c) { return c.type == &type; });
+                               [&](const ComponentDef& c) { return c.type == &type; });
         if (it == target.components.end()) fail(at, "overrides", "no " + typeName + " component to override");
         if (!values.is_object()) fail(at, typeName, expected("an object of field values", values));
         setComponentValues(values, objectPath, *it, {});
     }
 
     /// The object at `path` inside a placed template ("" or "." is its root).
-    static ObjectSpec* findInside(ObjectSpec& root, std::string_view path, std::string& twice) {
-        return const_cast<ObjectSpec*>(findObjectSpec(root, path, &twice));
+    static ObjectDef* findInside(ObjectDef& root, std::string_view path, std::string& twice) {
+        return const_cast<ObjectDef*>(findObjectDef(root, path, &twice));
     }
 
     static int pathDepth(std::string_view path) {
@@ -234,12 +234,12 @@ class FileParser {
         return 1 + static_cast<int>(std::count(path.begin(), path.end(), '/'));
     }
 
-    static void shiftScopes(ObjectSpec& spec, int offset) {
-        if (spec.scopeId != kSceneScope) spec.scopeId += offset;
-        for (ComponentSpec& c : spec.components)
+    static void shiftScopes(ObjectDef& def, int offset) {
+        if (def.scopeId != kSceneScope) def.scopeId += offset;
+        for (ComponentDef& c : def.components)
             for (FieldValue& f : c.fields)
                 if (f.scope != kSceneScope) f.scope += offset;
-        for (ObjectSpec& child : spec.children) shiftScopes(child, offset);
+        for (ObjectDef& child : def.children) shiftScopes(child, offset);
     }
 
     TemplateTable& table_;
@@ -251,18 +251,18 @@ class FileParser {
     int depth_ = 1;  ///< of the object being parsed; a file's top level is 1
 };
 
-int heightOf(const ObjectSpec& spec) {
+int heightOf(const ObjectDef& def) {
     int below = 0;
-    for (const ObjectSpec& child : spec.children) below = std::max(below, heightOf(child));
+    for (const ObjectDef& child : def.children) below = std::max(below, heightOf(child));
     return below + 1;
 }
 
-void renumberScope(ObjectSpec& spec, int from, int to) {
-    if (spec.scopeId == from) spec.scopeId = to;
-    for (ComponentSpec& c : spec.components)
+void renumberScope(ObjectDef& def, int from, int to) {
+    if (def.scopeId == from) def.scopeId = to;
+    for (ComponentDef& c : def.components)
         for (FieldValue& f : c.fields)
             if (f.scope == from) f.scope = to;
-    for (ObjectSpec& child : spec.children) renumberScope(child, from, to);
+    for (ObjectDef& child : def.children) renumberScope(child, from, to);
 }
 
 }  // namespace
@@ -281,7 +281,7 @@ const FileTemplate& TemplateTable::load(const std::string& name, const Origin& a
 
     parsing_.insert(name);
     FileParser parser(*this, path.string(), 0, 1, kMaxObjectBudget);
-    ObjectSpec root;
+    ObjectDef root;
     parser.parseObject(readJsonFile(path, path.string()), "", root, path.stem().string());
     // The root of a template file is the start of its own paths, also when the file itself
     // places another template (a variant).
@@ -294,7 +294,7 @@ const FileTemplate& TemplateTable::load(const std::string& name, const Origin& a
         std::make_unique<FileTemplate>(name, std::move(root), parser.scopeCount(), size, weak_from_this());
     const FileTemplate& loaded = *made;
     templates_.emplace(name, std::move(made));
-    checkTree(*this, nullptr, &loaded.spec());
+    checkTree(*this, nullptr, &loaded.def());
     return loaded;
 }
 
@@ -309,10 +309,10 @@ TemplateRef TemplateTable::refTo(const std::string& name) const {
     return TemplateRef(shared_from_this(), it->second.get());
 }
 
-std::vector<ObjectSpec> readSceneObjects(TemplateTable& table, const Json& objects,
-                                         const std::string& shownName, long long objectBudget) {
+std::vector<ObjectDef> readSceneObjects(TemplateTable& table, const Json& objects,
+                                        const std::string& shownName, long long objectBudget) {
     FileParser parser(table, shownName, kSceneScope, 0, objectBudget);
-    std::vector<ObjectSpec> roots;
+    std::vector<ObjectDef> roots;
     if (!objects.is_array()) fail(Origin{parser.file(), ""}, "objects", expected("a list", objects));
     for (const Json& object : objects) parser.parseObject(object, "", roots.emplace_back());
     return roots;

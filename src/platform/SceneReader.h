@@ -1,5 +1,5 @@
 #pragma once
-// Reading scene and template files into checked spec trees (SceneTree.h): objects, their
+// Reading scene and template files into checked definition trees (SceneTree.h): objects, their
 // components' values as written, template placements copied in with their overrides laid over.
 // A template is read once per read of a scene, and checked (FieldWriter.h) as soon as it is read.
 #include <map>
@@ -26,7 +26,7 @@ class FileTemplate final : public Template {
         long long objects = 1;
     };
 
-    FileTemplate(std::string fileName, ObjectSpec root, int scopeCount, Size size,
+    FileTemplate(std::string fileName, ObjectDef root, int scopeCount, Size size,
                  std::weak_ptr<const TemplateTable> table)
         : Template(root.name),
           fileName_(std::move(fileName)),
@@ -37,7 +37,7 @@ class FileTemplate final : public Template {
 
     void build(SceneObject& root) const override;
     const std::string& fileName() const { return fileName_; }
-    const ObjectSpec& spec() const { return root_; }
+    const ObjectDef& def() const { return root_; }
     /// How many placement scopes the tree holds (its own root is scope 0).
     int scopeCount() const { return scopeCount_; }
     int height() const { return size_.height; }
@@ -45,7 +45,7 @@ class FileTemplate final : public Template {
 
   private:
     std::string fileName_;
-    ObjectSpec root_;
+    ObjectDef root_;
     int scopeCount_;
     Size size_;
     std::weak_ptr<const TemplateTable> table_;
@@ -86,9 +86,9 @@ class TemplateTable : public std::enable_shared_from_this<TemplateTable> {
 };
 
 /// Reads the "objects" list of a scene file (shown in messages as `shownName`) into its top-level
-/// specs, loading the templates they place into `table`. Throws ContentError, also when the scene
+/// definitions, loading the templates they place into `table`. Throws ContentError, also when the scene
 /// holds more than `objectBudget` objects once its templates are placed.
-std::vector<ObjectSpec> readSceneObjects(TemplateTable& table, const Json& objects,
-                                         const std::string& shownName, long long objectBudget);
+std::vector<ObjectDef> readSceneObjects(TemplateTable& table, const Json& objects,
+                                        const std::string& shownName, long long objectBudget);
 
 }  // namespace platform::content

@@ -104,10 +104,9 @@ bool readVector(const Json& j, std::size_t minSize, std::size_t maxSize, float* 
     return true;
 }
 
-const ObjectSpec* findNamed(const std::vector<ObjectSpec>& objects, std::string_view name,
-                            std::string* twice) {
-    const ObjectSpec* found = nullptr;
-    for (const ObjectSpec& object : objects)
+const ObjectDef* findNamed(const std::vector<ObjectDef>& objects, std::string_view name, std::string* twice) {
+    const ObjectDef* found = nullptr;
+    for (const ObjectDef& object : objects)
         if (object.name == name) {
             if (found) {
                 if (twice) *twice = name;
@@ -118,8 +117,8 @@ const ObjectSpec* findNamed(const std::vector<ObjectSpec>& objects, std::string_
     return found;
 }
 
-const ObjectSpec* findObjectSpec(const ObjectSpec& root, std::string_view path, std::string* twice) {
-    const ObjectSpec* at = &root;
+const ObjectDef* findObjectDef(const ObjectDef& root, std::string_view path, std::string* twice) {
+    const ObjectDef* at = &root;
     if (path == ".") path = {};
     while (at && !path.empty()) {
         auto slash = path.find('/');

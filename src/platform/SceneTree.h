@@ -1,7 +1,7 @@
 #pragma once
 // The checked form of a scene or template file, shared by the passes that read it
 // (SceneReader.h), write its values into components (FieldWriter.h) and build it (SceneFile.h):
-// a tree of object specs with templates already expanded, each value kept as written with the
+// a tree of object definitions with templates already expanded, each value kept as written with the
 // place it was written, for messages. docs/scene-file-passes.md describes the passes.
 #include <filesystem>
 #include <memory>
@@ -50,13 +50,13 @@ struct FieldValue {
     Origin origin;
 };
 
-struct ComponentSpec {
+struct ComponentDef {
     const ComponentTypes::Entry* type = nullptr;
     std::optional<bool> enabled;
     std::vector<FieldValue> fields;
 };
 
-struct ObjectSpec {
+struct ObjectDef {
     std::string name;
     std::string tag;
     int layer = 0;
@@ -64,17 +64,16 @@ struct ObjectSpec {
     Vec3 position{0.0f};
     Quat rotation = identityRotation();
     Vec3 scale{1.0f};
-    std::vector<ComponentSpec> components;
-    std::vector<ObjectSpec> children;
+    std::vector<ComponentDef> components;
+    std::vector<ObjectDef> children;
     int scopeId = kSceneScope;  ///< set on the root of each template copy: its values' paths start here
 };
 
 /// The object at `path` ("A/B", "." or empty for `root` itself) below `root`, or nullptr; also
 /// nullptr when two objects on the way share a name, which is then put in `twice`.
-const ObjectSpec* findObjectSpec(const ObjectSpec& root, std::string_view path, std::string* twice = nullptr);
+const ObjectDef* findObjectDef(const ObjectDef& root, std::string_view path, std::string* twice = nullptr);
 /// The one object named `name` in `objects`, or nullptr (with `name` put in `twice` when it is two).
-const ObjectSpec* findNamed(const std::vector<ObjectSpec>& objects, std::string_view name,
-                            std::string* twice);
+const ObjectDef* findNamed(const std::vector<ObjectDef>& objects, std::string_view name, std::string* twice);
 /// The problem when `path` finds no object: none there, or two of one name on the way.
 std::string missingObject(std::string_view path, const std::string& twice);
 

@@ -75,8 +75,8 @@ TEST_F(ContentErrorTest, EachFaultStopsTheLoadWithOneMessageNamingFileObjectAndF
         {"SlashInName", "Ship: name: expected a non-empty name without '/', got \"Left/Gun\""},
         {"BadEnum", "E: Everything.mood: expected one of \"Calm\", \"Angry\", got \"Sleepy\""},
         {"BadPhysicsStep", "physicsStep: expected seconds, more than 0 and at most 0.1, got 0"},
-        {"MissingData", "Shelf: Catalogue.featured: data file \"specs/Nope\" not found (no file " + kBroken +
-                            "/data/specs/Nope.json)"},
+        {"MissingData", "Shelf: Catalogue.featured: data file \"cards/Nope\" not found (no file " + kBroken +
+                            "/data/cards/Nope.json)"},
     };
     for (const ErrorCase& c : cases)
         EXPECT_EQ(errorOf(c.scene), sceneFile(c.scene) + ": " + c.message) << c.scene;
@@ -87,7 +87,7 @@ TEST_F(ContentErrorTest, FaultsInsideTemplatesNameTheTemplateFile) {
     EXPECT_EQ(errorOf("UsesBrokenTemplate"),
               templates + "ships/Broken.json: Broken/Gun: Gun.fireRate: expected a number, got [1]");
     EXPECT_EQ(errorOf("BadData"),
-              kBroken + "/data/specs/Bad.json: Bad.titel: no such field (the record has rank, title, hull)");
+              kBroken + "/data/cards/Bad.json: Bad.titel: no such field (the record has rank, title, hull)");
     EXPECT_EQ(errorOf("PlacementLoop"),
               templates + "Loop.json: Loop: template \"Loop\" places itself, directly or through others");
 }

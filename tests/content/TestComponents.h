@@ -137,7 +137,7 @@ class RefProbe : public Component {
 };
 
 /// A plain record kept in a data file of its own (as ship records are).
-struct Specs {
+struct Card {
     int rank = 0;
     std::string title;
     TemplateRef hull;
@@ -148,8 +148,8 @@ struct Specs {
 class Catalogue : public Component {
   public:
     QUORVANE_COMPONENT(Catalogue)
-    std::vector<DataRef<Specs>> entries;
-    DataRef<Specs> featured;
+    std::vector<DataRef<Card>> entries;
+    DataRef<Card> featured;
     void fields(FieldVisitor& f) override { f("entries", entries)("featured", featured); }
 };
 
