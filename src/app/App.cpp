@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,7 @@
 #include "platform/Scene.h"
 #include "platform/SceneListFile.h"
 #include "platform/SceneObject.h"
+#include "platform/Threads.h"
 #include "platform/Ui.h"
 #include "platform/UiControls.h"
 #include "save/PurchaseShipsManager.h"
@@ -204,6 +206,9 @@ class Game {
   private:
     bool setUpScenes();
     bool openCanvas();
+    /// Starts looking for the UI font when anything will be drawn: on a worker thread, while the
+    /// first scene loads, for fontconfig reads its whole configuration first.
+    void startFontSearch();
     void openText();
     void openSound();
     void updateScreenSize();
@@ -243,6 +248,7 @@ class Game {
     SdlSession sdl_;
     platform::Engine engine_;
     std::unique_ptr<Canvas> canvas_;
+    std::future<std::optional<std::string>> fontFile_;
     std::unique_ptr<TextCache> text_;
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<SoundPlayer> sound_;
@@ -304,11 +310,12 @@ int Game::run() {
         return 1;
     }
     if (!openCanvas()) return 1;
-    openText();
+    startFontSearch();
     if (!options_.headless) openSound();
     input_ = std::make_unique<InputMapper>(engine_);
     updateScreenSize();
     if (!setUpScenes()) return 1;
+    openText();
     drawer_ = std::make_unique<Drawer>(*canvas_, text_.get());
     loop();
 #ifdef __EMSCRIPTEN__
@@ -432,13 +439,20 @@ bool Game::openCanvas() {
     return canvas_ != nullptr;
 }
 
-void Game::openText() {
+void Game::startFontSearch() {
+    // Headless, only a screenshot is ever drawn.
+    if (options_.headless && !options_.screenshot) return;
     if (!sdl_.hasText()) {
         platform::Log::warning(std::string("Text is not drawn: SDL2_ttf did not start (") + TTF_GetError() +
                                ")");
         return;
     }
-    if (auto font = findFontFile()) {
+    fontFile_ = std::async(platform::kHasThreads ? std::launch::async : std::launch::deferred, findFontFile);
+}
+
+void Game::openText() {
+    if (!fontFile_.valid()) return;
+    if (auto font = fontFile_.get()) {
         text_ = std::make_unique<TextCache>(canvas_->renderer(), *font);
     } else {
         platform::Log::warning("Text is not drawn: no font found (install fonts-dejavu-core)");
