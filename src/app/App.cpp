@@ -222,6 +222,9 @@ class Game {
     void setSuspended(bool suspended);
     /// Lets go of everything held and, once the game has run, tells the scene the player is away.
     void letGoAndPause();
+    /// A headless run draws only the frame it writes as a screenshot; without one it needs no canvas,
+    /// no font and no drawer at all.
+    bool drawsFrames() const { return !options_.headless || options_.screenshot.has_value(); }
     bool frameLimitReached() const { return options_.frames && framesRun_ >= *options_.frames; }
     int lastFrameNumber() const;
     void writeScreenshot();
@@ -316,7 +319,7 @@ int Game::run() {
     updateScreenSize();
     if (!setUpScenes()) return 1;
     openText();
-    drawer_ = std::make_unique<Drawer>(*canvas_, text_.get());
+    if (canvas_) drawer_ = std::make_unique<Drawer>(*canvas_, text_.get());
     loop();
 #ifdef __EMSCRIPTEN__
     return 0;  // the page calls the frames from here on
@@ -425,6 +428,7 @@ bool Game::setUpScenes() {
 }
 
 bool Game::openCanvas() {
+    if (!drawsFrames()) return true;
     std::string error;
     const int startWidth = options_.width.value_or(kStartWidth);
     const int startHeight = options_.height.value_or(kStartHeight);
@@ -440,8 +444,7 @@ bool Game::openCanvas() {
 }
 
 void Game::startFontSearch() {
-    // Headless, only a screenshot is ever drawn.
-    if (options_.headless && !options_.screenshot) return;
+    if (!drawsFrames()) return;
     if (!sdl_.hasText()) {
         platform::Log::warning(std::string("Text is not drawn: SDL2_ttf did not start (") + TTF_GetError() +
                                ")");
@@ -468,7 +471,11 @@ void Game::openSound() {
 }
 
 void Game::updateScreenSize() {
-    input_->setScreen(canvas_->width(), canvas_->height(), canvas_->pixelsPerWindowUnit());
+    if (canvas_)
+        input_->setScreen(canvas_->width(), canvas_->height(), canvas_->pixelsPerWindowUnit());
+    else  // the size the offscreen canvas would have
+        input_->setScreen(options_.width.value_or(kStartWidth), options_.height.value_or(kStartHeight),
+                          Vec2(1.0f));
 }
 
 void Game::loop() {
@@ -500,7 +507,7 @@ void Game::frame() {
         const bool last = framesRun_ == lastFrameNumber();
         if (!options_.headless || (last && options_.screenshot)) drawer_->draw(engine_);
         if (last) writeScreenshot();
-        canvas_->present();
+        if (canvas_) canvas_->present();
         if (engine_.activeSceneName() != shownScene_) reportScene();
         if (frameLimitReached() || engine_.quitRequested()) running_ = false;
     }
