@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "LevelScene.h"
+#include "level/LevelScene.h"
 #include "platform/Random.h"
 #include "shared/Health.h"
 #include "shared/PlayerShip.h"
