@@ -24,6 +24,23 @@ platform::ContentFolder shippedContent() {
     return folder;
 }
 
+/// Reading and checking Level1's files alone: the scene, the level layout and every template.
+void BM_ReadLevel1(benchmark::State& state) {
+    const platform::ContentFolder folder = shippedContent();
+    testing_support::TestGame game;
+    platform::loadSceneList(folder, game.engine.scenes());  // the layer names
+    const platform::FileSceneSource source(folder, "Level1");
+    long long allocations = 0;
+    for (auto _ : state) {
+        const long long before = testing_support::allocationCount();
+        benchmark::DoNotOptimize(source.prepare());
+        allocations += testing_support::allocationCount() - before;
+    }
+    state.counters["allocs/iter"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ReadLevel1)->Unit(benchmark::kMillisecond);
+
 void BM_StartLevel1(benchmark::State& state) {
     const platform::ContentFolder folder = shippedContent();
     long long allocations = 0;
