@@ -2,6 +2,7 @@
 
 #include "level/PanelFlow.h"
 #include "menus/Fader.h"
+#include "platform/Collider.h"
 #include "platform/Rigidbody.h"
 #include "platform/SceneObject.h"
 #include "save/LevelManager.h"
@@ -26,6 +27,9 @@ void WinPanel::onCreate() {
     if (player) {
         if (auto* body = player->getComponent<platform::Rigidbody>()) body->setVelocity(platform::Vec2(0.0f));
         if (auto* movement = player->getComponent<PlayerMovement>()) movement->setEnabled(false);
+        // The ship leaves the fight: a shot still in flight or a blast can no longer reach it, so a
+        // won level never turns into a lost one under the win panel.
+        if (auto* box = player->getComponent<platform::BoxCollider>()) box->setEnabled(false);
     }
     playSound("win");
     winPanelCG = object().getComponent<platform::PanelGroup>();

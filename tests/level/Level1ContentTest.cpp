@@ -2,36 +2,24 @@
 // dialogue into its waves, with the ship flying and firing.
 #include <gtest/gtest.h>
 
-#include "game/GameComponents.h"
+#include "level/LevelScene.h"
 #include "level/SpawnPlayer.h"
 #include "level/WaveSystem.h"
 #include "platform/Input.h"
-#include "platform/SceneListFile.h"
 #include "platform/Ui.h"
 #include "platform/UiControls.h"
 #include "save/CoinManager.h"
 #include "ship/PlayerMovement.h"
 #include "ship/ProjectilePool.h"
 #include "ship/Shoot.h"
-#include "support/TestGame.h"
 
 using namespace platform;
 using namespace game;
-using testing_support::TestGame;
 
 namespace {
 
-struct Level1 : ::testing::Test {
-    TestGame game;
-    void SetUp() override {
-        registerEngineComponents(ComponentTypes::global());
-        registerGameComponents(ComponentTypes::global());
-        ContentFolder folder;
-        folder.root = std::filesystem::path(QUORVANE_SOURCE_DIR) / "content";
-        loadSceneList(folder, game.engine.scenes());
-        ASSERT_TRUE(game.engine.loadSceneNow("Level1")) << game.engine.lastLoadError().value_or("");
-        game.frames(1);
-    }
+struct Level1 : ::testing::Test, level_test::LevelScene {
+    void SetUp() override { open("Level1"); }
     Text& label(const char* path) { return *game.scene().find(path)->getComponent<Text>(); }
 };
 

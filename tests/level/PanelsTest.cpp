@@ -17,6 +17,7 @@
 #include "shared/Health.h"
 #include "shared/PlayerShip.h"
 #include "ship/PlayerMovement.h"
+#include "ship/ProjectilePool.h"
 #include "support/WasmSkips.h"
 
 using namespace platform;
@@ -152,6 +153,20 @@ TEST_F(Panels, WinningStopsTheShipSilencesTheMusicAndUnlocksTheNextLevel) {
     game.seconds(0.7);
     EXPECT_EQ(get<PanelGroup>("Level/Canvas/WinPanel").alpha, 1.0f);
     EXPECT_FALSE(object("Level/Canvas/WinPanel/End").isSwitchedOn()) << "a next level, not the end";
+}
+
+TEST_F(Panels, AWonLevelStaysWonWhenAShotStillInFlightReachesTheShip) {
+    play();
+    SceneObject& ship = *PlayerShip::current;
+    ship.getComponent<Health>()->hp = 10;  // one more hit ends it
+    showWinPanel();
+    const int hp = ship.getComponent<Health>()->GetHP();
+    // An enemy's last shot, fired from just below the ship straight at it.
+    ASSERT_TRUE(ProjectilePool::GetProjectile(ship.position() - Vec3(0.0f, 2.0f, 0.0f), Quat(1, 0, 0, 0)));
+    game.seconds(1.0);
+    EXPECT_EQ(ship.getComponent<Health>()->GetHP(), hp);
+    EXPECT_FALSE(object("Level/Canvas/LosePanel").isSwitchedOn()) << "no lose panel over the win panel";
+    EXPECT_TRUE(object("Level/Canvas/WinPanel").isSwitchedOn());
 }
 
 TEST_F(Panels, TheLastLevelsWinUnlocksAndSavesNothingAndLeadsToTheEnd) {

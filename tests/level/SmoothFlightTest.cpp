@@ -3,26 +3,19 @@
 // keeps it steady on screen.
 #include <gtest/gtest.h>
 
-#include "game/GameComponents.h"
+#include "level/LevelScene.h"
 #include "level/SpawnPlayer.h"
 #include "platform/FollowCamera.h"
 #include "platform/Rendering.h"
-#include "platform/SceneListFile.h"
 #include "ship/PlayerMovement.h"
-#include "support/TestGame.h"
 
 using namespace platform;
 using namespace game;
-using testing_support::TestGame;
 
 TEST(SmoothFlight, TheFlyingShipIsDrawnFurtherOnEveryFrameAndStaysSteadyUnderTheCamera) {
-    TestGame game;
-    registerEngineComponents(ComponentTypes::global());
-    registerGameComponents(ComponentTypes::global());
-    ContentFolder folder;
-    folder.root = std::filesystem::path(QUORVANE_SOURCE_DIR) / "content";
-    loadSceneList(folder, game.engine.scenes());
-    ASSERT_TRUE(game.engine.loadSceneNow("Level1")) << game.engine.lastLoadError().value_or("");
+    level_test::LevelScene level;
+    level.open("Level1");
+    testing_support::TestGame& game = level.game;
     game.seconds(10.0);  // past the dialogue, which holds the ship
     ASSERT_TRUE(SpawnPlayer::player);
     ASSERT_TRUE(SpawnPlayer::player->getComponent<PlayerMovement>()->can_move);
