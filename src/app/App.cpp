@@ -384,7 +384,7 @@ void Game::finish() {
     if (autopilot_ && !options_.report)
         std::fprintf(stderr, "quorvane: the autopilot %s after %d frames\n",
                      engine_.activeSceneName() == "End" ? "reached the End scene"
-                                                         : ("stopped in " + engine_.activeSceneName()).c_str(),
+                                                        : ("stopped in " + engine_.activeSceneName()).c_str(),
                      framesRun_);
     if (options_.replay && !options_.dataDir)
         std::fprintf(stderr, "quorvane: the replay's save files are in %s\n", dataFolder_.c_str());

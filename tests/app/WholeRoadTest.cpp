@@ -163,7 +163,7 @@ std::string run(const std::string& command, int& status) {
 // the second ship bought on the way, and home. The road ends for any seed: every screen leads on
 // within seconds, a lost level is played again, a level that somehow never ends is replayed after
 // 20 minutes, and the pilot wins each level in most tries. Over seeds 1 to 40 it took 22,000 to
-// 54,000 frames (5 to 13 s in the ci build); the budget leaves room for several replays more.
+// 37,000 frames (5 to 10 s in the ci build); the budget leaves room for many replays more.
 TEST(WholeRoad, FromAnEmptyDataFolderToTheEndWithEveryLevelUnlockedAndTheSecondShipBought) {
     SKIP_WITHOUT_PROCESSES();
 #if defined(__has_feature)
