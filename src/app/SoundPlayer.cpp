@@ -10,8 +10,9 @@ namespace app {
 SoundPlayer::SoundPlayer(AudioDevice& device) : device_(device), channelOwner_(AudioDevice::kChannels, 0) {}
 
 SoundPlayer::~SoundPlayer() {
-    if (device_.isOpen()) Mix_HaltChannel(-1);
-    for (CachedChunk& c : chunks_) Mix_FreeChunk(c.chunk);
+    if (!device_.isOpen()) return;  // a closed device made no chunks
+    device_.mixer().haltChannel(-1);
+    for (CachedChunk& c : chunks_) device_.mixer().freeChunk(c.chunk);
 }
 
 void SoundPlayer::prepare(const platform::AudioMixer& mixer, std::span<const std::string_view> names) {
@@ -47,13 +48,14 @@ bool SoundPlayer::ownsChannel(const Tracked& t) const {
 }
 
 void SoundPlayer::halt(Tracked& t) {
-    if (ownsChannel(t)) Mix_HaltChannel(t.channel);
+    if (ownsChannel(t)) device_.mixer().haltChannel(t.channel);
     t.channel = -1;
     t.paused = false;
 }
 
 void SoundPlayer::sync(const platform::AudioMixer& mixer) {
     if (!device_.isOpen() || suspended_) return;
+    const MixerLibrary& mix = device_.mixer();
     for (Tracked& t : tracked_) t.seen = false;
     for (platform::AudioSource* source : mixer.sources()) {
         if (!source || !source->alive()) continue;
@@ -73,7 +75,7 @@ void SoundPlayer::sync(const platform::AudioMixer& mixer) {
             t.clip = clip;
             if (Mix_Chunk* chunk = chunkFor(clip, mixer)) {
                 t.serial = nextSerial_++;
-                t.channel = Mix_PlayChannel(-1, chunk, source->loop ? -1 : 0);
+                t.channel = mix.playChannel(-1, chunk, source->loop ? -1 : 0, -1);
                 if (t.channel >= 0 && t.channel < AudioDevice::kChannels)
                     channelOwner_[static_cast<std::size_t>(t.channel)] = t.serial;
                 else
@@ -84,11 +86,11 @@ void SoundPlayer::sync(const platform::AudioMixer& mixer) {
         if (source->isPaused() != t.paused) {
             t.paused = source->isPaused();
             if (t.paused)
-                Mix_Pause(t.channel);
+                mix.pause(t.channel);
             else
-                Mix_Resume(t.channel);
+                mix.resume(t.channel);
         }
-        Mix_Volume(t.channel, static_cast<int>(std::lround(source->audibleVolume() * MIX_MAX_VOLUME)));
+        mix.volume(t.channel, static_cast<int>(std::lround(source->audibleVolume() * MIX_MAX_VOLUME)));
     }
     // Sources that went away (destroyed, or their scene unloaded) fall silent.
     for (Tracked& t : tracked_)
@@ -103,7 +105,7 @@ void SoundPlayer::setSuspended(bool suspended) {
     if (suspended) return;
     // Resuming the device resumed every channel; those whose source is paused stay paused.
     for (const Tracked& t : tracked_)
-        if (t.paused && ownsChannel(t)) Mix_Pause(t.channel);
+        if (t.paused && ownsChannel(t)) device_.mixer().pause(t.channel);
 }
 
 }  // namespace app

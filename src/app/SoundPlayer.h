@@ -2,8 +2,6 @@
 // Plays the engine's audio model through the sound device: every live audio source of the running
 // scene gets a mixer channel while it plays, at its audible volume (its volume, mute and the master
 // volume), looping or not, paused and resumed with it, restarted on each new play request.
-#include <SDL_mixer.h>
-
 #include <cstdint>
 #include <vector>
 
