@@ -408,6 +408,12 @@ int Autopilot::readCoinLabel(platform::Engine& engine) const {
     return -1;
 }
 
+bool Autopilot::pageSliding(Vec2 buttonAt) {
+    const bool moved = glm::distance(buttonAt, pageButtonAt_) > 0.5f;
+    pageButtonAt_ = buttonAt;
+    return moved;
+}
+
 bool Autopilot::wantsShop() const {
     return !shop_.gaveUp && shop_.looked && shop_.nextPrice >= 0 && coinsSeen_ >= shop_.nextPrice;
 }
@@ -535,8 +541,10 @@ bool Autopilot::useLevelSelection(platform::Engine& engine, const std::vector<Ta
     // The next level to play is the last unlocked one: page on while the page's button reads
     // "PLAY", back one from the first "LOCKED" page, and play.
     const Tap* play = find(taps, "PLAY");
-    bool locked = false;
-    for (const Tap& t : taps) locked = locked || t.label == "LOCKED";
+    const Tap* locked = nullptr;
+    for (const Tap& t : taps)
+        if (t.label == "LOCKED") locked = &t;
+    if ((play || locked) && pageSliding((play ? play : locked)->at)) return true;
     const Tap* next = find(taps, ">");
     const Tap* prev = find(taps, "<");
     if (play && (steppedBack_ || !next)) {
@@ -559,6 +567,7 @@ bool Autopilot::useShop(platform::Engine& engine, const std::vector<Tap>& taps) 
             button = &t;
     const Tap* back = find(taps, "BACK");
     if (!button || !back) return false;
+    if (pageSliding(button->at)) return true;
     shop_.looked = true;
     const int coins = readCoinLabel(engine);
     if (coins >= 0) coinsSeen_ = coins;

@@ -80,6 +80,10 @@ class Autopilot {
     bool useLevelSelection(platform::Engine& engine, const std::vector<Tap>& taps);
     /// The shop's screen: buy, equip, page on, or leave. False when this is not that screen.
     bool useShop(platform::Engine& engine, const std::vector<Tap>& taps);
+    /// True while a page strip still slides: the page's button is not where it was when last
+    /// looked at (each page has its button in the same place). A fast display shows more frames
+    /// of a slide than the pilot waits after a tap.
+    bool pageSliding(platform::Vec2 buttonAt);
     /// True when the pilot knows it can afford the next ship and has not given up on buying.
     bool wantsShop() const;
     /// Presses `t` and waits for the screen to answer; `what` is the activity to show (else
@@ -111,6 +115,7 @@ class Autopilot {
     int framesInScene_ = 0;
     std::string sceneName_;
     int framesSinceTap_ = 0;
+    platform::Vec2 pageButtonAt_{-1.0f};
     bool backHeld_ = false;
     ShopMemory shop_;
     int coinsSeen_ = -1;        ///< the balance last read off the screen

@@ -114,37 +114,41 @@ TEST(PilotAtTheLevelSelection, BuysWhatTheCoinsCoverEquipsTheBestShipAndPlaysThe
          250,
          "Falcon"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestGame game;
-        game.engine.loadsInStep = true;  // as in the autopilot's runs: levels arrive on a known frame
-        SerializationManager::Save("coins", std::int32_t{c.coins});
-        SerializationManager::Save("levels_unlocked", c.unlocked);
-        SerializationManager::Save("purchased_ships", c.bought);
-        SerializationManager::Save("equipped_ship_id", std::int32_t{c.equipped});
-        menus_test::SelectionScreen screen{game};
-        screen.open(2340, 1080);
-        std::vector<int> prices;
-        for (const auto& ship : screen.get<game::LoadShipData>("Ships").ships) prices.push_back(ship->price);
-        ASSERT_EQ(prices, (std::vector<int>{0, 1000, 2500})) << "the cases are written for these prices";
-        if (c.labelShowsMore) CoinManager::DeductAmount(1000);
+    // At a phone's 60 frames a second and on a very fast display, where the pilot's waits after a
+    // tap end while a page still slides.
+    for (const int hz : {60, 360})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(hz) + " Hz");
+            TestGame game;
+            game.engine.loadsInStep = true;  // as in the autopilot's runs: levels arrive on a known frame
+            SerializationManager::Save("coins", std::int32_t{c.coins});
+            SerializationManager::Save("levels_unlocked", c.unlocked);
+            SerializationManager::Save("purchased_ships", c.bought);
+            SerializationManager::Save("equipped_ship_id", std::int32_t{c.equipped});
+            menus_test::SelectionScreen screen{game};
+            screen.open(2340, 1080);
+            std::vector<int> prices;
+            for (const auto& ship : screen.get<game::LoadShipData>("Ships").ships)
+                prices.push_back(ship->price);
+            ASSERT_EQ(prices, (std::vector<int>{0, 1000, 2500})) << "the cases are written for these prices";
+            if (c.labelShowsMore) CoinManager::DeductAmount(1000);
 
-        app::Autopilot pilot;
-        int frames = 0;
-        for (; frames < 60 * 60 && game.engine.activeSceneName() == "LevelSelection"; ++frames) {
-            pilot.beforeFrame(game.engine);
+            app::Autopilot pilot;
+            int frames = 0;
+            for (; frames < 60 * hz && game.engine.activeSceneName() == "LevelSelection"; ++frames) {
+                pilot.beforeFrame(game.engine);
+                game.frames(1, 1.0 / hz);
+            }
+            ASSERT_EQ(game.engine.activeSceneName(), c.level) << "after " << frames << " frames";
             game.frames(1);
+            EXPECT_EQ(PurchaseShipsManager::purchasedShips(), c.boughtAfter);
+            EXPECT_EQ(PurchaseShipsManager::equippedShipId(), c.equippedAfter);
+            EXPECT_EQ(CoinManager::GetAmount(), c.coinsAfter);
+            ASSERT_TRUE(game::SpawnPlayer::player);
+            EXPECT_EQ(game::SpawnPlayer::player->name, c.flies);
+            // A new player's pace: a look in the shop, a purchase and a few pages take seconds.
+            EXPECT_LT(frames, 40 * hz);
         }
-        ASSERT_EQ(game.engine.activeSceneName(), c.level) << "after " << frames << " frames";
-        game.frames(1);
-        EXPECT_EQ(PurchaseShipsManager::purchasedShips(), c.boughtAfter);
-        EXPECT_EQ(PurchaseShipsManager::equippedShipId(), c.equippedAfter);
-        EXPECT_EQ(CoinManager::GetAmount(), c.coinsAfter);
-        ASSERT_TRUE(game::SpawnPlayer::player);
-        EXPECT_EQ(game::SpawnPlayer::player->name, c.flies);
-        // A new player's pace: a look in the shop, a purchase and a few pages take seconds.
-        EXPECT_LT(frames, 40 * 60);
-    }
 }
 
 /// Runs `command` in a shell; what it printed on both streams, and its exit status in `status`.
