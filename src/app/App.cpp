@@ -372,10 +372,8 @@ bool Game::runEnded() const {
     if (options_.report && report_.ended() && report_.secondsSinceEnd(engine_) > 1.0) return true;
     if (options_.report && report_.result().playSeconds(engine_.time().time) > kLongestReportedPlay)
         return true;
-    // The autopilot's road ends in the End scene.
-    if (autopilot_ && !options_.frames && engine_.activeSceneName() == "End" && engine_.time().time > 0.0 &&
-        endSceneFrames_ > 300)
-        return true;
+    // The autopilot's road ends in the End scene (or at the frame limit, whichever comes first).
+    if (autopilot_ && endSceneFrames_ > 300) return true;
     return false;
 }
 
@@ -392,6 +390,12 @@ void Game::finish() {
                     report_.line(engine_, seed_, game::PurchaseShipsManager::equippedShipId()).c_str());
         std::fflush(stdout);
     }
+    // Where the road went: a run that did not reach the End scene says where it stopped.
+    if (autopilot_ && !options_.report)
+        std::fprintf(stderr, "quorvane: the autopilot %s after %d frames\n",
+                     engine_.activeSceneName() == "End" ? "reached the End scene"
+                                                        : ("stopped in " + engine_.activeSceneName()).c_str(),
+                     framesRun_);
     if (options_.replay && !options_.dataDir)
         std::fprintf(stderr, "quorvane: the replay's save files are in %s\n", dataFolder_.c_str());
 }
