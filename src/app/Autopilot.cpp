@@ -419,6 +419,8 @@ bool Autopilot::wantsShop() const {
 }
 
 void Autopilot::press(platform::Engine& engine, const Tap& t, std::string what, int waitFrames) {
+    // A replay loads the scene of the same name again: its clock starts again too.
+    if (t.label == "REPLAY") framesInScene_ = 0;
     activity_ = what.empty() ? "tapping " + t.label : std::move(what);
     if (std::getenv("QUORVANE_TRACE"))
         std::fprintf(stderr, "[%u] %s: %s\n", frame_, sceneName_.c_str(), activity_.c_str());
