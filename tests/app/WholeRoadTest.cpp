@@ -229,7 +229,8 @@ std::string run(const std::string& command, int& status) {
 // the second ship bought on the way, and home. The road ends for any seed: every screen leads on
 // within seconds, a lost level is played again, a level that somehow never ends is replayed after
 // 20 minutes, and the pilot wins each level in most tries. Over seeds 1 to 40 it took 22,000 to
-// 37,000 frames (5 to 10 s in the ci build); the budget leaves room for many replays more.
+// 37,000 frames (5 to 10 s in the ci build, 35 to 50 s unoptimised); the time limit leaves room for
+// many replays more.
 TEST(WholeRoad, FromAnEmptyDataFolderToTheEndWithEveryLevelUnlockedAndTheSecondShipBought) {
     SKIP_WITHOUT_PROCESSES();
 #if defined(__has_feature)
@@ -241,10 +242,11 @@ TEST(WholeRoad, FromAnEmptyDataFolderToTheEndWithEveryLevelUnlockedAndTheSecondS
     TestGame game;  // a data folder of this test's own, and records that start afresh
     const std::string folder = game.dataDir() + "/road";
     int status = -1;
-    const std::string output =
-        run(std::string(QUORVANE_BINARY) + " --headless --autopilot --seed 2 --frames 120000" +
-                " --data-dir " + folder,
-            status);
+    // The run ends by itself five seconds into the End scene; the time limit only turns a road
+    // that never gets there into a failure instead of a stalled suite.
+    const std::string output = run("timeout 100 " + std::string(QUORVANE_BINARY) +
+                                       " --headless --autopilot --seed 2 --data-dir " + folder,
+                                   status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("the autopilot reached the End scene"), std::string::npos) << output;
 
