@@ -27,6 +27,15 @@ const ObjectDef* Walk::resolve(int scope, std::string_view path, std::string* tw
     return at ? findObjectDef(*at, path, twice) : nullptr;
 }
 
+SceneObject& Walk::objectBuiltFor(const ObjectDef* def) const {
+    auto it = std::lower_bound(built.begin(), built.end(), def, [](const auto& entry, const ObjectDef* d) {
+        return std::less<>()(entry.first, d);
+    });
+    if (it == built.end() || it->first != def)
+        throw ContentError("a reference to an object outside the build");
+    return *it->second;
+}
+
 namespace {
 
 /// How a value is named in messages ("Bullet.layerMask", "Trail.colorGradient.colorKeys[1]"). The
@@ -182,15 +191,19 @@ class FieldReader : public FieldVisitor {
             v.bits = static_cast<std::uint32_t>(*n);
             return;
         }
-        const Json list = j.is_string() ? Json::array({j}) : j;
-        if (!list.is_array())
+        if (!j.is_string() && !j.is_array())
             fail(src.origin, label, expected("a list of layer names or numbers, or a mask", j));
         LayerMask mask;
-        for (const Json& layer : list) {
+        auto add = [&](const Json& layer) {
             std::string problem;
             auto index = readLayer(layer, problem);
             if (!index) fail(src.origin, label, problem);
             mask.bits |= LayerMask::of(*index).bits;
+        };
+        if (j.is_string()) {
+            add(j);  // one name stands for a list of one
+        } else {
+            for (const Json& layer : j) add(layer);
         }
         v = mask;
     }
@@ -204,6 +217,10 @@ class FieldReader : public FieldVisitor {
             if (key != "colorKeys" && key != "alphaKeys")
                 fail(src.origin, label, "unknown key " + inQuotes(key));
             if (!keys.is_array()) fail(src.origin, keyLabel, expected("a list", keys));
+            if (key == "colorKeys")
+                g.colorKeys.reserve(keys.size());
+            else
+                g.alphaKeys.reserve(keys.size());
             for (std::size_t i = 0; i < keys.size(); ++i)
                 readGradientKey(keys[i], src, Label(keyLabel, i), key == "colorKeys", g);
         }
@@ -231,6 +248,7 @@ class FieldReader : public FieldVisitor {
         if (!plainPass()) return;
         if (!j.is_array()) fail(src.origin, label, expected("a list of [t, value] keys", j));
         EaseCurve curve;
+        curve.keys.reserve(j.size());
         for (const Json& key : j) {
             float parts[2];
             if (!readVector(key, 2, 2, parts)) fail(src.origin, label, expected("a [t, value] key", key));
@@ -268,12 +286,18 @@ class FieldReader : public FieldVisitor {
         return target;
     }
     void readValue(const Json& j, const FieldValue& src, const Label& label, ObjectRef& v) {
-        if (walk_.mode == Mode::Values) return;
+        if (walk_.mode == Mode::Values) {
+            walk_.refsMet = true;
+            return;
+        }
         const ObjectDef* target = referenced(j, src, label);
-        if (walk_.mode == Mode::Refs) v = target ? ObjectRef(walk_.built.at(target)) : ObjectRef();
+        if (walk_.mode == Mode::Refs) v = target ? ObjectRef(&walk_.objectBuiltFor(target)) : ObjectRef();
     }
     void readValue(const Json& j, const FieldValue& src, const Label& label, ComponentRef& v) {
-        if (walk_.mode == Mode::Values) return;
+        if (walk_.mode == Mode::Values) {
+            walk_.refsMet = true;
+            return;
+        }
         const ObjectDef* target = referenced(j, src, label);
         if (!target) return;
         if (walk_.mode == Mode::Check) {
@@ -284,7 +308,7 @@ class FieldReader : public FieldVisitor {
                 fail(src.origin, label,
                      inQuotes(j["object"].get<std::string>()) + " has no " + std::string(v.typeName()) +
                          " component");
-        } else if (!v.assignFrom(*walk_.built.at(target))) {
+        } else if (!v.assignFrom(walk_.objectBuiltFor(target))) {
             fail(src.origin, label,
                  inQuotes(j["object"].get<std::string>()) + " has no " + std::string(v.typeName()));
         }
@@ -488,17 +512,24 @@ void checkTree(TemplateTable& table, const std::vector<ObjectDef>* sceneRoots,
 }
 
 void writeFields(Walk& walk, const std::vector<const ObjectDef*>& roots, const BuiltComponents& components) {
-    for (Mode mode : {Mode::Values, Mode::Refs}) {
+    auto writeAll = [&](Mode mode) {
         walk.mode = mode;
+        std::size_t next = 0;  // the walk meets the objects in the order they were built
         for (const ObjectDef* root : roots)
             forEachObject(*root, walk, [&](const ObjectDef& def) {
-                const auto& made = components.at(&def);
-                for (std::size_t i = 0; i < def.components.size(); ++i) {
-                    ComponentReader reader(walk, def.components[i]);
-                    made[i]->fields(reader);
+                for (const ComponentDef& c : def.components) {
+                    ComponentReader reader(walk, c);
+                    components.at(next++)->fields(reader);
                 }
             });
-    }
+    };
+    walk.refsMet = false;
+    writeAll(Mode::Values);
+    // Most copies (a shot, a block) name no other object: nothing is left to write then.
+    if (!walk.refsMet) return;
+    std::sort(walk.built.begin(), walk.built.end(),
+              [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+    writeAll(Mode::Refs);
 }
 
 }  // namespace platform::content
