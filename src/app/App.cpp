@@ -372,8 +372,8 @@ bool Game::runEnded() const {
     if (options_.report && report_.ended() && report_.secondsSinceEnd(engine_) > 1.0) return true;
     if (options_.report && report_.result().playSeconds(engine_.time().time) > kLongestReportedPlay)
         return true;
-    // The autopilot's road ends in the End scene (or at the frame limit, whichever comes first).
-    if (autopilot_ && endSceneFrames_ > 300) return true;
+    // The autopilot's road ends in the End scene (with a frame limit, it plays on until that).
+    if (autopilot_ && !options_.frames && endSceneFrames_ > 300) return true;
     return false;
 }
 

@@ -27,6 +27,7 @@ namespace {
 constexpr float kShotSpeed = 40.0f;                // how fast shots are seen to fly, units per second
 constexpr int kPatienceFrames = 1800;              // a menu screen with nothing to press is left after 30 s
 constexpr int kLongestLevelFrames = 20 * 60 * 60;  // a level still going after 20 minutes is replayed
+constexpr int kEndScreenFrames = 600;              // 10 s on the screen after the last level
 constexpr int kMostShopTaps = 16;  // a shop visit ends after this many taps, whatever it shows
 
 float angleDegrees(Vec2 a, Vec2 b) {
@@ -419,6 +420,8 @@ bool Autopilot::wantsShop() const {
 }
 
 void Autopilot::press(platform::Engine& engine, const Tap& t, std::string what, int waitFrames) {
+    // A replay loads the scene of the same name again: its clock starts again too.
+    if (t.label == "REPLAY") framesInScene_ = 0;
     activity_ = what.empty() ? "tapping " + t.label : std::move(what);
     if (std::getenv("QUORVANE_TRACE"))
         std::fprintf(stderr, "[%u] %s: %s\n", frame_, sceneName_.c_str(), activity_.c_str());
@@ -440,7 +443,12 @@ void Autopilot::useMenus(platform::Engine& engine) {
         useLevelPanels(engine, taps);
         return;
     }
-    if (flownHome_) return;  // the road ends on the screen after the last level
+    // The screen after the last level ends the road: the pilot lingers on it as a player reads
+    // it (a run without a frame limit ends here), and then starts again from its only button.
+    if (flownHome_) {
+        if (framesInScene_ < kEndScreenFrames) return;
+        flownHome_ = false;
+    }
     // A screen the pilot does not know what to do with: out the way it came.
     if (++framesSinceTap_ > kPatienceFrames) {
         if (const Tap* back = find(taps, "BACK")) {

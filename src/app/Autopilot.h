@@ -122,7 +122,7 @@ class Autopilot {
     bool toShop_ = false;       ///< on the way to the level selection to buy a ship
     bool shopVisited_ = false;  ///< in this visit of the level selection
     bool steppedBack_ = false;  ///< paged back from a locked level's page: play this one
-    bool flownHome_ = false;    ///< tapped FLY HOME: the road is done
+    bool flownHome_ = false;    ///< tapped FLY HOME: the next screen ends the road
     // This visit of the shop: the page shown (from 0, counted by the pilot's own paging), the
     // last page of a ship it owns and whether that one is equipped, whether it pressed this
     // page's button already, whether it is on its way out, and how many taps it made.

@@ -17,6 +17,8 @@
 #include "menus/SelectionScreen.h"
 #include "platform/AppInfo.h"
 #include "platform/StaticState.h"
+#include "platform/UiControls.h"
+#include "platform/UiRect.h"
 #include "save/CoinManager.h"
 #include "save/LevelManager.h"
 #include "save/PurchaseShipsManager.h"
@@ -151,6 +153,66 @@ TEST(PilotAtTheLevelSelection, BuysWhatTheCoinsCoverEquipsTheBestShipAndPlaysThe
         }
 }
 
+// Handed the game on a menu panel it would never open itself, the pilot finds its way out and on
+// to the level selection, as it does from any screen it does not know.
+TEST(PilotOnTheMenus, LeavesAPanelItWasNotLedToAndGoesOnToTheLevelSelection) {
+    for (const char* panel : {"Settings", "Information"}) {
+        SCOPED_TRACE(panel);
+        TestGame game;
+        game.engine.loadsInStep = true;
+        menus_test::SelectionScreen screen{game};
+        screen.open(1920, 1080);
+        ASSERT_TRUE(game.engine.loadSceneNow("Menu"));
+        game.seconds(1.5);  // the fade-in
+        screen.tap(std::string("Canvas/MenuPanel/") + panel);
+        game.seconds(1.0);
+
+        app::Autopilot pilot;
+        int frames = 0;
+        for (; frames < 90 * 60 && game.engine.activeSceneName() == "Menu"; ++frames) {
+            pilot.beforeFrame(game.engine);
+            game.frames(1);
+        }
+        EXPECT_EQ(game.engine.activeSceneName(), "LevelSelection") << "after " << frames << " frames";
+    }
+}
+
+// A screen it knows nothing of (two buttons it has no reason to press) is left after 30 seconds:
+// through its BACK button when it has one, else by the back action (Escape, a phone's Back).
+TEST(PilotOnTheMenus, LeavesAScreenItDoesNotKnowThroughBackAfterThirtySeconds) {
+    for (const bool hasBack : {true, false}) {
+        SCOPED_TRACE(hasBack ? "with a BACK button" : "without one");
+        TestGame game;
+        game.engine.input().setScreenSize(1920, 1080);
+        std::vector<std::string> clicked;
+        game.build([&](platform::Scene& scene) {
+            std::vector<std::string> labels = {"RED", "BLUE"};
+            if (hasBack) labels.push_back("BACK");
+            for (std::size_t k = 0; k < labels.size(); ++k) {
+                platform::SceneObject& o = scene.createObject(labels[k]);
+                auto& rect = o.addComponent<platform::UiRect>();
+                rect.anchorMin = rect.anchorMax = platform::Vec2(0.0f);
+                rect.anchoredPosition = platform::Vec2(400.0f + 500.0f * static_cast<float>(k), 500.0f);
+                rect.sizeDelta = platform::Vec2(300.0f, 100.0f);
+                o.addComponent<platform::Text>().text = labels[k];
+                o.addComponent<platform::Button>().addClickListener(
+                    [&clicked, label = labels[k]] { clicked.push_back(label); });
+            }
+        });
+        app::Autopilot pilot;
+        int backAt = -1;
+        for (int frame = 0; frame < 40 * 60 && backAt < 0 && clicked.empty(); ++frame) {
+            pilot.beforeFrame(game.engine);
+            if (game.engine.input().isActionHeld(platform::InputAction::Back)) backAt = frame;
+            game.frames(1);
+            if (!clicked.empty()) backAt = frame;
+        }
+        EXPECT_EQ(clicked, hasBack ? std::vector<std::string>{"BACK"} : std::vector<std::string>{});
+        EXPECT_GE(backAt, 30 * 60);
+        EXPECT_LT(backAt, 32 * 60);
+    }
+}
+
 /// Runs `command` in a shell; what it printed on both streams, and its exit status in `status`.
 std::string run(const std::string& command, int& status) {
     std::string output;
@@ -167,7 +229,8 @@ std::string run(const std::string& command, int& status) {
 // the second ship bought on the way, and home. The road ends for any seed: every screen leads on
 // within seconds, a lost level is played again, a level that somehow never ends is replayed after
 // 20 minutes, and the pilot wins each level in most tries. Over seeds 1 to 40 it took 22,000 to
-// 37,000 frames (5 to 10 s in the ci build); the budget leaves room for many replays more.
+// 37,000 frames (5 to 10 s in the ci build, 35 to 50 s unoptimised); the time limit leaves room for
+// many replays more.
 TEST(WholeRoad, FromAnEmptyDataFolderToTheEndWithEveryLevelUnlockedAndTheSecondShipBought) {
     SKIP_WITHOUT_PROCESSES();
 #if defined(__has_feature)
@@ -179,10 +242,11 @@ TEST(WholeRoad, FromAnEmptyDataFolderToTheEndWithEveryLevelUnlockedAndTheSecondS
     TestGame game;  // a data folder of this test's own, and records that start afresh
     const std::string folder = game.dataDir() + "/road";
     int status = -1;
-    const std::string output =
-        run(std::string(QUORVANE_BINARY) + " --headless --autopilot --seed 2 --frames 120000" +
-                " --data-dir " + folder,
-            status);
+    // The run ends by itself five seconds into the End scene; the time limit only turns a road
+    // that never gets there into a failure instead of a stalled suite.
+    const std::string output = run("timeout 100 " + std::string(QUORVANE_BINARY) +
+                                       " --headless --autopilot --seed 2 --data-dir " + folder,
+                                   status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("the autopilot reached the End scene"), std::string::npos) << output;
 
