@@ -470,8 +470,11 @@ void Game::openSound() {
     audio_ = std::make_unique<AudioDevice>();
     if (!audio_->open()) return;
     sound_ = std::make_unique<SoundPlayer>(*audio_);
-    sound_->prepare(engine_.audio(), soundEffectNames());
-    sound_->prepare(engine_.audio(), musicNames());
+    // Made while the first scene loads and after, the music first: a screen starts its music at
+    // once, its sounds later.
+    std::vector<std::string_view> clips(musicNames().begin(), musicNames().end());
+    clips.insert(clips.end(), soundEffectNames().begin(), soundEffectNames().end());
+    sound_->prepareInBackground(engine_.audio(), clips);
 }
 
 void Game::updateScreenSize() {
