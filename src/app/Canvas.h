@@ -1,7 +1,9 @@
 #pragma once
 // Where a frame is drawn: a real window (resizable, high-DPI aware, vsync) or an offscreen
-// surface for headless runs. Both use the same SDL renderer calls, so a headless screenshot shows
-// exactly what the window would.
+// surface for headless runs. Both clear, copy textures and draw text with the same SDL renderer
+// calls; the offscreen surface draws meshes with its own rasteriser (app/Rasterizer.h), which
+// fills the same pixels many times faster than SDL's software renderer, so a headless
+// screenshot shows what the window would.
 #include <memory>
 #include <string>
 
@@ -37,8 +39,10 @@ class Canvas {
     void clear(const Color& color);
     /// Draws the mesh's triangles; an empty mesh draws nothing.
     void drawMesh(const Mesh& mesh, Blend blend);
-    /// Draws the mesh's triangles showing `texture` by their texture coordinates, tinted by their colours.
-    void drawMesh(const Mesh& mesh, Blend blend, SDL_Texture* texture);
+    /// Draws the mesh's triangles showing `texture` by their texture coordinates, tinted by their
+    /// colours. `pixels` are the texture's own (ARGB8888), for the offscreen surface to draw from;
+    /// without them it leaves the mesh to SDL.
+    void drawMesh(const Mesh& mesh, Blend blend, SDL_Texture* texture, const SDL_Surface* pixels = nullptr);
     /// Shows the frame (a window) or does nothing (offscreen).
     void present();
 
@@ -51,6 +55,8 @@ class Canvas {
 
   private:
     Canvas() = default;
+    /// True when meshes go straight into the offscreen surface (not while drawing into a texture).
+    bool rastersItself() const;
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;

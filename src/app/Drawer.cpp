@@ -114,10 +114,10 @@ std::optional<ColorFold> veilOf(const UiSystem& ui, SceneObject& object, int wid
 Drawer::Drawer(Canvas& canvas, TextCache* text)
     : canvas_(canvas), text_(text), dots_(canvas.renderer()), pictures_(canvas.renderer()) {}
 
-void Drawer::flush(Mesh& mesh, Blend blend, SDL_Texture* texture) {
+void Drawer::flush(Mesh& mesh, Blend blend, SDL_Texture* texture, const SDL_Surface* pixels) {
     if (!fold_.isIdentity()) fold_.apply(mesh, blend);
     if (texture)
-        canvas_.drawMesh(mesh, blend, texture);
+        canvas_.drawMesh(mesh, blend, texture, pixels);
     else
         canvas_.drawMesh(mesh, blend);
     mesh.clear();
@@ -188,9 +188,9 @@ void Drawer::drawWorld(platform::Engine& engine) {
 
 void Drawer::flushWorld() {
     flush(solid_, Blend::Alpha);
-    flush(discs_, Blend::Alpha, dots_.disc());
+    flush(discs_, Blend::Alpha, dots_.disc(), dots_.discPixels());
     flush(glow_, Blend::Additive);
-    flush(discGlow_, Blend::Additive, dots_.glow());
+    flush(discGlow_, Blend::Additive, dots_.glow(), dots_.glowPixels());
     pendingDiscs_.clear();
     pendingGlow_.clear();
 }

@@ -82,7 +82,7 @@ class Drawer {
     void drawText(const platform::UiSystem& ui, platform::SceneObject& object, const platform::Rect& box,
                   float alpha);
     /// Sends the mesh to the canvas, under the veils above it, and empties it.
-    void flush(Mesh& mesh, Blend blend, SDL_Texture* texture = nullptr);
+    void flush(Mesh& mesh, Blend blend, SDL_Texture* texture = nullptr, const SDL_Surface* pixels = nullptr);
     /// Finds the veils among the UI elements, and the fold of them all.
     void findVeils(const platform::UiSystem& ui);
     /// The fold of the veils after UI element `index`.

@@ -1,0 +1,194 @@
+#include "app/Rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace app {
+
+namespace {
+
+using Pixel = std::uint32_t;
+
+/// `x / 255` rounded, for x up to 255 * 255.
+inline std::uint32_t div255(std::uint32_t x) {
+    return ((x + 128) * 257) >> 16;
+}
+
+/// Colour and texture coordinate, interpolated over a triangle.
+struct Varying {
+    float r, g, b, a, u, v;
+
+    Varying operator+(const Varying& o) const {
+        return {r + o.r, g + o.g, b + o.b, a + o.a, u + o.u, v + o.v};
+    }
+    Varying operator-(const Varying& o) const {
+        return {r - o.r, g - o.g, b - o.b, a - o.a, u - o.u, v - o.v};
+    }
+    Varying operator*(float k) const { return {r * k, g * k, b * k, a * k, u * k, v * k}; }
+};
+
+struct Corner {
+    Vec2 at;
+    Varying value;
+};
+
+Corner cornerOf(const MeshVertex& v) {
+    return {v.position,
+            {static_cast<float>(v.r), static_cast<float>(v.g), static_cast<float>(v.b),
+             static_cast<float>(v.a), v.uv.x, v.uv.y}};
+}
+
+inline std::uint32_t channel(float v) {
+    return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
+}
+
+/// A colour with its alpha, in bytes, before blending.
+struct Source {
+    std::uint32_t r, g, b, a;
+};
+
+inline Pixel blended(Pixel dst, const Source& s) {
+    if (s.a == 255) return 0xFF000000u | s.r << 16 | s.g << 8 | s.b;
+    const std::uint32_t keep = 255 - s.a;
+    const std::uint32_t a = s.a + div255((dst >> 24) * keep);
+    const std::uint32_t r = div255(s.r * s.a + ((dst >> 16) & 0xFF) * keep);
+    const std::uint32_t g = div255(s.g * s.a + ((dst >> 8) & 0xFF) * keep);
+    const std::uint32_t b = div255(s.b * s.a + (dst & 0xFF) * keep);
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+inline Pixel added(Pixel dst, const Source& s) {
+    const std::uint32_t r = std::min(255u, ((dst >> 16) & 0xFF) + div255(s.r * s.a));
+    const std::uint32_t g = std::min(255u, ((dst >> 8) & 0xFF) + div255(s.g * s.a));
+    const std::uint32_t b = std::min(255u, (dst & 0xFF) + div255(s.b * s.a));
+    return (dst & 0xFF000000u) | r << 16 | g << 8 | b;
+}
+
+/// Reads textures nearest, clamped at their edges.
+class Texels {
+  public:
+    explicit Texels(const SDL_Surface* s)
+        : pixels_(s ? static_cast<const std::uint8_t*>(s->pixels) : nullptr),
+          width_(s ? s->w : 0),
+          height_(s ? s->h : 0),
+          pitch_(s ? s->pitch : 0) {}
+
+    Pixel at(float u, float v) const {
+        const int x = std::clamp(static_cast<int>(u * static_cast<float>(width_)), 0, width_ - 1);
+        const int y = std::clamp(static_cast<int>(v * static_cast<float>(height_)), 0, height_ - 1);
+        return reinterpret_cast<const Pixel*>(pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_)[x];
+    }
+
+  private:
+    const std::uint8_t* pixels_;
+    int width_, height_, pitch_;
+};
+
+/// One row of a triangle whose colour changes over it, or which shows a texture.
+template <Blend kBlend, bool kTextured>
+void shadeRow(Pixel* row, int x0, int x1, Varying value, const Varying& step, const Texels& texels) {
+    for (int x = x0; x < x1; ++x, value = value + step) {
+        Source s{channel(value.r), channel(value.g), channel(value.b), channel(value.a)};
+        if constexpr (kTextured) {
+            const Pixel t = texels.at(value.u, value.v);
+            s = {div255(((t >> 16) & 0xFF) * s.r), div255(((t >> 8) & 0xFF) * s.g), div255((t & 0xFF) * s.b),
+                 div255((t >> 24) * s.a)};
+        }
+        if (s.a == 0) continue;
+        row[x] = kBlend == Blend::Additive ? added(row[x], s) : blended(row[x], s);
+    }
+}
+
+/// One row of a triangle of one plain colour.
+void fillRow(Pixel* row, int x0, int x1, Blend blend, const Source& s) {
+    if (blend == Blend::Alpha && s.a == 255) {
+        std::fill(row + x0, row + x1, 0xFF000000u | s.r << 16 | s.g << 8 | s.b);
+    } else if (blend == Blend::Alpha) {
+        for (int x = x0; x < x1; ++x) row[x] = blended(row[x], s);
+    } else {
+        for (int x = x0; x < x1; ++x) row[x] = added(row[x], s);
+    }
+}
+
+/// Where the edge from `top` down to `bottom` crosses the row at `y`. Both triangles that share
+/// an edge find the same x for it, so neither leaves a gap nor covers a pixel twice.
+inline float crossing(Vec2 top, Vec2 bottom, float y) {
+    return top.x + (y - top.y) * (bottom.x - top.x) / (bottom.y - top.y);
+}
+
+inline bool sameColor(const MeshVertex& a, const MeshVertex& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+void drawTriangle(SDL_Surface& target, const MeshVertex& v0, const MeshVertex& v1, const MeshVertex& v2,
+                  Blend blend, const SDL_Surface* texture) {
+    Corner c[3] = {cornerOf(v0), cornerOf(v1), cornerOf(v2)};
+    for (const Corner& k : c)
+        if (!std::isfinite(k.at.x) || !std::isfinite(k.at.y)) return;
+    const Vec2 e1 = c[1].at - c[0].at, e2 = c[2].at - c[0].at;
+    const float area = e1.x * e2.y - e2.x * e1.y;
+    if (std::abs(area) < 1e-6f) return;
+    const bool plain = !texture && sameColor(v0, v1) && sameColor(v1, v2);
+    if (plain && v0.a == 0) return;
+
+    // How the values change per pixel across and down.
+    const Varying d1 = c[1].value - c[0].value, d2 = c[2].value - c[0].value;
+    const Varying perX = (d1 * e2.y - d2 * e1.y) * (1.0f / area);
+    const Varying perY = (d2 * e1.x - d1 * e2.x) * (1.0f / area);
+
+    std::sort(c, c + 3, [](const Corner& a, const Corner& b) { return a.at.y < b.at.y; });
+    const Vec2 top = c[0].at, middle = c[1].at, bottom = c[2].at;
+    const float height = static_cast<float>(target.h), width = static_cast<float>(target.w);
+    // Rows whose centres lie from the top corner to just above the bottom one.
+    const int firstRow = static_cast<int>(std::ceil(std::clamp(top.y - 0.5f, 0.0f, height)));
+    const int endRow = static_cast<int>(std::ceil(std::clamp(bottom.y - 0.5f, 0.0f, height)));
+
+    const Source color{v0.r, v0.g, v0.b, v0.a};
+    const Texels texels(texture);
+    auto* pixels = static_cast<std::uint8_t*>(target.pixels);
+    for (int y = firstRow; y < endRow; ++y) {
+        const float rowY = static_cast<float>(y) + 0.5f;
+        const float across = crossing(top, bottom, rowY);
+        const float side = rowY < middle.y ? crossing(top, middle, rowY) : crossing(middle, bottom, rowY);
+        const float left = std::min(across, side), right = std::max(across, side);
+        // Pixels whose centres lie from the left edge to just before the right one.
+        const int x0 = static_cast<int>(std::ceil(std::clamp(left - 0.5f, 0.0f, width)));
+        const int x1 = static_cast<int>(std::ceil(std::clamp(right - 0.5f, 0.0f, width)));
+        if (x0 >= x1) continue;
+        auto* row = reinterpret_cast<Pixel*>(pixels + static_cast<std::ptrdiff_t>(y) * target.pitch);
+        if (plain) {
+            fillRow(row, x0, x1, blend, color);
+            continue;
+        }
+        const Varying start = c[0].value +  // the top corner's own value, stepped to the row's first pixel
+                              perX * (static_cast<float>(x0) + 0.5f - top.x) + perY * (rowY - top.y);
+        if (texture && blend == Blend::Additive)
+            shadeRow<Blend::Additive, true>(row, x0, x1, start, perX, texels);
+        else if (texture)
+            shadeRow<Blend::Alpha, true>(row, x0, x1, start, perX, texels);
+        else if (blend == Blend::Additive)
+            shadeRow<Blend::Additive, false>(row, x0, x1, start, perX, texels);
+        else
+            shadeRow<Blend::Alpha, false>(row, x0, x1, start, perX, texels);
+    }
+}
+
+}  // namespace
+
+void rasterize(SDL_Surface& target, const Mesh& mesh, Blend blend, const SDL_Surface* texture) {
+    if (!target.pixels || target.format->format != SDL_PIXELFORMAT_ARGB8888) return;
+    if (texture && (!texture->pixels || texture->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+                    texture->w <= 0 || texture->h <= 0))
+        return;
+    const std::size_t vertexCount = mesh.vertices.size();
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const auto a = static_cast<std::size_t>(mesh.indices[i]);
+        const auto b = static_cast<std::size_t>(mesh.indices[i + 1]);
+        const auto c = static_cast<std::size_t>(mesh.indices[i + 2]);
+        if (a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
+        drawTriangle(target, mesh.vertices[a], mesh.vertices[b], mesh.vertices[c], blend, texture);
+    }
+}
+
+}  // namespace app
