@@ -39,10 +39,6 @@ Corner cornerOf(const MeshVertex& v) {
              static_cast<float>(v.a), v.uv.x, v.uv.y}};
 }
 
-inline std::uint32_t channel(float v) {
-    return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
-}
-
 /// A colour with its alpha, in bytes, before blending.
 struct Source {
     std::uint32_t r, g, b, a;
@@ -65,18 +61,44 @@ inline Pixel added(Pixel dst, const Source& s) {
     return (dst & 0xFF000000u) | r << 16 | g << 8 | b;
 }
 
+/// A value stepped across a row in 16.16 fixed point: cheaper than converting floats per pixel.
+inline std::int32_t fixed(float v) {
+    return static_cast<std::int32_t>(std::clamp(v, -32000.0f, 32000.0f) * 65536.0f);
+}
+
+inline std::uint32_t byteOf(std::int32_t v) {
+    return static_cast<std::uint32_t>(std::clamp((v + 0x8000) >> 16, 0, 255));
+}
+
+/// Colour and texel position in fixed point.
+struct Stepped {
+    std::int32_t r, g, b, a, u, v;
+
+    Stepped(const Varying& value, Vec2 texels)
+        : r(fixed(value.r)), g(fixed(value.g)), b(fixed(value.b)), a(fixed(value.a)), u(fixed(value.u * texels.x)),
+          v(fixed(value.v * texels.y)) {}
+    void operator+=(const Stepped& o) {
+        r += o.r;
+        g += o.g;
+        b += o.b;
+        a += o.a;
+        u += o.u;
+        v += o.v;
+    }
+};
+
 /// Reads textures nearest, clamped at their edges.
 class Texels {
   public:
     explicit Texels(const SDL_Surface* s)
-        : pixels_(s ? static_cast<const std::uint8_t*>(s->pixels) : nullptr),
-          width_(s ? s->w : 0),
-          height_(s ? s->h : 0),
-          pitch_(s ? s->pitch : 0) {}
+        : pixels_(s ? static_cast<const std::uint8_t*>(s->pixels) : nullptr), width_(s ? s->w : 0),
+          height_(s ? s->h : 0), pitch_(s ? s->pitch : 0) {}
 
-    Pixel at(float u, float v) const {
-        const int x = std::clamp(static_cast<int>(u * static_cast<float>(width_)), 0, width_ - 1);
-        const int y = std::clamp(static_cast<int>(v * static_cast<float>(height_)), 0, height_ - 1);
+    Vec2 size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+    /// The texel at 16.16 fixed-point texel coordinates.
+    Pixel at(std::int32_t u, std::int32_t v) const {
+        const int x = std::clamp(u >> 16, 0, width_ - 1);
+        const int y = std::clamp(v >> 16, 0, height_ - 1);
         return reinterpret_cast<const Pixel*>(pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_)[x];
     }
 
@@ -85,11 +107,13 @@ class Texels {
     int width_, height_, pitch_;
 };
 
-/// One row of a triangle whose colour changes over it, or which shows a texture.
-template <Blend kBlend, bool kTextured>
-void shadeRow(Pixel* row, int x0, int x1, Varying value, const Varying& step, const Texels& texels) {
-    for (int x = x0; x < x1; ++x, value = value + step) {
-        Source s{channel(value.r), channel(value.g), channel(value.b), channel(value.a)};
+/// One row of a triangle whose colour changes over it, or which shows a texture (`kPlain`: in one
+/// colour, `color`).
+template <Blend kBlend, bool kTextured, bool kPlain>
+void shadeRow(Pixel* row, int x0, int x1, Stepped value, const Stepped& step, const Texels& texels,
+              const Source& color) {
+    for (int x = x0; x < x1; ++x, value += step) {
+        Source s = kPlain ? color : Source{byteOf(value.r), byteOf(value.g), byteOf(value.b), byteOf(value.a)};
         if constexpr (kTextured) {
             const Pixel t = texels.at(value.u, value.v);
             s = {div255(((t >> 16) & 0xFF) * s.r), div255(((t >> 8) & 0xFF) * s.g), div255((t & 0xFF) * s.b),
@@ -98,6 +122,15 @@ void shadeRow(Pixel* row, int x0, int x1, Varying value, const Varying& step, co
         if (s.a == 0) continue;
         row[x] = kBlend == Blend::Additive ? added(row[x], s) : blended(row[x], s);
     }
+}
+
+template <bool kTextured, bool kPlain>
+void shadeRow(Blend blend, Pixel* row, int x0, int x1, const Stepped& value, const Stepped& step,
+              const Texels& texels, const Source& color) {
+    if (blend == Blend::Additive)
+        shadeRow<Blend::Additive, kTextured, kPlain>(row, x0, x1, value, step, texels, color);
+    else
+        shadeRow<Blend::Alpha, kTextured, kPlain>(row, x0, x1, value, step, texels, color);
 }
 
 /// One row of a triangle of one plain colour.
@@ -129,13 +162,15 @@ void drawTriangle(SDL_Surface& target, const MeshVertex& v0, const MeshVertex& v
     const Vec2 e1 = c[1].at - c[0].at, e2 = c[2].at - c[0].at;
     const float area = e1.x * e2.y - e2.x * e1.y;
     if (std::abs(area) < 1e-6f) return;
-    const bool plain = !texture && sameColor(v0, v1) && sameColor(v1, v2);
+    const bool plain = sameColor(v0, v1) && sameColor(v1, v2);
     if (plain && v0.a == 0) return;
 
     // How the values change per pixel across and down.
     const Varying d1 = c[1].value - c[0].value, d2 = c[2].value - c[0].value;
     const Varying perX = (d1 * e2.y - d2 * e1.y) * (1.0f / area);
     const Varying perY = (d2 * e1.x - d1 * e2.x) * (1.0f / area);
+    const Texels texels(texture);
+    const Stepped step(perX, texels.size());
 
     std::sort(c, c + 3, [](const Corner& a, const Corner& b) { return a.at.y < b.at.y; });
     const Vec2 top = c[0].at, middle = c[1].at, bottom = c[2].at;
@@ -145,7 +180,6 @@ void drawTriangle(SDL_Surface& target, const MeshVertex& v0, const MeshVertex& v
     const int endRow = static_cast<int>(std::ceil(std::clamp(bottom.y - 0.5f, 0.0f, height)));
 
     const Source color{v0.r, v0.g, v0.b, v0.a};
-    const Texels texels(texture);
     auto* pixels = static_cast<std::uint8_t*>(target.pixels);
     for (int y = firstRow; y < endRow; ++y) {
         const float rowY = static_cast<float>(y) + 0.5f;
@@ -157,20 +191,19 @@ void drawTriangle(SDL_Surface& target, const MeshVertex& v0, const MeshVertex& v
         const int x1 = static_cast<int>(std::ceil(std::clamp(right - 0.5f, 0.0f, width)));
         if (x0 >= x1) continue;
         auto* row = reinterpret_cast<Pixel*>(pixels + static_cast<std::ptrdiff_t>(y) * target.pitch);
-        if (plain) {
+        if (plain && !texture) {
             fillRow(row, x0, x1, blend, color);
             continue;
         }
-        const Varying start = c[0].value +  // the top corner's own value, stepped to the row's first pixel
-                              perX * (static_cast<float>(x0) + 0.5f - top.x) + perY * (rowY - top.y);
-        if (texture && blend == Blend::Additive)
-            shadeRow<Blend::Additive, true>(row, x0, x1, start, perX, texels);
+        // The top corner's own value, stepped to the row's first pixel.
+        const Stepped start(c[0].value + perX * (static_cast<float>(x0) + 0.5f - top.x) + perY * (rowY - top.y),
+                            texels.size());
+        if (texture && plain)
+            shadeRow<true, true>(blend, row, x0, x1, start, step, texels, color);
         else if (texture)
-            shadeRow<Blend::Alpha, true>(row, x0, x1, start, perX, texels);
-        else if (blend == Blend::Additive)
-            shadeRow<Blend::Additive, false>(row, x0, x1, start, perX, texels);
+            shadeRow<true, false>(blend, row, x0, x1, start, step, texels, color);
         else
-            shadeRow<Blend::Alpha, false>(row, x0, x1, start, perX, texels);
+            shadeRow<false, false>(blend, row, x0, x1, start, step, texels, color);
     }
 }
 
