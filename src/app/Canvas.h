@@ -30,6 +30,8 @@ class Canvas {
     SDL_Renderer* renderer() const { return renderer_; }
     /// The window, or nullptr offscreen.
     SDL_Window* window() const { return window_; }
+    /// True for the offscreen surface, which draws meshes itself from textures' pixels.
+    bool offscreen() const { return surface_ != nullptr; }
     /// Drawable size in pixels (larger than the window's size on a high-DPI screen).
     int width() const;
     int height() const;
@@ -39,9 +41,9 @@ class Canvas {
     void clear(const Color& color);
     /// Draws the mesh's triangles; an empty mesh draws nothing.
     void drawMesh(const Mesh& mesh, Blend blend);
-    /// Draws the mesh's triangles showing `texture` by their texture coordinates, tinted by their
-    /// colours. `pixels` are the texture's own (ARGB8888), for the offscreen surface to draw from;
-    /// without them it leaves the mesh to SDL.
+    /// Draws the mesh's triangles showing `texture`, a white picture with alpha, by their texture
+    /// coordinates, tinted by their colours. `pixels` are the texture's own (ARGB8888), for the
+    /// offscreen surface to draw from; without them it leaves the mesh to SDL.
     void drawMesh(const Mesh& mesh, Blend blend, SDL_Texture* texture, const SDL_Surface* pixels = nullptr);
     /// Shows the frame (a window) or does nothing (offscreen).
     void present();

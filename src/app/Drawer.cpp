@@ -112,7 +112,9 @@ std::optional<ColorFold> veilOf(const UiSystem& ui, SceneObject& object, int wid
 }  // namespace
 
 Drawer::Drawer(Canvas& canvas, TextCache* text)
-    : canvas_(canvas), text_(text), dots_(canvas.renderer()), pictures_(canvas.renderer()) {}
+    : canvas_(canvas), text_(text), dots_(canvas.renderer()), pictures_(canvas.renderer()) {
+    if (text_) text_->keepPixels(canvas.offscreen());
+}
 
 void Drawer::flush(Mesh& mesh, Blend blend, SDL_Texture* texture, const SDL_Surface* pixels) {
     if (!fold_.isIdentity()) fold_.apply(mesh, blend);
@@ -390,11 +392,17 @@ void Drawer::drawText(const UiSystem& ui, SceneObject& object, const Rect& box, 
     const int row = static_cast<int>(label.alignment) / 3;     // top, middle, bottom
     const float x = column == 0 ? box.min.x : column == 1 ? box.center().x - w * 0.5f : box.max().x - w;
     const float y = row == 0 ? box.min.y : row == 1 ? box.center().y - h * 0.5f : box.max().y - h;
-    const MeshVertex tint = vertexAt(Vec2(0.0f), fold_.blended(c));  // white text, tinted
-    SDL_SetTextureColorMod(entry->texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(entry->texture, tint.a);
-    const SDL_FRect target{std::round(x), std::round(y), w, h};
-    SDL_RenderCopyF(canvas_.renderer(), entry->texture, nullptr, &target);
+    // White text, tinted: a square of the texture, pixel for pixel.
+    const Vec2 at(std::round(x), std::round(y));
+    label_.clear();
+    MeshVertex v = vertexAt(at, fold_.blended(c));
+    for (const Vec2 corner : {Vec2(0.0f, 0.0f), Vec2(1.0f, 0.0f), Vec2(1.0f, 1.0f), Vec2(0.0f, 1.0f)}) {
+        v.position = at + corner * Vec2(w, h);
+        v.uv = corner;
+        label_.vertices.push_back(v);
+    }
+    label_.indices.insert(label_.indices.end(), {0, 1, 2, 0, 2, 3});
+    canvas_.drawMesh(label_, Blend::Alpha, entry->texture, entry->pixels);
 }
 
 }  // namespace app

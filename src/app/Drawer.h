@@ -98,6 +98,7 @@ class Drawer {
     Mesh glow_;
     Mesh discs_;     // round particles, over the solid shapes gathered before them
     Mesh discGlow_;  // their glow, added with the rest of the glow
+    Mesh label_;     // the square a label's text is shown on
     PendingAreas pendingDiscs_;
     PendingAreas pendingGlow_;
     std::vector<platform::SceneObject*> elements_;

@@ -39,25 +39,34 @@ Corner cornerOf(const MeshVertex& v) {
              static_cast<float>(v.a), v.uv.x, v.uv.y}};
 }
 
-/// A colour with its alpha, in bytes, before blending.
+/// A colour in bytes, its channels already multiplied by its alpha.
 struct Source {
     std::uint32_t r, g, b, a;
 };
+
+inline Source premultiplied(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    return {div255(r * a), div255(g * a), div255(b * a), a};
+}
+
+/// `s` with its alpha scaled by `mask` (0..255).
+inline Source masked(const Source& s, std::uint32_t mask) {
+    return {div255(s.r * mask), div255(s.g * mask), div255(s.b * mask), div255(s.a * mask)};
+}
 
 inline Pixel blended(Pixel dst, const Source& s) {
     if (s.a == 255) return 0xFF000000u | s.r << 16 | s.g << 8 | s.b;
     const std::uint32_t keep = 255 - s.a;
     const std::uint32_t a = s.a + div255((dst >> 24) * keep);
-    const std::uint32_t r = div255(s.r * s.a + ((dst >> 16) & 0xFF) * keep);
-    const std::uint32_t g = div255(s.g * s.a + ((dst >> 8) & 0xFF) * keep);
-    const std::uint32_t b = div255(s.b * s.a + (dst & 0xFF) * keep);
+    const std::uint32_t r = s.r + div255(((dst >> 16) & 0xFF) * keep);
+    const std::uint32_t g = s.g + div255(((dst >> 8) & 0xFF) * keep);
+    const std::uint32_t b = s.b + div255((dst & 0xFF) * keep);
     return a << 24 | r << 16 | g << 8 | b;
 }
 
 inline Pixel added(Pixel dst, const Source& s) {
-    const std::uint32_t r = std::min(255u, ((dst >> 16) & 0xFF) + div255(s.r * s.a));
-    const std::uint32_t g = std::min(255u, ((dst >> 8) & 0xFF) + div255(s.g * s.a));
-    const std::uint32_t b = std::min(255u, (dst & 0xFF) + div255(s.b * s.a));
+    const std::uint32_t r = std::min(255u, ((dst >> 16) & 0xFF) + s.r);
+    const std::uint32_t g = std::min(255u, ((dst >> 8) & 0xFF) + s.g);
+    const std::uint32_t b = std::min(255u, (dst & 0xFF) + s.b);
     return (dst & 0xFF000000u) | r << 16 | g << 8 | b;
 }
 
@@ -75,7 +84,11 @@ struct Stepped {
     std::int32_t r, g, b, a, u, v;
 
     Stepped(const Varying& value, Vec2 texels)
-        : r(fixed(value.r)), g(fixed(value.g)), b(fixed(value.b)), a(fixed(value.a)), u(fixed(value.u * texels.x)),
+        : r(fixed(value.r)),
+          g(fixed(value.g)),
+          b(fixed(value.b)),
+          a(fixed(value.a)),
+          u(fixed(value.u * texels.x)),
           v(fixed(value.v * texels.y)) {}
     void operator+=(const Stepped& o) {
         r += o.r;
@@ -87,19 +100,25 @@ struct Stepped {
     }
 };
 
-/// Reads textures nearest, clamped at their edges.
-class Texels {
+/// Reads a texture's alpha, nearest, clamped at its edges.
+class Mask {
   public:
-    explicit Texels(const SDL_Surface* s)
-        : pixels_(s ? static_cast<const std::uint8_t*>(s->pixels) : nullptr), width_(s ? s->w : 0),
-          height_(s ? s->h : 0), pitch_(s ? s->pitch : 0) {}
+    explicit Mask(const SDL_Surface* s)
+        : pixels_(s ? static_cast<const std::uint8_t*>(s->pixels) : nullptr),
+          width_(s ? s->w : 0),
+          height_(s ? s->h : 0),
+          pitch_(s ? s->pitch : 0) {}
 
     Vec2 size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
-    /// The texel at 16.16 fixed-point texel coordinates.
-    Pixel at(std::int32_t u, std::int32_t v) const {
-        const int x = std::clamp(u >> 16, 0, width_ - 1);
+    int width() const { return width_; }
+    /// The texels of the row at 16.16 fixed-point `v`.
+    const Pixel* row(std::int32_t v) const {
         const int y = std::clamp(v >> 16, 0, height_ - 1);
-        return reinterpret_cast<const Pixel*>(pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_)[x];
+        return reinterpret_cast<const Pixel*>(pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_);
+    }
+    /// The alpha at 16.16 fixed-point texel coordinates.
+    std::uint32_t at(std::int32_t u, std::int32_t v) const {
+        return row(v)[std::clamp(u >> 16, 0, width_ - 1)] >> 24;
     }
 
   private:
@@ -107,30 +126,40 @@ class Texels {
     int width_, height_, pitch_;
 };
 
-/// One row of a triangle whose colour changes over it, or which shows a texture (`kPlain`: in one
+/// One row of a triangle whose colour changes over it, or which shows a mask (`kPlain`: in one
 /// colour, `color`).
-template <Blend kBlend, bool kTextured, bool kPlain>
-void shadeRow(Pixel* row, int x0, int x1, Stepped value, const Stepped& step, const Texels& texels,
+template <Blend kBlend, bool kMasked, bool kPlain>
+void shadeRow(Pixel* row, int x0, int x1, Stepped value, const Stepped& step, const Mask& mask,
               const Source& color) {
-    for (int x = x0; x < x1; ++x, value += step) {
-        Source s = kPlain ? color : Source{byteOf(value.r), byteOf(value.g), byteOf(value.b), byteOf(value.a)};
-        if constexpr (kTextured) {
-            const Pixel t = texels.at(value.u, value.v);
-            s = {div255(((t >> 16) & 0xFF) * s.r), div255(((t >> 8) & 0xFF) * s.g), div255((t & 0xFF) * s.b),
-                 div255((t >> 24) * s.a)};
+    if constexpr (kMasked && kPlain) {
+        if (step.v == 0) {  // along a row of the mask: how dots and labels lie
+            const Pixel* line = mask.row(value.v);
+            const int last = mask.width() - 1;
+            for (int x = x0; x < x1; ++x, value.u += step.u) {
+                const std::uint32_t m = line[std::clamp(value.u >> 16, 0, last)] >> 24;
+                if (m == 0) continue;
+                const Source s = m == 255 ? color : masked(color, m);
+                row[x] = kBlend == Blend::Additive ? added(row[x], s) : blended(row[x], s);
+            }
+            return;
         }
+    }
+    for (int x = x0; x < x1; ++x, value += step) {
+        Source s = kPlain ? color
+                          : premultiplied(byteOf(value.r), byteOf(value.g), byteOf(value.b), byteOf(value.a));
+        if constexpr (kMasked) s = masked(s, mask.at(value.u, value.v));
         if (s.a == 0) continue;
         row[x] = kBlend == Blend::Additive ? added(row[x], s) : blended(row[x], s);
     }
 }
 
-template <bool kTextured, bool kPlain>
+template <bool kMasked, bool kPlain>
 void shadeRow(Blend blend, Pixel* row, int x0, int x1, const Stepped& value, const Stepped& step,
-              const Texels& texels, const Source& color) {
+              const Mask& mask, const Source& color) {
     if (blend == Blend::Additive)
-        shadeRow<Blend::Additive, kTextured, kPlain>(row, x0, x1, value, step, texels, color);
+        shadeRow<Blend::Additive, kMasked, kPlain>(row, x0, x1, value, step, mask, color);
     else
-        shadeRow<Blend::Alpha, kTextured, kPlain>(row, x0, x1, value, step, texels, color);
+        shadeRow<Blend::Alpha, kMasked, kPlain>(row, x0, x1, value, step, mask, color);
 }
 
 /// One row of a triangle of one plain colour.
@@ -144,18 +173,22 @@ void fillRow(Pixel* row, int x0, int x1, Blend blend, const Source& s) {
     }
 }
 
-/// Where the edge from `top` down to `bottom` crosses the row at `y`. Both triangles that share
-/// an edge find the same x for it, so neither leaves a gap nor covers a pixel twice.
-inline float crossing(Vec2 top, Vec2 bottom, float y) {
-    return top.x + (y - top.y) * (bottom.x - top.x) / (bottom.y - top.y);
-}
+/// An edge from `top` down to `bottom`, crossing rows. Both triangles that share an edge find the
+/// same x for it on every row, so neither leaves a gap nor covers a pixel twice.
+struct Edge {
+    Vec2 top;
+    float slope;  // x per row
+
+    Edge(Vec2 from, Vec2 to) : top(from), slope(to.y > from.y ? (to.x - from.x) / (to.y - from.y) : 0.0f) {}
+    float at(float y) const { return top.x + (y - top.y) * slope; }
+};
 
 inline bool sameColor(const MeshVertex& a, const MeshVertex& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
 void drawTriangle(SDL_Surface& target, const MeshVertex& v0, const MeshVertex& v1, const MeshVertex& v2,
-                  Blend blend, const SDL_Surface* texture) {
+                  Blend blend, const SDL_Surface* maskPixels) {
     Corner c[3] = {cornerOf(v0), cornerOf(v1), cornerOf(v2)};
     for (const Corner& k : c)
         if (!std::isfinite(k.at.x) || !std::isfinite(k.at.y)) return;
@@ -169,8 +202,8 @@ void drawTriangle(SDL_Surface& target, const MeshVertex& v0, const MeshVertex& v
     const Varying d1 = c[1].value - c[0].value, d2 = c[2].value - c[0].value;
     const Varying perX = (d1 * e2.y - d2 * e1.y) * (1.0f / area);
     const Varying perY = (d2 * e1.x - d1 * e2.x) * (1.0f / area);
-    const Texels texels(texture);
-    const Stepped step(perX, texels.size());
+    const Mask mask(maskPixels);
+    const Stepped step(perX, mask.size());
 
     std::sort(c, c + 3, [](const Corner& a, const Corner& b) { return a.at.y < b.at.y; });
     const Vec2 top = c[0].at, middle = c[1].at, bottom = c[2].at;
@@ -179,40 +212,41 @@ void drawTriangle(SDL_Surface& target, const MeshVertex& v0, const MeshVertex& v
     const int firstRow = static_cast<int>(std::ceil(std::clamp(top.y - 0.5f, 0.0f, height)));
     const int endRow = static_cast<int>(std::ceil(std::clamp(bottom.y - 0.5f, 0.0f, height)));
 
-    const Source color{v0.r, v0.g, v0.b, v0.a};
+    const Source color = premultiplied(v0.r, v0.g, v0.b, v0.a);
+    const Edge across(top, bottom), upper(top, middle), lower(middle, bottom);
     auto* pixels = static_cast<std::uint8_t*>(target.pixels);
     for (int y = firstRow; y < endRow; ++y) {
         const float rowY = static_cast<float>(y) + 0.5f;
-        const float across = crossing(top, bottom, rowY);
-        const float side = rowY < middle.y ? crossing(top, middle, rowY) : crossing(middle, bottom, rowY);
-        const float left = std::min(across, side), right = std::max(across, side);
+        const float far = across.at(rowY);
+        const float near = rowY < middle.y ? upper.at(rowY) : lower.at(rowY);
+        const float left = std::min(far, near), right = std::max(far, near);
         // Pixels whose centres lie from the left edge to just before the right one.
         const int x0 = static_cast<int>(std::ceil(std::clamp(left - 0.5f, 0.0f, width)));
         const int x1 = static_cast<int>(std::ceil(std::clamp(right - 0.5f, 0.0f, width)));
         if (x0 >= x1) continue;
         auto* row = reinterpret_cast<Pixel*>(pixels + static_cast<std::ptrdiff_t>(y) * target.pitch);
-        if (plain && !texture) {
+        if (plain && !maskPixels) {
             fillRow(row, x0, x1, blend, color);
             continue;
         }
         // The top corner's own value, stepped to the row's first pixel.
-        const Stepped start(c[0].value + perX * (static_cast<float>(x0) + 0.5f - top.x) + perY * (rowY - top.y),
-                            texels.size());
-        if (texture && plain)
-            shadeRow<true, true>(blend, row, x0, x1, start, step, texels, color);
-        else if (texture)
-            shadeRow<true, false>(blend, row, x0, x1, start, step, texels, color);
+        const Stepped start(
+            c[0].value + perX * (static_cast<float>(x0) + 0.5f - top.x) + perY * (rowY - top.y), mask.size());
+        if (maskPixels && plain)
+            shadeRow<true, true>(blend, row, x0, x1, start, step, mask, color);
+        else if (maskPixels)
+            shadeRow<true, false>(blend, row, x0, x1, start, step, mask, color);
         else
-            shadeRow<false, false>(blend, row, x0, x1, start, step, texels, color);
+            shadeRow<false, false>(blend, row, x0, x1, start, step, mask, color);
     }
 }
 
 }  // namespace
 
-void rasterize(SDL_Surface& target, const Mesh& mesh, Blend blend, const SDL_Surface* texture) {
+void rasterize(SDL_Surface& target, const Mesh& mesh, Blend blend, const SDL_Surface* mask) {
     if (!target.pixels || target.format->format != SDL_PIXELFORMAT_ARGB8888) return;
-    if (texture && (!texture->pixels || texture->format->format != SDL_PIXELFORMAT_ARGB8888 ||
-                    texture->w <= 0 || texture->h <= 0))
+    if (mask &&
+        (!mask->pixels || mask->format->format != SDL_PIXELFORMAT_ARGB8888 || mask->w <= 0 || mask->h <= 0))
         return;
     const std::size_t vertexCount = mesh.vertices.size();
     for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
@@ -220,7 +254,7 @@ void rasterize(SDL_Surface& target, const Mesh& mesh, Blend blend, const SDL_Sur
         const auto b = static_cast<std::size_t>(mesh.indices[i + 1]);
         const auto c = static_cast<std::size_t>(mesh.indices[i + 2]);
         if (a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
-        drawTriangle(target, mesh.vertices[a], mesh.vertices[b], mesh.vertices[c], blend, texture);
+        drawTriangle(target, mesh.vertices[a], mesh.vertices[b], mesh.vertices[c], blend, mask);
     }
 }
 

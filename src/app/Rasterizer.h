@@ -12,9 +12,10 @@
 namespace app {
 
 /// Draws the triangles of `mesh` into `target` (SDL_PIXELFORMAT_ARGB8888) with `blend`: alpha
-/// blended or added. With `texture` (ARGB8888 too), each pixel shows the texture at its
-/// interpolated coordinate (nearest texel), tinted by the interpolated vertex colour.
-/// Triangles off the surface, degenerate or not finite draw nothing.
-void rasterize(SDL_Surface& target, const Mesh& mesh, Blend blend, const SDL_Surface* texture = nullptr);
+/// blended or added. With `mask` (a white texture's pixels, ARGB8888 too), each pixel's alpha is
+/// scaled by the mask's alpha at its interpolated texture coordinate (nearest texel), as a white
+/// texture tinted by the vertex colours shows. Triangles off the surface, degenerate or not
+/// finite draw nothing.
+void rasterize(SDL_Surface& target, const Mesh& mesh, Blend blend, const SDL_Surface* mask = nullptr);
 
 }  // namespace app
