@@ -51,6 +51,12 @@ float turnDegrees(const platform::Quat& q) {
     return glm::degrees(2.0f * std::atan2(q.z, q.w));
 }
 
+/// How far from its position a sprite's shape may reach, turned any way, in world units.
+float reachOf(const platform::SpriteRenderer& sprite) {
+    const Vec2 size = sprite.size * Vec2(sprite.object().worldScale());
+    return 0.75f * std::max(std::abs(size.x), std::abs(size.y));
+}
+
 const Shape& shapeNamed(const std::string& name) {
     const Shape* shape = findShape(name);
     return shape ? *shape : fallbackShape();
@@ -171,9 +177,14 @@ void Drawer::drawWorld(platform::Engine& engine) {
 
     const auto& renderers = scene.view().renderers();
     order_.clear();
-    for (std::size_t i = 0; i < renderers.size(); ++i)
-        if (renderers[i] && renderers[i]->isEnabledInScene())
-            order_.push_back({renderers[i]->sortingOrder, i});
+    for (std::size_t i = 0; i < renderers.size(); ++i) {
+        const platform::Renderer* r = renderers[i];
+        if (!r || !r->isEnabledInScene()) continue;
+        // Most sprites of a big level are off the screen: they need no place in the order.
+        const auto* sprite = dynamic_cast<const platform::SpriteRenderer*>(r);
+        if (sprite && !view.mayBeVisible(Vec2(sprite->drawnPosition()), reachOf(*sprite))) continue;
+        order_.push_back({r->sortingOrder, i});
+    }
     std::sort(order_.begin(), order_.end());  // by order, then creation: stable without allocating
     for (const auto& [sortingOrder, index] : order_) {
         const platform::Renderer* r = renderers[index];
@@ -205,7 +216,6 @@ void Drawer::drawSprite(const platform::SpriteRenderer& sprite, const WorldView&
     const SceneObject& object = sprite.object();
     const Vec2 position(sprite.drawnPosition());
     const Vec2 size = sprite.size * Vec2(object.worldScale());
-    if (!view.mayBeVisible(position, 0.75f * std::max(std::abs(size.x), std::abs(size.y)))) return;
     const Placement placed = view.place(position, turnDegrees(sprite.drawnRotation()), size);
     const Vec2 half = 0.5f * (glm::abs(placed.xAxis) + glm::abs(placed.yAxis));
     // Glow and particles drawn before this sprite must stay under it.

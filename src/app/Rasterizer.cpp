@@ -10,11 +10,6 @@ namespace {
 
 using Pixel = std::uint32_t;
 
-/// `x / 255` rounded, for x up to 255 * 255.
-inline std::uint32_t div255(std::uint32_t x) {
-    return ((x + 128) * 257) >> 16;
-}
-
 /// Colour and texture coordinate, interpolated over a triangle.
 struct Varying {
     float r, g, b, a, u, v;
@@ -39,35 +34,34 @@ Corner cornerOf(const MeshVertex& v) {
              static_cast<float>(v.a), v.uv.x, v.uv.y}};
 }
 
-/// A colour in bytes, its channels already multiplied by its alpha.
-struct Source {
-    std::uint32_t r, g, b, a;
-};
+// Colours are ARGB words with their channels already multiplied by their alpha, and the
+// arithmetic works on two channels of a word at once.
 
-inline Source premultiplied(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
-    return {div255(r * a), div255(g * a), div255(b * a), a};
+/// Every channel of `p` times `k / 255`, rounded.
+inline Pixel scaled(Pixel p, std::uint32_t k) {
+    std::uint32_t rb = (p & 0xFF00FFu) * k + 0x800080u;
+    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+    std::uint32_t ag = ((p >> 8) & 0xFF00FFu) * k + 0x800080u;
+    ag = (ag + ((ag >> 8) & 0xFF00FFu)) & 0xFF00FF00u;
+    return rb | ag;
 }
 
-/// `s` with its alpha scaled by `mask` (0..255).
-inline Source masked(const Source& s, std::uint32_t mask) {
-    return {div255(s.r * mask), div255(s.g * mask), div255(s.b * mask), div255(s.a * mask)};
+inline Pixel premultiplied(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    return scaled(0xFF000000u | r << 16 | g << 8 | b, a);
 }
 
-inline Pixel blended(Pixel dst, const Source& s) {
-    if (s.a == 255) return 0xFF000000u | s.r << 16 | s.g << 8 | s.b;
-    const std::uint32_t keep = 255 - s.a;
-    const std::uint32_t a = s.a + div255((dst >> 24) * keep);
-    const std::uint32_t r = s.r + div255(((dst >> 16) & 0xFF) * keep);
-    const std::uint32_t g = s.g + div255(((dst >> 8) & 0xFF) * keep);
-    const std::uint32_t b = s.b + div255((dst & 0xFF) * keep);
-    return a << 24 | r << 16 | g << 8 | b;
+/// `s` over `dst`.
+inline Pixel blended(Pixel dst, Pixel s) {
+    return s + scaled(dst, 255 - (s >> 24));
 }
 
-inline Pixel added(Pixel dst, const Source& s) {
-    const std::uint32_t r = std::min(255u, ((dst >> 16) & 0xFF) + s.r);
-    const std::uint32_t g = std::min(255u, ((dst >> 8) & 0xFF) + s.g);
-    const std::uint32_t b = std::min(255u, (dst & 0xFF) + s.b);
-    return (dst & 0xFF000000u) | r << 16 | g << 8 | b;
+/// `s`'s light added to `dst`, each channel stopping at 255; `dst`'s alpha stays.
+inline Pixel added(Pixel dst, Pixel s) {
+    s &= 0xFFFFFFu;
+    const std::uint32_t low = (dst & 0x7F7F7F7Fu) + (s & 0x7F7F7F7Fu);  // no carry leaves a byte
+    const std::uint32_t top = (dst ^ s) & 0x80808080u;
+    const std::uint32_t over = ((dst & s) | (top & low)) & 0x80808080u;  // bytes past 255
+    return (low ^ top) | ((over >> 7) * 0xFFu);
 }
 
 /// A value stepped across a row in 16.16 fixed point: cheaper than converting floats per pixel.
@@ -129,8 +123,7 @@ class Mask {
 /// One row of a triangle whose colour changes over it, or which shows a mask (`kPlain`: in one
 /// colour, `color`).
 template <Blend kBlend, bool kMasked, bool kPlain>
-void shadeRow(Pixel* row, int x0, int x1, Stepped value, const Stepped& step, const Mask& mask,
-              const Source& color) {
+void shadeRow(Pixel* row, int x0, int x1, Stepped value, const Stepped& step, const Mask& mask, Pixel color) {
     if constexpr (kMasked && kPlain) {
         if (step.v == 0) {  // along a row of the mask: how dots and labels lie
             const Pixel* line = mask.row(value.v);
@@ -138,24 +131,24 @@ void shadeRow(Pixel* row, int x0, int x1, Stepped value, const Stepped& step, co
             for (int x = x0; x < x1; ++x, value.u += step.u) {
                 const std::uint32_t m = line[std::clamp(value.u >> 16, 0, last)] >> 24;
                 if (m == 0) continue;
-                const Source s = m == 255 ? color : masked(color, m);
+                const Pixel s = m == 255 ? color : scaled(color, m);
                 row[x] = kBlend == Blend::Additive ? added(row[x], s) : blended(row[x], s);
             }
             return;
         }
     }
     for (int x = x0; x < x1; ++x, value += step) {
-        Source s = kPlain ? color
-                          : premultiplied(byteOf(value.r), byteOf(value.g), byteOf(value.b), byteOf(value.a));
-        if constexpr (kMasked) s = masked(s, mask.at(value.u, value.v));
-        if (s.a == 0) continue;
+        Pixel s = kPlain ? color
+                         : premultiplied(byteOf(value.r), byteOf(value.g), byteOf(value.b), byteOf(value.a));
+        if constexpr (kMasked) s = scaled(s, mask.at(value.u, value.v));
+        if (s >> 24 == 0) continue;
         row[x] = kBlend == Blend::Additive ? added(row[x], s) : blended(row[x], s);
     }
 }
 
 template <bool kMasked, bool kPlain>
 void shadeRow(Blend blend, Pixel* row, int x0, int x1, const Stepped& value, const Stepped& step,
-              const Mask& mask, const Source& color) {
+              const Mask& mask, Pixel color) {
     if (blend == Blend::Additive)
         shadeRow<Blend::Additive, kMasked, kPlain>(row, x0, x1, value, step, mask, color);
     else
@@ -163,9 +156,9 @@ void shadeRow(Blend blend, Pixel* row, int x0, int x1, const Stepped& value, con
 }
 
 /// One row of a triangle of one plain colour.
-void fillRow(Pixel* row, int x0, int x1, Blend blend, const Source& s) {
-    if (blend == Blend::Alpha && s.a == 255) {
-        std::fill(row + x0, row + x1, 0xFF000000u | s.r << 16 | s.g << 8 | s.b);
+void fillRow(Pixel* row, int x0, int x1, Blend blend, Pixel s) {
+    if (blend == Blend::Alpha && s >> 24 == 255) {
+        std::fill(row + x0, row + x1, s);
     } else if (blend == Blend::Alpha) {
         for (int x = x0; x < x1; ++x) row[x] = blended(row[x], s);
     } else {
@@ -182,6 +175,14 @@ struct Edge {
     Edge(Vec2 from, Vec2 to) : top(from), slope(to.y > from.y ? (to.x - from.x) / (to.y - from.y) : 0.0f) {}
     float at(float y) const { return top.x + (y - top.y) * slope; }
 };
+
+/// The smallest whole number not below `v`, kept within 0..`most` (0 for NaN).
+inline int ceilWithin(float v, float most) {
+    if (!(v > 0.0f)) return 0;
+    v = std::min(v, most);
+    const int whole = static_cast<int>(v);
+    return static_cast<float>(whole) < v ? whole + 1 : whole;
+}
 
 inline bool sameColor(const MeshVertex& a, const MeshVertex& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
@@ -209,10 +210,10 @@ void drawTriangle(SDL_Surface& target, const MeshVertex& v0, const MeshVertex& v
     const Vec2 top = c[0].at, middle = c[1].at, bottom = c[2].at;
     const float height = static_cast<float>(target.h), width = static_cast<float>(target.w);
     // Rows whose centres lie from the top corner to just above the bottom one.
-    const int firstRow = static_cast<int>(std::ceil(std::clamp(top.y - 0.5f, 0.0f, height)));
-    const int endRow = static_cast<int>(std::ceil(std::clamp(bottom.y - 0.5f, 0.0f, height)));
+    const int firstRow = ceilWithin(top.y - 0.5f, height);
+    const int endRow = ceilWithin(bottom.y - 0.5f, height);
 
-    const Source color = premultiplied(v0.r, v0.g, v0.b, v0.a);
+    const Pixel color = premultiplied(v0.r, v0.g, v0.b, v0.a);
     const Edge across(top, bottom), upper(top, middle), lower(middle, bottom);
     auto* pixels = static_cast<std::uint8_t*>(target.pixels);
     for (int y = firstRow; y < endRow; ++y) {
@@ -221,8 +222,8 @@ void drawTriangle(SDL_Surface& target, const MeshVertex& v0, const MeshVertex& v
         const float near = rowY < middle.y ? upper.at(rowY) : lower.at(rowY);
         const float left = std::min(far, near), right = std::max(far, near);
         // Pixels whose centres lie from the left edge to just before the right one.
-        const int x0 = static_cast<int>(std::ceil(std::clamp(left - 0.5f, 0.0f, width)));
-        const int x1 = static_cast<int>(std::ceil(std::clamp(right - 0.5f, 0.0f, width)));
+        const int x0 = ceilWithin(left - 0.5f, width);
+        const int x1 = ceilWithin(right - 0.5f, width);
         if (x0 >= x1) continue;
         auto* row = reinterpret_cast<Pixel*>(pixels + static_cast<std::ptrdiff_t>(y) * target.pitch);
         if (plain && !maskPixels) {
