@@ -242,6 +242,45 @@ void drawTriangle(SDL_Surface& target, const MeshVertex& v0, const MeshVertex& v
     }
 }
 
+/// True when triangles (a, b, c) and (a, c, d) make an upright rectangle of one colour whose
+/// texture runs along its sides, as dots and labels are: drawn whole, row by row.
+bool isUprightRectangle(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c, const MeshVertex& d) {
+    return a.position.y == b.position.y && b.position.x == c.position.x && c.position.y == d.position.y &&
+           d.position.x == a.position.x && a.uv.y == b.uv.y && b.uv.x == c.uv.x && c.uv.y == d.uv.y &&
+           d.uv.x == a.uv.x && sameColor(a, b) && sameColor(a, c) && sameColor(a, d) &&
+           a.position.x != b.position.x && a.position.y != d.position.y;
+}
+
+/// The rectangle from corner `a` to the opposite corner `c`, as its two triangles would draw it.
+void drawRectangle(SDL_Surface& target, const MeshVertex& a, const MeshVertex& c, Blend blend,
+                   const SDL_Surface* maskPixels) {
+    if (!std::isfinite(a.position.x) || !std::isfinite(a.position.y) || !std::isfinite(c.position.x) ||
+        !std::isfinite(c.position.y) || a.a == 0)
+        return;
+    const Vec2 min = glm::min(a.position, c.position), max = glm::max(a.position, c.position);
+    const float width = static_cast<float>(target.w), height = static_cast<float>(target.h);
+    const int x0 = ceilWithin(min.x - 0.5f, width), x1 = ceilWithin(max.x - 0.5f, width);
+    const int y0 = ceilWithin(min.y - 0.5f, height), y1 = ceilWithin(max.y - 0.5f, height);
+    if (x0 >= x1 || y0 >= y1) return;
+    const Pixel color = premultiplied(a.r, a.g, a.b, a.a);
+    const Mask mask(maskPixels);
+    // The texture coordinate per pixel across and down.
+    const Vec2 perPixel = (c.uv - a.uv) / (c.position - a.position);
+    Varying value{
+        0.0f, 0.0f, 0.0f, 0.0f, a.uv.x + (static_cast<float>(x0) + 0.5f - a.position.x) * perPixel.x, 0.0f};
+    const Stepped step(Varying{0.0f, 0.0f, 0.0f, 0.0f, perPixel.x, 0.0f}, mask.size());
+    auto* pixels = static_cast<std::uint8_t*>(target.pixels);
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<Pixel*>(pixels + static_cast<std::ptrdiff_t>(y) * target.pitch);
+        if (!maskPixels) {
+            fillRow(row, x0, x1, blend, color);
+            continue;
+        }
+        value.v = a.uv.y + (static_cast<float>(y) + 0.5f - a.position.y) * perPixel.y;
+        shadeRow<true, true>(blend, row, x0, x1, Stepped(value, mask.size()), step, mask, color);
+    }
+}
+
 }  // namespace
 
 void rasterize(SDL_Surface& target, const Mesh& mesh, Blend blend, const SDL_Surface* mask) {
@@ -250,11 +289,22 @@ void rasterize(SDL_Surface& target, const Mesh& mesh, Blend blend, const SDL_Sur
         (!mask->pixels || mask->format->format != SDL_PIXELFORMAT_ARGB8888 || mask->w <= 0 || mask->h <= 0))
         return;
     const std::size_t vertexCount = mesh.vertices.size();
-    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        const auto a = static_cast<std::size_t>(mesh.indices[i]);
-        const auto b = static_cast<std::size_t>(mesh.indices[i + 1]);
-        const auto c = static_cast<std::size_t>(mesh.indices[i + 2]);
+    const auto& indices = mesh.indices;
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const auto a = static_cast<std::size_t>(indices[i]);
+        const auto b = static_cast<std::size_t>(indices[i + 1]);
+        const auto c = static_cast<std::size_t>(indices[i + 2]);
         if (a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
+        if (i + 5 < indices.size() && static_cast<std::size_t>(indices[i + 3]) == a &&
+            static_cast<std::size_t>(indices[i + 4]) == c) {
+            const auto d = static_cast<std::size_t>(indices[i + 5]);
+            if (d < vertexCount &&
+                isUprightRectangle(mesh.vertices[a], mesh.vertices[b], mesh.vertices[c], mesh.vertices[d])) {
+                drawRectangle(target, mesh.vertices[a], mesh.vertices[c], blend, mask);
+                i += 3;
+                continue;
+            }
+        }
         drawTriangle(target, mesh.vertices[a], mesh.vertices[b], mesh.vertices[c], blend, mask);
     }
 }
