@@ -139,6 +139,12 @@ void Canvas::drawMesh(const Mesh& mesh, Blend blend, SDL_Texture* texture, const
                        static_cast<int>(mesh.indices.size()));
 }
 
+void Canvas::blendPixels(const SDL_Surface& pixels, int x, int y) {
+    if (!rastersItself()) return;
+    SDL_RenderFlush(renderer_);
+    blendPicture(*surface_, pixels, x, y);
+}
+
 void Canvas::present() {
     if (window_) SDL_RenderPresent(renderer_);
 }

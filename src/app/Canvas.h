@@ -45,6 +45,9 @@ class Canvas {
     /// coordinates, tinted by their colours. `pixels` are the texture's own (ARGB8888), for the
     /// offscreen surface to draw from; without them it leaves the mesh to SDL.
     void drawMesh(const Mesh& mesh, Blend blend, SDL_Texture* texture, const SDL_Surface* pixels = nullptr);
+    /// Lays pixels whose colours are multiplied by their alpha (ARGB8888) over the offscreen
+    /// surface, top left corner at `x`, `y`; does nothing in a window.
+    void blendPixels(const SDL_Surface& pixels, int x, int y);
     /// Shows the frame (a window) or does nothing (offscreen).
     void present();
 

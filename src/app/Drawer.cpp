@@ -120,6 +120,7 @@ std::optional<ColorFold> veilOf(const UiSystem& ui, SceneObject& object, int wid
 Drawer::Drawer(Canvas& canvas, TextCache* text)
     : canvas_(canvas), text_(text), dots_(canvas.renderer()), pictures_(canvas.renderer()) {
     if (text_) text_->keepPixels(canvas.offscreen());
+    pictures_.keepPixels(canvas.offscreen());
 }
 
 void Drawer::flush(Mesh& mesh, Blend blend, SDL_Texture* texture, const SDL_Surface* pixels) {
@@ -379,11 +380,14 @@ bool Drawer::copyPicture(const Shape& shape, const Rect& box, const Color& color
     fold.add = glm::round(fold_.add * 64.0f) / 64.0f;
     const SDL_FRect target{std::round(box.min.x), std::round(box.min.y), std::round(box.size.x),
                            std::round(box.size.y)};
-    SDL_Texture* texture =
+    const PictureCache::Picture* picture =
         pictures_.get(shape, static_cast<int>(target.w), static_cast<int>(target.h), tint, fold);
-    if (!texture) return false;
+    if (!picture) return false;
     flush(solid_, Blend::Alpha);  // over what came before it
-    SDL_RenderCopyF(canvas_.renderer(), texture, nullptr, &target);
+    if (picture->pixels)
+        canvas_.blendPixels(*picture->pixels, static_cast<int>(target.x), static_cast<int>(target.y));
+    else
+        SDL_RenderCopyF(canvas_.renderer(), picture->texture, nullptr, &target);
     return true;
 }
 

@@ -309,4 +309,27 @@ void rasterize(SDL_Surface& target, const Mesh& mesh, Blend blend, const SDL_Sur
     }
 }
 
+void blendPicture(SDL_Surface& target, const SDL_Surface& picture, int x, int y) {
+    if (!target.pixels || !picture.pixels || target.format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        picture.format->format != SDL_PIXELFORMAT_ARGB8888)
+        return;
+    const int x0 = std::max(x, 0), x1 = std::min(x + picture.w, target.w);
+    const int y0 = std::max(y, 0), y1 = std::min(y + picture.h, target.h);
+    for (int row = y0; row < y1; ++row) {
+        auto* to = reinterpret_cast<Pixel*>(static_cast<std::uint8_t*>(target.pixels) +
+                                            static_cast<std::ptrdiff_t>(row) * target.pitch);
+        const auto* from =
+            reinterpret_cast<const Pixel*>(static_cast<const std::uint8_t*>(picture.pixels) +
+                                           static_cast<std::ptrdiff_t>(row - y) * picture.pitch) -
+            x;
+        for (int column = x0; column < x1; ++column) {
+            const Pixel s = from[column];
+            if (s >> 24 == 255)
+                to[column] = s;
+            else if (s >> 24 != 0)
+                to[column] = blended(to[column], s);
+        }
+    }
+}
+
 }  // namespace app

@@ -18,4 +18,8 @@ namespace app {
 /// finite draw nothing.
 void rasterize(SDL_Surface& target, const Mesh& mesh, Blend blend, const SDL_Surface* mask = nullptr);
 
+/// Lays `picture` (ARGB8888, colours multiplied by their alpha) over `target` with its top left
+/// corner at `x`, `y`, pixel for pixel; what falls off the target is left out.
+void blendPicture(SDL_Surface& target, const SDL_Surface& picture, int x, int y);
+
 }  // namespace app
