@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,7 @@
 #include "platform/Scene.h"
 #include "platform/SceneListFile.h"
 #include "platform/SceneObject.h"
+#include "platform/Threads.h"
 #include "platform/Ui.h"
 #include "platform/UiControls.h"
 #include "save/PurchaseShipsManager.h"
@@ -204,6 +206,9 @@ class Game {
   private:
     bool setUpScenes();
     bool openCanvas();
+    /// Starts looking for the UI font when anything will be drawn: on a worker thread, while the
+    /// first scene loads, for fontconfig reads its whole configuration first.
+    void startFontSearch();
     void openText();
     void openSound();
     void updateScreenSize();
@@ -217,6 +222,9 @@ class Game {
     void setSuspended(bool suspended);
     /// Lets go of everything held and, once the game has run, tells the scene the player is away.
     void letGoAndPause();
+    /// A headless run draws only the frame it writes as a screenshot; without one it needs no canvas,
+    /// no font and no drawer at all.
+    bool drawsFrames() const { return !options_.headless || options_.screenshot.has_value(); }
     bool frameLimitReached() const { return options_.frames && framesRun_ >= *options_.frames; }
     int lastFrameNumber() const;
     void writeScreenshot();
@@ -243,6 +251,7 @@ class Game {
     SdlSession sdl_;
     platform::Engine engine_;
     std::unique_ptr<Canvas> canvas_;
+    std::future<std::optional<std::string>> fontFile_;
     std::unique_ptr<TextCache> text_;
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<SoundPlayer> sound_;
@@ -304,12 +313,13 @@ int Game::run() {
         return 1;
     }
     if (!openCanvas()) return 1;
-    openText();
+    startFontSearch();
     if (!options_.headless) openSound();
     input_ = std::make_unique<InputMapper>(engine_);
     updateScreenSize();
     if (!setUpScenes()) return 1;
-    drawer_ = std::make_unique<Drawer>(*canvas_, text_.get());
+    openText();
+    if (canvas_) drawer_ = std::make_unique<Drawer>(*canvas_, text_.get());
     loop();
 #ifdef __EMSCRIPTEN__
     return 0;  // the page calls the frames from here on
@@ -362,10 +372,8 @@ bool Game::runEnded() const {
     if (options_.report && report_.ended() && report_.secondsSinceEnd(engine_) > 1.0) return true;
     if (options_.report && report_.result().playSeconds(engine_.time().time) > kLongestReportedPlay)
         return true;
-    // The autopilot's road ends in the End scene.
-    if (autopilot_ && !options_.frames && engine_.activeSceneName() == "End" && engine_.time().time > 0.0 &&
-        endSceneFrames_ > 300)
-        return true;
+    // The autopilot's road ends in the End scene (with a frame limit, it plays on until that).
+    if (autopilot_ && !options_.frames && endSceneFrames_ > 300) return true;
     return false;
 }
 
@@ -382,6 +390,12 @@ void Game::finish() {
                     report_.line(engine_, seed_, game::PurchaseShipsManager::equippedShipId()).c_str());
         std::fflush(stdout);
     }
+    // Where the road went: a run that did not reach the End scene says where it stopped.
+    if (autopilot_ && !options_.report)
+        std::fprintf(stderr, "quorvane: the autopilot %s after %d frames\n",
+                     engine_.activeSceneName() == "End" ? "reached the End scene"
+                                                        : ("stopped in " + engine_.activeSceneName()).c_str(),
+                     framesRun_);
     if (options_.replay && !options_.dataDir)
         std::fprintf(stderr, "quorvane: the replay's save files are in %s\n", dataFolder_.c_str());
 }
@@ -418,6 +432,7 @@ bool Game::setUpScenes() {
 }
 
 bool Game::openCanvas() {
+    if (!drawsFrames()) return true;
     std::string error;
     const int startWidth = options_.width.value_or(kStartWidth);
     const int startHeight = options_.height.value_or(kStartHeight);
@@ -432,13 +447,19 @@ bool Game::openCanvas() {
     return canvas_ != nullptr;
 }
 
-void Game::openText() {
+void Game::startFontSearch() {
+    if (!drawsFrames()) return;
     if (!sdl_.hasText()) {
         platform::Log::warning(std::string("Text is not drawn: SDL2_ttf did not start (") + TTF_GetError() +
                                ")");
         return;
     }
-    if (auto font = findFontFile()) {
+    fontFile_ = std::async(platform::kHasThreads ? std::launch::async : std::launch::deferred, findFontFile);
+}
+
+void Game::openText() {
+    if (!fontFile_.valid()) return;
+    if (auto font = fontFile_.get()) {
         text_ = std::make_unique<TextCache>(canvas_->renderer(), *font);
     } else {
         platform::Log::warning("Text is not drawn: no font found (install fonts-dejavu-core)");
@@ -449,12 +470,19 @@ void Game::openSound() {
     audio_ = std::make_unique<AudioDevice>();
     if (!audio_->open()) return;
     sound_ = std::make_unique<SoundPlayer>(*audio_);
-    sound_->prepare(engine_.audio(), soundEffectNames());
-    sound_->prepare(engine_.audio(), musicNames());
+    // Made while the first scene loads and after, the music first: a screen starts its music at
+    // once, its sounds later.
+    std::vector<std::string_view> clips(musicNames().begin(), musicNames().end());
+    clips.insert(clips.end(), soundEffectNames().begin(), soundEffectNames().end());
+    sound_->prepareInBackground(engine_.audio(), clips);
 }
 
 void Game::updateScreenSize() {
-    input_->setScreen(canvas_->width(), canvas_->height(), canvas_->pixelsPerWindowUnit());
+    if (canvas_)
+        input_->setScreen(canvas_->width(), canvas_->height(), canvas_->pixelsPerWindowUnit());
+    else  // the size the offscreen canvas would have
+        input_->setScreen(options_.width.value_or(kStartWidth), options_.height.value_or(kStartHeight),
+                          Vec2(1.0f));
 }
 
 void Game::loop() {
@@ -486,7 +514,7 @@ void Game::frame() {
         const bool last = framesRun_ == lastFrameNumber();
         if (!options_.headless || (last && options_.screenshot)) drawer_->draw(engine_);
         if (last) writeScreenshot();
-        canvas_->present();
+        if (canvas_) canvas_->present();
         if (engine_.activeSceneName() != shownScene_) reportScene();
         if (frameLimitReached() || engine_.quitRequested()) running_ = false;
     }

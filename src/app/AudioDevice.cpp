@@ -47,8 +47,8 @@ std::string encodeWav(std::span<const float> samples, int sampleRate, int channe
 
 AudioDevice::~AudioDevice() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    mixer_->haltChannel(-1);
+    mixer_->closeAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -56,13 +56,17 @@ bool AudioDevice::open() {
     if (open_) return true;
     if (failed_) return false;  // one attempt, one warning
     std::string reason;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    const MixerLibrary* mixer = loadMixerLibrary(reason);
+    if (!mixer) {
+        // the reason is the library's
+    } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         reason = SDL_GetError();
-    } else if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    } else if (mixer->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         reason = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     } else {
-        Mix_AllocateChannels(kChannels);
+        mixer->allocateChannels(kChannels);
+        mixer_ = mixer;
         open_ = true;
         return true;
     }
@@ -75,16 +79,16 @@ Mix_Chunk* AudioDevice::makeChunk(std::span<const float> samples, int sampleRate
     if (!open_ || samples.empty()) return nullptr;
     const std::string wav = encodeWav(samples, sampleRate, channels);
     SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-    return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    return rw ? mixer_->loadWav(rw, 1) : nullptr;
 }
 
 void AudioDevice::setSuspended(bool suspended) {
     if (!open_ || suspended == suspended_) return;
     suspended_ = suspended;
     if (suspended) {
-        Mix_Pause(-1);
+        mixer_->pause(-1);
     } else {
-        Mix_Resume(-1);
+        mixer_->resume(-1);
     }
 }
 

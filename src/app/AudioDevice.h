@@ -1,10 +1,10 @@
 #pragma once
 // The sound device through SDL2_mixer. Without a device the game runs silent: open() fails
 // quietly but for one warning, and everything that would play simply does not.
-#include <SDL_mixer.h>
-
 #include <span>
 #include <string>
+
+#include "app/MixerLibrary.h"
 
 namespace app {
 
@@ -23,10 +23,12 @@ class AudioDevice {
     /// on without sound.
     bool open();
     bool isOpen() const { return open_; }
+    /// The mixer's functions; only while the device is open.
+    const MixerLibrary& mixer() const { return *mixer_; }
 
     /// A chunk playing `samples` (channel-interleaved, -1..1, at `sampleRate`), converted to the
     /// device's format; nullptr when the device is closed or the samples are empty. Free it with
-    /// Mix_FreeChunk before the device closes.
+    /// mixer().freeChunk before the device closes.
     Mix_Chunk* makeChunk(std::span<const float> samples, int sampleRate, int channels) const;
 
     /// Pauses or resumes every channel (the window lost or regained focus).
@@ -34,6 +36,7 @@ class AudioDevice {
     bool suspended() const { return suspended_; }
 
   private:
+    const MixerLibrary* mixer_ = nullptr;
     bool open_ = false;
     bool failed_ = false;
     bool suspended_ = false;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <string_view>
 
 #include "platform/Engine.h"
 #include "platform/FollowCamera.h"
@@ -22,7 +24,11 @@ using platform::Vec2;
 
 namespace {
 
-constexpr float kShotSpeed = 40.0f;  // how fast shots are seen to fly, units per second
+constexpr float kShotSpeed = 40.0f;                // how fast shots are seen to fly, units per second
+constexpr int kPatienceFrames = 1800;              // a menu screen with nothing to press is left after 30 s
+constexpr int kLongestLevelFrames = 20 * 60 * 60;  // a level still going after 20 minutes is replayed
+constexpr int kEndScreenFrames = 600;              // 10 s on the screen after the last level
+constexpr int kMostShopTaps = 16;  // a shop visit ends after this many taps, whatever it shows
 
 float angleDegrees(Vec2 a, Vec2 b) {
     const float la = glm::length(a), lb = glm::length(b);
@@ -82,12 +88,17 @@ void Autopilot::beforeFrame(platform::Engine& engine) {
         input.actionUp(InputAction::Dash);
         dashHeld_ = false;
     }
+    if (backHeld_) {
+        input.actionUp(InputAction::Back);
+        backHeld_ = false;
+    }
     if (engine.activeSceneName() != sceneName_) {
         sceneName_ = engine.activeSceneName();
         framesInScene_ = 0;
+        framesSinceTap_ = 0;
         lastEnemies_.clear();
-        sameTapCount_ = 0;
-        lastTapped_.clear();
+        shopVisited_ = false;
+        steppedBack_ = false;
     }
     ++framesInScene_;
     look(engine);
@@ -358,17 +369,65 @@ std::vector<Autopilot::Tap> Autopilot::buttons(platform::Engine& engine) const {
     ui.drawOrder(elements);
     for (platform::SceneObject* object : elements) {
         const auto* button = object->getComponent<platform::Button>();
-        if (!button || !button->isEnabledInScene() || !button->isInteractable()) continue;
+        if (!button || !button->isEnabledInScene()) continue;
         if (platform::groupAlpha(*object) < 0.5f) continue;  // fading or hidden: not there yet
         const Vec2 at = ui.screenCenter(*object);
-        // Only what the screen shows, and only where a press would reach this button.
+        // Only what the screen shows, and pressable only where a press would reach this button.
         if (at.x < 0 || at.y < 0 || at.x > static_cast<float>(engine.input().screenWidth()) ||
             at.y > static_cast<float>(engine.input().screenHeight()))
             continue;
-        if (ui.hitTest(ui.screenToCanvas(at)) != object) continue;
-        taps.push_back({upper(labelOf(*object)), at});
+        const bool pressable = button->isInteractable() && ui.hitTest(ui.screenToCanvas(at)) == object;
+        taps.push_back({upper(labelOf(*object)), at, pressable});
     }
     return taps;
+}
+
+const Autopilot::Tap* Autopilot::find(const std::vector<Tap>& taps, const std::string& label) {
+    for (const Tap& t : taps)
+        if (t.pressable && t.label == label) return &t;
+    return nullptr;
+}
+
+int Autopilot::readCoinLabel(platform::Engine& engine) const {
+    std::vector<platform::SceneObject*> elements;
+    engine.activeScene().ui().drawOrder(elements);
+    for (platform::SceneObject* object : elements) {
+        const auto* text = object->getComponent<platform::Text>();
+        if (!text || text->text.empty() || text->text.size() > 9 || text->alpha() <= 0.0f) continue;
+        if (platform::groupAlpha(*object) <= 0.0f) continue;
+        if (!std::all_of(text->text.begin(), text->text.end(),
+                         [](unsigned char c) { return std::isdigit(c); }))
+            continue;
+        // The number beside the coin picture.
+        const platform::SceneObject* parent = object->parent();
+        if (!parent) continue;
+        for (std::size_t k = 0; k < parent->childCount(); ++k) {
+            const auto* icon = parent->child(k).getComponent<platform::Image>();
+            if (icon && icon->picture == "coin") return std::stoi(text->text);
+        }
+    }
+    return -1;
+}
+
+bool Autopilot::pageSliding(Vec2 buttonAt) {
+    const bool moved = glm::distance(buttonAt, pageButtonAt_) > 0.5f;
+    pageButtonAt_ = buttonAt;
+    return moved;
+}
+
+bool Autopilot::wantsShop() const {
+    return !shop_.gaveUp && shop_.looked && shop_.nextPrice >= 0 && coinsSeen_ >= shop_.nextPrice;
+}
+
+void Autopilot::press(platform::Engine& engine, const Tap& t, std::string what, int waitFrames) {
+    // A replay loads the scene of the same name again: its clock starts again too.
+    if (t.label == "REPLAY") framesInScene_ = 0;
+    activity_ = what.empty() ? "tapping " + t.label : std::move(what);
+    if (std::getenv("QUORVANE_TRACE"))
+        std::fprintf(stderr, "[%u] %s: %s\n", frame_, sceneName_.c_str(), activity_.c_str());
+    tap(engine.input(), t.at);
+    waitFrames_ = waitFrames;
+    framesSinceTap_ = 0;
 }
 
 void Autopilot::useMenus(platform::Engine& engine) {
@@ -378,36 +437,209 @@ void Autopilot::useMenus(platform::Engine& engine) {
     }
     if (framesInScene_ < 45) return;  // let the screen settle, as a person would look first
     const std::vector<Tap> taps = buttons(engine);
-    // A new player's way through the screens, most wanted first: on through the panels of a level
-    // (the next level, home after the last, a lost level again, the dialogue skipped), and into
-    // the levels from the menus (the story leads to the level selection, whose page shows the
-    // next level to play). Labels match whole, so "REPLAY INTRO" is not "REPLAY".
-    static const std::vector<std::string> kInLevel = {"NEXT LEVEL", "FLY HOME", "REPLAY", "SKIP"};
-    static const std::vector<std::string> kOnScreens = {"NEXT LEVEL", "FLY HOME", "REPLAY", "SKIP",
-                                                        "PLAY",       "STORY",    "START",  "CONTINUE"};
-    const std::vector<std::string>& wanted = world_.hasShip ? kInLevel : kOnScreens;
-    for (const std::string& label : wanted) {
-        for (const Tap& t : taps) {
-            if (t.label != label) continue;
-            activity_ = "tapping " + t.label;
-            tap(engine.input(), t.at);
-            waitFrames_ = 40;
+    // A level's screens (the HUD's hit points show, under its panels too).
+    if (readNumber(engine, "HP: ") >= 0) {
+        framesSinceTap_ = 0;
+        useLevelPanels(engine, taps);
+        return;
+    }
+    // The screen after the last level ends the road: the pilot lingers on it as a player reads
+    // it (a run without a frame limit ends here), and then starts again from its only button.
+    if (flownHome_) {
+        if (framesInScene_ < kEndScreenFrames) return;
+        flownHome_ = false;
+    }
+    // A screen the pilot does not know what to do with: out the way it came.
+    if (++framesSinceTap_ > kPatienceFrames) {
+        if (const Tap* back = find(taps, "BACK")) {
+            press(engine, *back, "tapping BACK: nothing to do here");
+        } else {
+            activity_ = "going back: nothing to do here";
+            engine.input().actionDown(InputAction::Back);
+            backHeld_ = true;
+            framesSinceTap_ = 0;
+        }
+        return;
+    }
+    if (useShop(engine, taps) || useLevelSelection(engine, taps)) return;
+    // A new player's way through the other screens, most wanted first: the story leads to the
+    // level selection. Labels match whole.
+    static const std::vector<std::string> kOnScreens = {"SKIP", "PLAY", "STORY", "START", "CONTINUE"};
+    for (const std::string& label : kOnScreens)
+        if (const Tap* t = find(taps, label)) {
+            press(engine, *t);
+            return;
+        }
+    // A screen with one thing to press (the title's "tap to start", a level page's play button
+    // drawn as a picture): press it.
+    std::vector<const Tap*> pressable, unlabelled;
+    for (const Tap& t : taps) {
+        if (!t.pressable) continue;
+        pressable.push_back(&t);
+        if (t.label.empty() || t.label == "PLAY") unlabelled.push_back(&t);
+    }
+    const Tap* only =
+        pressable.size() == 1 ? pressable.front() : (unlabelled.size() == 1 ? unlabelled.front() : nullptr);
+    if (only) {
+        press(engine, *only, "tapping the only button", 60);
+    }
+}
+
+void Autopilot::useLevelPanels(platform::Engine& engine, const std::vector<Tap>& taps) {
+    if (const int coins = readNumber(engine, "COINS: "); coins >= 0) coinsSeen_ = coins;
+    auto first = [&](std::initializer_list<const char*> labels) -> const Tap* {
+        for (const char* label : labels)
+            if (const Tap* t = find(taps, label)) return t;
+        return nullptr;
+    };
+    // On the way to the shop: pause the level just begun and leave for the level selection.
+    if (toShop_) {
+        if (const Tap* t = first({"ALL LEVELS", "II"})) {
+            press(engine, *t);
             return;
         }
     }
-    // A screen with one thing to press (the title's "tap to start", a level page's play button
-    // drawn as a picture): press it.
-    if (world_.hasShip) return;
-    std::vector<const Tap*> unlabelled;
-    for (const Tap& t : taps)
-        if (t.label.empty() || t.label == "PLAY") unlabelled.push_back(&t);
-    const Tap* only =
-        taps.size() == 1 ? &taps.front() : (unlabelled.size() == 1 ? unlabelled.front() : nullptr);
-    if (only) {
-        activity_ = "tapping the only button";
-        tap(engine.input(), only->at);
-        waitFrames_ = 60;
+    // A level that has gone on far too long (a wave nobody can find): pause and play it again.
+    if (framesInScene_ > kLongestLevelFrames) {
+        if (const Tap* t = first({"REPLAY", "II"})) {
+            press(engine, *t, "tapping " + t->label + ": the level went on too long");
+            return;
+        }
     }
+    // With the next ship affordable: after a loss to the level selection rather than straight
+    // back in; after a win on to the next level and out of it at once (the win panel has no way
+    // to the level selection). The ship bought then flies the level.
+    if (wantsShop()) {
+        const Tap* replay = find(taps, "REPLAY");
+        const Tap* allLevels = find(taps, "ALL LEVELS");
+        const Tap* nextLevel = find(taps, "NEXT LEVEL");
+        const Tap* way = nextLevel ? nextLevel : (replay ? allLevels : nullptr);
+        if (way) {
+            toShop_ = true;
+            press(engine, *way, "tapping " + way->label + ", for the shop");
+            return;
+        }
+    }
+    // On through the panels of a level: the next level, home after the last, a lost level
+    // again, the dialogue skipped.
+    if (const Tap* t = first({"NEXT LEVEL", "FLY HOME", "REPLAY", "SKIP"})) {
+        flownHome_ = t->label == "FLY HOME";
+        press(engine, *t);
+    }
+}
+
+bool Autopilot::useLevelSelection(platform::Engine& engine, const std::vector<Tap>& taps) {
+    const Tap* shopButton = find(taps, "SHIP SHOP");
+    if (!shopButton) return false;
+    toShop_ = false;
+    if (const int coins = readCoinLabel(engine); coins >= 0) coinsSeen_ = coins;
+    // Into the shop the first time (to see what it sells), and whenever the balance covers the
+    // next ship; once per visit of this screen, so that a shop it cannot buy from is no loop.
+    if (!shopVisited_ && !shop_.gaveUp && (!shop_.looked || wantsShop())) {
+        shopVisited_ = true;
+        shopPage_ = 0;
+        bestOwnedPage_ = -1;
+        bestOwnedEquipped_ = false;
+        actedOnPage_ = false;
+        leavingShop_ = false;
+        shopTaps_ = 0;
+        press(engine, *shopButton);
+        return true;
+    }
+    // The next level to play is the last unlocked one: page on while the page's button reads
+    // "PLAY", back one from the first "LOCKED" page, and play.
+    const Tap* play = find(taps, "PLAY");
+    const Tap* locked = nullptr;
+    for (const Tap& t : taps)
+        if (t.label == "LOCKED") locked = &t;
+    if ((play || locked) && pageSliding((play ? play : locked)->at)) return true;
+    const Tap* next = find(taps, ">");
+    const Tap* prev = find(taps, "<");
+    if (play && (steppedBack_ || !next)) {
+        press(engine, *play);
+    } else if (play) {
+        press(engine, *next, "paging on to the next level");
+    } else if (locked && prev) {
+        steppedBack_ = true;
+        press(engine, *prev, "paging back to the last unlocked level");
+    }
+    return true;
+}
+
+bool Autopilot::useShop(platform::Engine& engine, const std::vector<Tap>& taps) {
+    // The shop shows one ship page at a time, its button reading "BUY FOR " and the price,
+    // "EQUIP" (bought) or "EQUIPPED".
+    const Tap* button = nullptr;
+    for (const Tap& t : taps)
+        if (t.pressable && (startsWith(t.label, "BUY FOR ") || t.label == "EQUIP" || t.label == "EQUIPPED"))
+            button = &t;
+    const Tap* back = find(taps, "BACK");
+    if (!button || !back) return false;
+    if (pageSliding(button->at)) return true;
+    shop_.looked = true;
+    const int coins = readCoinLabel(engine);
+    if (coins >= 0) coinsSeen_ = coins;
+    const Tap* next = find(taps, ">");
+    const Tap* prev = find(taps, "<");
+    auto leave = [&](const std::string& why) {
+        leavingShop_ = true;
+        // The best ship it owns is the one to fly: back to its page first to equip it.
+        if (bestOwnedPage_ >= 0 && !bestOwnedEquipped_ && shopPage_ > bestOwnedPage_ && prev) {
+            --shopPage_;
+            actedOnPage_ = false;
+            press(engine, *prev, "paging back to equip");
+            return;
+        }
+        press(engine, *back, "tapping BACK: " + why);
+    };
+    if (++shopTaps_ > kMostShopTaps) {
+        bestOwnedPage_ = -1;  // no more paging
+        leave("too long in the shop");
+        return true;
+    }
+    if (leavingShop_) {
+        if (shopPage_ == bestOwnedPage_ && button->label == "EQUIP" && !actedOnPage_) {
+            actedOnPage_ = true;
+            press(engine, *button);
+        } else {
+            bestOwnedEquipped_ = true;
+            leave("done shopping");
+        }
+        return true;
+    }
+    if (startsWith(button->label, "BUY FOR ")) {
+        int price = -1;
+        try {
+            price = std::stoi(button->label.substr(std::string_view("BUY FOR ").size()));
+        } catch (const std::exception&) {
+        }
+        if (price < 0) {
+            leave("a price it cannot read");
+        } else if (actedOnPage_) {
+            shop_.gaveUp = true;  // pressed with the coins there, and it did not sell
+            leave("the purchase did not go through");
+        } else if (coins >= price) {
+            shop_.nextPrice = price;
+            actedOnPage_ = true;
+            press(engine, *button);
+        } else {
+            shop_.nextPrice = price;
+            leave("not enough coins");
+        }
+        return true;
+    }
+    // A ship it owns (just bought, or from before): remember it, and look at the next page.
+    bestOwnedPage_ = shopPage_;
+    bestOwnedEquipped_ = button->label == "EQUIPPED";
+    if (next) {
+        ++shopPage_;
+        actedOnPage_ = false;
+        press(engine, *next, "paging on in the shop");
+    } else {
+        shop_.nextPrice = -1;  // every ship is bought
+        leave("every ship bought");
+    }
+    return true;
 }
 
 void Autopilot::tap(platform::Input& input, Vec2 at) {

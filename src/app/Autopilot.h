@@ -9,8 +9,19 @@
 // dodges shots that head for it, and picks up coins and power-ups (hearts when hurt). With no
 // enemy in sight it follows the markers at the screen's edge, or flies back to the field's centre.
 // Outside a level it goes the way a new player would: it taps through the intro and the title,
-// plays the next level that is not won yet, replays a lost level, buys the next ship it can
-// afford, and goes on to the end.
+// plays the next level that is not won yet (paging the level selection to the last playable
+// page), replays a lost level, and goes on to the end.
+//
+// The shop: the first time it reaches the level selection it looks in the shop, as a new player
+// does, and remembers the price of the first ship it has not bought ("BUY FOR N"). From then on it
+// knows from the coins shown (the HUD's "COINS: ", the coin labels of the level selection and the
+// shop) when it can afford that ship. Then, after a win, it takes NEXT LEVEL, pauses at once and
+// goes to ALL LEVELS (the win panel has no way to the level selection), and after a loss it takes
+// ALL LEVELS instead of REPLAY; in the shop it buys the ship (buying equips it), equips any better
+// ship it owns, and goes back to play. A purchase that does not go through ends its shopping for
+// good, and it looks in the shop at most once per visit of the level selection, so it never
+// loops. A menu screen where it finds nothing to press is left through BACK (or the back action)
+// after a few seconds, and a level that has gone on far too long is paused and replayed.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,11 +63,38 @@ class Autopilot {
     struct Tap {
         std::string label;
         platform::Vec2 at{0.0f};
+        bool pressable = true;
+    };
+    /// What the pilot remembers of the shop, as a player would.
+    struct ShopMemory {
+        bool looked = false;  ///< has been in the shop
+        int nextPrice = -1;   ///< the price of the first ship not bought; -1: none left, or not seen
+        bool gaveUp = false;  ///< a purchase it could afford did not go through
     };
 
     void look(platform::Engine& engine);
     void fly(platform::Engine& engine);
     void useMenus(platform::Engine& engine);
+    /// The level selection's screen: to the shop when it is time, else to the page of the next
+    /// level to play and its play button. False when this is not that screen.
+    bool useLevelSelection(platform::Engine& engine, const std::vector<Tap>& taps);
+    /// The shop's screen: buy, equip, page on, or leave. False when this is not that screen.
+    bool useShop(platform::Engine& engine, const std::vector<Tap>& taps);
+    /// True while a page strip still slides: the page's button is not where it was when last
+    /// looked at (each page has its button in the same place). A fast display shows more frames
+    /// of a slide than the pilot waits after a tap.
+    bool pageSliding(platform::Vec2 buttonAt);
+    /// True when the pilot knows it can afford the next ship and has not given up on buying.
+    bool wantsShop() const;
+    /// Presses `t` and waits for the screen to answer; `what` is the activity to show (else
+    /// "tapping" and the label).
+    void press(platform::Engine& engine, const Tap& t, std::string what = {}, int waitFrames = 40);
+    /// A pressable button with exactly this label, or nullptr.
+    static const Tap* find(const std::vector<Tap>& taps, const std::string& label);
+    /// In a level: the panels' buttons, and the way out to the shop.
+    void useLevelPanels(platform::Engine& engine, const std::vector<Tap>& taps);
+    /// The balance drawn beside a coin picture (the menus' coin labels), or -1.
+    int readCoinLabel(platform::Engine& engine) const;
     /// Screen directions of the edge markers that point at enemies off the screen.
     std::vector<platform::Vec2> markerDirections(platform::Engine& engine) const;
     /// A number shown after `prefix` on a label ("HP: 70"), or -1.
@@ -76,8 +114,24 @@ class Autopilot {
     int waitFrames_ = 0;
     int framesInScene_ = 0;
     std::string sceneName_;
-    std::string lastTapped_;
-    int sameTapCount_ = 0;
+    int framesSinceTap_ = 0;
+    platform::Vec2 pageButtonAt_{-1.0f};
+    bool backHeld_ = false;
+    ShopMemory shop_;
+    int coinsSeen_ = -1;        ///< the balance last read off the screen
+    bool toShop_ = false;       ///< on the way to the level selection to buy a ship
+    bool shopVisited_ = false;  ///< in this visit of the level selection
+    bool steppedBack_ = false;  ///< paged back from a locked level's page: play this one
+    bool flownHome_ = false;    ///< tapped FLY HOME: the next screen ends the road
+    // This visit of the shop: the page shown (from 0, counted by the pilot's own paging), the
+    // last page of a ship it owns and whether that one is equipped, whether it pressed this
+    // page's button already, whether it is on its way out, and how many taps it made.
+    int shopPage_ = 0;
+    int bestOwnedPage_ = -1;
+    bool bestOwnedEquipped_ = false;
+    bool actedOnPage_ = false;
+    bool leavingShop_ = false;
+    int shopTaps_ = 0;
     std::uint32_t frame_ = 0;
     int extendFrames_ = 0;
     int lastHp_ = -1;

@@ -179,7 +179,8 @@ options:
   --data-dir DIR      keep saves and settings in DIR instead of the per-user data folder
   --size WxH          open the window (or headless surface) at W x H pixels instead of 1280 x 720
   --tap X,Y@FRAME     tap at pixel X,Y (from the top left) just before frame FRAME; repeatable
-  --autopilot         let the autopilot play, through the same input a player has
+  --autopilot         let the autopilot play, through the same input a player has; the run
+                      ends five seconds into the End scene (with --frames, after N frames)
   --record FILE       write the seed, the save files at the start and every input event to FILE
   --replay FILE       play a recorded run back exactly (into DIR of --data-dir, which must be
                       empty, or a new temporary folder)

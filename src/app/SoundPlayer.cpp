@@ -4,14 +4,27 @@
 #include <cmath>
 
 #include "app/SoundSynth.h"
+#include "platform/Threads.h"
 
 namespace app {
+
+namespace {
+/// The clip in the device's format; synthesised first when it carries only its length.
+Mix_Chunk* convert(const AudioDevice& device, const platform::AudioClip& clip) {
+    const std::vector<float> made = clip.samples.empty() ? synthesize(clip.name) : std::vector<float>();
+    return device.makeChunk(clip.samples.empty() ? made : clip.samples, clip.sampleRate, clip.channels);
+}
+}  // namespace
 
 SoundPlayer::SoundPlayer(AudioDevice& device) : device_(device), channelOwner_(AudioDevice::kChannels, 0) {}
 
 SoundPlayer::~SoundPlayer() {
-    if (device_.isOpen()) Mix_HaltChannel(-1);
-    for (CachedChunk& c : chunks_) Mix_FreeChunk(c.chunk);
+    stopWorker();
+    if (!device_.isOpen()) return;  // a closed device made no chunks
+    device_.mixer().haltChannel(-1);
+    for (CachedChunk& c : chunks_) device_.mixer().freeChunk(c.chunk);
+    for (const auto& job : jobs_)
+        if (job->state == Job::kDone && !job->taken && job->chunk) device_.mixer().freeChunk(job->chunk);
 }
 
 void SoundPlayer::prepare(const platform::AudioMixer& mixer, std::span<const std::string_view> names) {
@@ -19,17 +32,66 @@ void SoundPlayer::prepare(const platform::AudioMixer& mixer, std::span<const std
         if (platform::ClipRef clip = mixer.findClip(name)) chunkFor(clip.get(), mixer);
 }
 
+void SoundPlayer::prepareInBackground(const platform::AudioMixer& mixer,
+                                      std::span<const std::string_view> names) {
+    if (!platform::kHasThreads || !device_.isOpen() || worker_.joinable()) return prepare(mixer, names);
+    for (std::string_view name : names)
+        if (platform::ClipRef clip = mixer.findClip(name)) {
+            jobs_.push_back(std::make_unique<Job>());
+            jobs_.back()->clip = std::move(clip);
+        }
+    // The jobs stay put from here on: the worker and the game share them, and only their states
+    // change.
+    worker_ = std::thread([this] {
+        for (const auto& job : jobs_) {
+            if (stopping_) return;
+            int waiting = Job::kWaiting;
+            if (!job->state.compare_exchange_strong(waiting, Job::kConverting)) continue;
+            job->chunk = convert(device_, *job->clip);
+            {
+                std::lock_guard lock(jobsMutex_);
+                job->state = Job::kDone;
+            }
+            jobDone_.notify_all();
+        }
+    });
+}
+
+void SoundPlayer::finish(Job& job) {
+    int waiting = Job::kWaiting;
+    if (job.state.compare_exchange_strong(waiting, Job::kConverting)) {
+        job.chunk = convert(device_, *job.clip);
+        job.state = Job::kDone;
+        return;
+    }
+    std::unique_lock lock(jobsMutex_);
+    jobDone_.wait(lock, [&job] { return job.state == Job::kDone; });
+}
+
+void SoundPlayer::stopWorker() {
+    if (!worker_.joinable()) return;
+    stopping_ = true;
+    worker_.join();
+}
+
 Mix_Chunk* SoundPlayer::chunkFor(const platform::AudioClip* clip, const platform::AudioMixer& mixer) {
     if (!clip) return nullptr;
     for (const CachedChunk& c : chunks_)
         if (c.clip == clip) return c.chunk;
-    // A synthesised clip carries only its length until it is first played.
-    const std::vector<float> made = clip->samples.empty() ? synthesize(clip->name) : std::vector<float>();
-    Mix_Chunk* chunk =
-        device_.makeChunk(clip->samples.empty() ? made : clip->samples, clip->sampleRate, clip->channels);
+    Mix_Chunk* chunk = nullptr;
+    platform::ClipRef keep;
+    auto job = std::find_if(jobs_.begin(), jobs_.end(), [&](const auto& j) { return j->clip.get() == clip; });
+    if (job != jobs_.end()) {
+        finish(**job);
+        (*job)->taken = true;
+        chunk = (*job)->chunk;
+        keep = (*job)->clip;
+    } else {
+        chunk = convert(device_, *clip);
+        keep = mixer.findClip(clip->name);
+        if (keep.get() != clip) keep.reset();
+    }
     if (!chunk) return nullptr;
-    platform::ClipRef keep = mixer.findClip(clip->name);
-    if (keep.get() != clip) keep.reset();
     chunks_.push_back({std::move(keep), clip, chunk});
     return chunk;
 }
@@ -47,13 +109,14 @@ bool SoundPlayer::ownsChannel(const Tracked& t) const {
 }
 
 void SoundPlayer::halt(Tracked& t) {
-    if (ownsChannel(t)) Mix_HaltChannel(t.channel);
+    if (ownsChannel(t)) device_.mixer().haltChannel(t.channel);
     t.channel = -1;
     t.paused = false;
 }
 
 void SoundPlayer::sync(const platform::AudioMixer& mixer) {
     if (!device_.isOpen() || suspended_) return;
+    const MixerLibrary& mix = device_.mixer();
     for (Tracked& t : tracked_) t.seen = false;
     for (platform::AudioSource* source : mixer.sources()) {
         if (!source || !source->alive()) continue;
@@ -73,7 +136,7 @@ void SoundPlayer::sync(const platform::AudioMixer& mixer) {
             t.clip = clip;
             if (Mix_Chunk* chunk = chunkFor(clip, mixer)) {
                 t.serial = nextSerial_++;
-                t.channel = Mix_PlayChannel(-1, chunk, source->loop ? -1 : 0);
+                t.channel = mix.playChannel(-1, chunk, source->loop ? -1 : 0, -1);
                 if (t.channel >= 0 && t.channel < AudioDevice::kChannels)
                     channelOwner_[static_cast<std::size_t>(t.channel)] = t.serial;
                 else
@@ -84,11 +147,11 @@ void SoundPlayer::sync(const platform::AudioMixer& mixer) {
         if (source->isPaused() != t.paused) {
             t.paused = source->isPaused();
             if (t.paused)
-                Mix_Pause(t.channel);
+                mix.pause(t.channel);
             else
-                Mix_Resume(t.channel);
+                mix.resume(t.channel);
         }
-        Mix_Volume(t.channel, static_cast<int>(std::lround(source->audibleVolume() * MIX_MAX_VOLUME)));
+        mix.volume(t.channel, static_cast<int>(std::lround(source->audibleVolume() * MIX_MAX_VOLUME)));
     }
     // Sources that went away (destroyed, or their scene unloaded) fall silent.
     for (Tracked& t : tracked_)
@@ -103,7 +166,7 @@ void SoundPlayer::setSuspended(bool suspended) {
     if (suspended) return;
     // Resuming the device resumed every channel; those whose source is paused stay paused.
     for (const Tracked& t : tracked_)
-        if (t.paused && ownsChannel(t)) Mix_Pause(t.channel);
+        if (t.paused && ownsChannel(t)) device_.mixer().pause(t.channel);
 }
 
 }  // namespace app

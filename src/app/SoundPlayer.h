@@ -2,9 +2,12 @@
 // Plays the engine's audio model through the sound device: every live audio source of the running
 // scene gets a mixer channel while it plays, at its audible volume (its volume, mute and the master
 // volume), looping or not, paused and resumed with it, restarted on each new play request.
-#include <SDL_mixer.h>
-
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "app/AudioDevice.h"
@@ -25,6 +28,10 @@ class SoundPlayer {
     /// Converts every clip of `mixer`'s library named in `names` now, so that no clip is converted
     /// during play.
     void prepare(const platform::AudioMixer& mixer, std::span<const std::string_view> names);
+    /// The same on a worker thread, in the order named, so that the game does not wait for it to
+    /// start: a clip played before the worker reached it is converted then, one that the worker is
+    /// converting is waited for. Without threads (the browser) it is prepare().
+    void prepareInBackground(const platform::AudioMixer& mixer, std::span<const std::string_view> names);
 
     /// Brings the device's channels in line with `mixer`'s sources (once per frame, after it).
     void sync(const platform::AudioMixer& mixer);
@@ -48,7 +55,20 @@ class SoundPlayer {
         Mix_Chunk* chunk;
     };
 
+    /// A clip that the worker converts unless the game needs it first; whoever takes it from
+    /// kWaiting to kConverting converts it.
+    struct Job {
+        static constexpr int kWaiting = 0, kConverting = 1, kDone = 2;
+        platform::ClipRef clip;
+        std::atomic<int> state{kWaiting};
+        Mix_Chunk* chunk = nullptr;  // once kDone
+        bool taken = false;          // moved into chunks_ (main thread only)
+    };
+
     Tracked& track(platform::AudioSource& source);
+    /// Runs `job` if nobody has yet; waits for it when the worker is running it.
+    void finish(Job& job);
+    void stopWorker();
     bool ownsChannel(const Tracked& t) const;
     void halt(Tracked& t);
     Mix_Chunk* chunkFor(const platform::AudioClip* clip, const platform::AudioMixer& mixer);
@@ -56,6 +76,11 @@ class SoundPlayer {
     AudioDevice& device_;
     std::vector<Tracked> tracked_;
     std::vector<CachedChunk> chunks_;
+    std::vector<std::unique_ptr<Job>> jobs_;
+    std::mutex jobsMutex_;
+    std::condition_variable jobDone_;
+    std::atomic<bool> stopping_{false};
+    std::thread worker_;
     std::vector<std::uint64_t> channelOwner_;  // serial of the play each channel was given last
     std::uint64_t nextSerial_ = 1;
     bool suspended_ = false;

@@ -27,7 +27,42 @@ const ObjectDef* Walk::resolve(int scope, std::string_view path, std::string* tw
     return at ? findObjectDef(*at, path, twice) : nullptr;
 }
 
+SceneObject& Walk::objectBuiltFor(const ObjectDef* def) const {
+    auto it = std::lower_bound(built.begin(), built.end(), def, [](const auto& entry, const ObjectDef* d) {
+        return std::less<>()(entry.first, d);
+    });
+    if (it == built.end() || it->first != def)
+        throw ContentError("a reference to an object outside the build");
+    return *it->second;
+}
+
 namespace {
+
+/// How a value is named in messages ("Bullet.layerMask", "Trail.colorGradient.colorKeys[1]"). The
+/// parts are joined only when a message is made: a build writes thousands of values that are fine.
+/// A label refers to its parent's, which must outlive it (they live on the stack of the walk).
+class Label {
+  public:
+    explicit Label(std::string_view root) : part_(root) {}
+    Label(const Label& parent, std::string_view field) : parent_(&parent), part_(field) {}
+    Label(const Label& parent, std::size_t index) : parent_(&parent), index_(index) {}
+
+    std::string text() const {
+        if (!parent_) return std::string(part_);
+        if (index_ != kNoIndex) return parent_->text() + "[" + std::to_string(index_) + "]";
+        return parent_->text() + "." + std::string(part_);
+    }
+
+  private:
+    static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+    const Label* parent_ = nullptr;
+    std::string_view part_;
+    std::size_t index_ = kNoIndex;
+};
+
+[[noreturn]] void fail(const Origin& at, const Label& label, std::string_view problem) {
+    content::fail(at, label.text(), problem);
+}
 
 class FieldReader : public FieldVisitor {
   public:
@@ -59,8 +94,10 @@ class FieldReader : public FieldVisitor {
     void visit(std::string_view name, Vec2& v, FieldRange range) override { readWithin(name, v, range); }
 
   protected:
-    /// The value written for field `name`, with where it was written and its label for messages.
-    virtual const Json* find(std::string_view name, const FieldValue*& source, std::string& label) = 0;
+    /// The value written for field `name`, with where it was written; nullptr when none is.
+    virtual const Json* find(std::string_view name, const FieldValue*& source) = 0;
+    /// How field `name` is named in messages; it refers to `name`, which must outlive it.
+    virtual Label labelOf(std::string_view name) const = 0;
 
     /// In check mode, every field `fields()` listed; for "unknown field" messages.
     std::vector<std::string> known_;
@@ -71,17 +108,16 @@ class FieldReader : public FieldVisitor {
     void read(std::string_view name, T& value) {
         if (walk_.mode == Mode::Check) known_.emplace_back(name);
         const FieldValue* source = nullptr;
-        std::string label;
-        if (const Json* j = find(name, source, label)) readValue(*j, *source, label, value);
+        if (const Json* j = find(name, source)) readValue(*j, *source, labelOf(name), value);
     }
 
     template <class T>
     void readWithin(std::string_view name, T& value, FieldRange range) {
         if (walk_.mode == Mode::Check) known_.emplace_back(name);
         const FieldValue* source = nullptr;
-        std::string label;
-        const Json* j = find(name, source, label);
+        const Json* j = find(name, source);
         if (!j || !plainPass()) return;
+        const Label label = labelOf(name);
         readValue(*j, *source, label, value);
         bool inside;
         if constexpr (std::is_same_v<T, Vec2>)
@@ -99,12 +135,12 @@ class FieldReader : public FieldVisitor {
 
     bool plainPass() const { return walk_.mode != Mode::Refs; }
 
-    void readValue(const Json& j, const FieldValue& src, const std::string& label, bool& v) {
+    void readValue(const Json& j, const FieldValue& src, const Label& label, bool& v) {
         if (!plainPass()) return;
         if (!j.is_boolean()) fail(src.origin, label, expected("true or false", j));
         v = j.get<bool>();
     }
-    void readValue(const Json& j, const FieldValue& src, const std::string& label, int& v) {
+    void readValue(const Json& j, const FieldValue& src, const Label& label, int& v) {
         if (!plainPass()) return;
         auto n = wholeNumber(j);
         if (!n) fail(src.origin, label, expected("a whole number", j));
@@ -112,42 +148,42 @@ class FieldReader : public FieldVisitor {
             fail(src.origin, label, shown(j) + " is out of range");
         v = static_cast<int>(*n);
     }
-    void readValue(const Json& j, const FieldValue& src, const std::string& label, std::uint8_t& v) {
+    void readValue(const Json& j, const FieldValue& src, const Label& label, std::uint8_t& v) {
         if (!plainPass()) return;
         auto n = wholeNumber(j);
         if (!n || *n < 0 || *n > 255) fail(src.origin, label, expected("a whole number 0..255", j));
         v = static_cast<std::uint8_t>(*n);
     }
-    void readValue(const Json& j, const FieldValue& src, const std::string& label, float& v) {
+    void readValue(const Json& j, const FieldValue& src, const Label& label, float& v) {
         if (!plainPass()) return;
         auto n = number(j);
         if (!n || !std::isfinite(*n)) fail(src.origin, label, expected("a number", j));
         v = *n;
     }
-    void readValue(const Json& j, const FieldValue& src, const std::string& label, std::string& v) {
+    void readValue(const Json& j, const FieldValue& src, const Label& label, std::string& v) {
         if (!plainPass()) return;
         if (!j.is_string()) fail(src.origin, label, expected("a string", j));
         v = j.get<std::string>();
     }
-    void readValue(const Json& j, const FieldValue& src, const std::string& label, Vec2& v) {
+    void readValue(const Json& j, const FieldValue& src, const Label& label, Vec2& v) {
         if (!plainPass()) return;
         float parts[2];
         if (!readVector(j, 2, 2, parts)) fail(src.origin, label, expected("[x, y]", j));
         v = Vec2(parts[0], parts[1]);
     }
-    void readValue(const Json& j, const FieldValue& src, const std::string& label, Vec3& v) {
+    void readValue(const Json& j, const FieldValue& src, const Label& label, Vec3& v) {
         if (!plainPass()) return;
         float parts[3] = {0, 0, 0};
         if (!readVector(j, 2, 3, parts)) fail(src.origin, label, expected("[x, y] or [x, y, z]", j));
         v = Vec3(parts[0], parts[1], parts[2]);
     }
-    void readValue(const Json& j, const FieldValue& src, const std::string& label, Color& v) {
+    void readValue(const Json& j, const FieldValue& src, const Label& label, Color& v) {
         if (!plainPass()) return;
         auto c = readColor(j);
         if (!c) fail(src.origin, label, expected(kColorForm, j));
         v = *c;
     }
-    void readValue(const Json& j, const FieldValue& src, const std::string& label, LayerMask& v) {
+    void readValue(const Json& j, const FieldValue& src, const Label& label, LayerMask& v) {
         if (!plainPass()) return;
         if (j.is_number()) {
             auto n = wholeNumber(j);
@@ -155,56 +191,64 @@ class FieldReader : public FieldVisitor {
             v.bits = static_cast<std::uint32_t>(*n);
             return;
         }
-        const Json list = j.is_string() ? Json::array({j}) : j;
-        if (!list.is_array())
+        if (!j.is_string() && !j.is_array())
             fail(src.origin, label, expected("a list of layer names or numbers, or a mask", j));
         LayerMask mask;
-        for (const Json& layer : list) {
+        auto add = [&](const Json& layer) {
             std::string problem;
             auto index = readLayer(layer, problem);
             if (!index) fail(src.origin, label, problem);
             mask.bits |= LayerMask::of(*index).bits;
+        };
+        if (j.is_string()) {
+            add(j);  // one name stands for a list of one
+        } else {
+            for (const Json& layer : j) add(layer);
         }
         v = mask;
     }
-    void readValue(const Json& j, const FieldValue& src, const std::string& label, Gradient& v) {
+    void readValue(const Json& j, const FieldValue& src, const Label& label, Gradient& v) {
         if (!plainPass()) return;
         if (!j.is_object())
             fail(src.origin, label, expected("{\"colorKeys\": [...], \"alphaKeys\": [...]}", j));
         Gradient g;
         for (const auto& [key, keys] : j.items()) {
-            const std::string keyLabel = label + "." + key;
+            const Label keyLabel(label, key);
             if (key != "colorKeys" && key != "alphaKeys")
                 fail(src.origin, label, "unknown key " + inQuotes(key));
             if (!keys.is_array()) fail(src.origin, keyLabel, expected("a list", keys));
+            if (key == "colorKeys")
+                g.colorKeys.reserve(keys.size());
+            else
+                g.alphaKeys.reserve(keys.size());
             for (std::size_t i = 0; i < keys.size(); ++i)
-                readGradientKey(keys[i], src, keyLabel + "[" + std::to_string(i) + "]", key == "colorKeys",
-                                g);
+                readGradientKey(keys[i], src, Label(keyLabel, i), key == "colorKeys", g);
         }
         v = std::move(g);
     }
-    void readGradientKey(const Json& key, const FieldValue& src, const std::string& label, bool isColor,
+    void readGradientKey(const Json& key, const FieldValue& src, const Label& label, bool isColor,
                          Gradient& g) {
         const char* valueName = isColor ? "color" : "alpha";
         if (!key.is_object() || !key.contains("time") || !key.contains(valueName) || key.size() != 2)
             fail(src.origin, label,
                  expected(isColor ? "{\"color\": ..., \"time\": t}" : "{\"alpha\": a, \"time\": t}", key));
         auto time = number(key["time"]);
-        if (!time) fail(src.origin, label + ".time", expected("a number", key["time"]));
+        if (!time) fail(src.origin, Label(label, "time"), expected("a number", key["time"]));
         if (isColor) {
             auto c = readColor(key["color"]);
-            if (!c) fail(src.origin, label + ".color", expected(kColorForm, key["color"]));
+            if (!c) fail(src.origin, Label(label, "color"), expected(kColorForm, key["color"]));
             g.colorKeys.push_back({*c, *time});
         } else {
             auto a = number(key["alpha"]);
-            if (!a) fail(src.origin, label + ".alpha", expected("a number", key["alpha"]));
+            if (!a) fail(src.origin, Label(label, "alpha"), expected("a number", key["alpha"]));
             g.alphaKeys.push_back({*a, *time});
         }
     }
-    void readValue(const Json& j, const FieldValue& src, const std::string& label, EaseCurve& v) {
+    void readValue(const Json& j, const FieldValue& src, const Label& label, EaseCurve& v) {
         if (!plainPass()) return;
         if (!j.is_array()) fail(src.origin, label, expected("a list of [t, value] keys", j));
         EaseCurve curve;
+        curve.keys.reserve(j.size());
         for (const Json& key : j) {
             float parts[2];
             if (!readVector(key, 2, 2, parts)) fail(src.origin, label, expected("a [t, value] key", key));
@@ -212,7 +256,7 @@ class FieldReader : public FieldVisitor {
         }
         v = std::move(curve);
     }
-    void readValue(const Json& j, const FieldValue& src, const std::string& label, TemplateRef& v) {
+    void readValue(const Json& j, const FieldValue& src, const Label& label, TemplateRef& v) {
         if (!plainPass()) return;
         if (j.is_null()) {
             v.reset();
@@ -231,7 +275,7 @@ class FieldReader : public FieldVisitor {
         v = walk_.table.refTo(name);
     }
     /// The object a reference names ({"object": "Path"}), or nullptr for null.
-    const ObjectDef* referenced(const Json& j, const FieldValue& src, const std::string& label) {
+    const ObjectDef* referenced(const Json& j, const FieldValue& src, const Label& label) {
         if (j.is_null()) return nullptr;
         auto path = j.is_object() && j.size() == 1 ? j.find("object") : j.end();
         if (path == j.end() || !path->is_string())
@@ -241,13 +285,19 @@ class FieldReader : public FieldVisitor {
         if (!target) fail(src.origin, label, missingObject(path->get_ref<const std::string&>(), twice));
         return target;
     }
-    void readValue(const Json& j, const FieldValue& src, const std::string& label, ObjectRef& v) {
-        if (walk_.mode == Mode::Values) return;
+    void readValue(const Json& j, const FieldValue& src, const Label& label, ObjectRef& v) {
+        if (walk_.mode == Mode::Values) {
+            walk_.refsMet = true;
+            return;
+        }
         const ObjectDef* target = referenced(j, src, label);
-        if (walk_.mode == Mode::Refs) v = target ? ObjectRef(walk_.built.at(target)) : ObjectRef();
+        if (walk_.mode == Mode::Refs) v = target ? ObjectRef(&walk_.objectBuiltFor(target)) : ObjectRef();
     }
-    void readValue(const Json& j, const FieldValue& src, const std::string& label, ComponentRef& v) {
-        if (walk_.mode == Mode::Values) return;
+    void readValue(const Json& j, const FieldValue& src, const Label& label, ComponentRef& v) {
+        if (walk_.mode == Mode::Values) {
+            walk_.refsMet = true;
+            return;
+        }
         const ObjectDef* target = referenced(j, src, label);
         if (!target) return;
         if (walk_.mode == Mode::Check) {
@@ -258,12 +308,12 @@ class FieldReader : public FieldVisitor {
                 fail(src.origin, label,
                      inQuotes(j["object"].get<std::string>()) + " has no " + std::string(v.typeName()) +
                          " component");
-        } else if (!v.assignFrom(*walk_.built.at(target))) {
+        } else if (!v.assignFrom(walk_.objectBuiltFor(target))) {
             fail(src.origin, label,
                  inQuotes(j["object"].get<std::string>()) + " has no " + std::string(v.typeName()));
         }
     }
-    void readValue(const Json& j, const FieldValue& src, const std::string& label, DataField& v) {
+    void readValue(const Json& j, const FieldValue& src, const Label& label, DataField& v) {
         if (!plainPass()) return;
         if (j.is_null()) {
             v.set(nullptr);
@@ -285,9 +335,9 @@ class FieldReader : public FieldVisitor {
         v.set(known ? known->record : readDataFile(name, v));
     }
     std::shared_ptr<const void> readDataFile(const std::string& name, const DataField& v);
-    void readValue(const Json& j, const FieldValue& src, const std::string& label, ArrayField& v);
-    void readValue(const Json& j, const FieldValue& src, const std::string& label, RecordField& v);
-    void readValue(const Json& j, const FieldValue& src, const std::string& label, EnumField& v) {
+    void readValue(const Json& j, const FieldValue& src, const Label& label, ArrayField& v);
+    void readValue(const Json& j, const FieldValue& src, const Label& label, RecordField& v);
+    void readValue(const Json& j, const FieldValue& src, const Label& label, EnumField& v) {
         if (!plainPass()) return;
         std::string allowed;
         for (std::size_t i = 0; i < v.names().size(); ++i) {
@@ -304,7 +354,8 @@ class FieldReader : public FieldVisitor {
 /// The fields of one component, as written (template values with their overrides laid over).
 class ComponentReader final : public FieldReader {
   public:
-    ComponentReader(Walk& walk, const ComponentDef& def) : FieldReader(walk), def_(def) {}
+    ComponentReader(Walk& walk, const ComponentDef& def)
+        : FieldReader(walk), def_(def), type_(def.type->name) {}
 
     /// Fails on a value that names no field of the component.
     void checkAllKnown() const {
@@ -314,15 +365,15 @@ class ComponentReader final : public FieldReader {
     }
 
   protected:
-    const Json* find(std::string_view name, const FieldValue*& source, std::string& label) override {
+    const Json* find(std::string_view name, const FieldValue*& source) override {
         for (const FieldValue& f : def_.fields)
             if (f.name == name) {
                 source = &f;
-                label = std::string(def_.type->name) + "." + f.name;
                 return &f.value;
             }
         return nullptr;
     }
+    Label labelOf(std::string_view name) const override { return Label(type_, name); }
 
   private:
     std::string knownList() const {
@@ -332,58 +383,59 @@ class ComponentReader final : public FieldReader {
     }
 
     const ComponentDef& def_;
+    Label type_;
 };
 
 /// The fields of a record value: a JSON object.
 class RecordReader final : public FieldReader {
   public:
-    RecordReader(Walk& walk, const Json& object, const FieldValue& source, std::string label)
-        : FieldReader(walk), object_(object), source_(source), label_(std::move(label)) {}
+    RecordReader(Walk& walk, const Json& object, const FieldValue& source, Label label)
+        : FieldReader(walk), object_(object), source_(source), label_(label) {}
 
     void checkAllKnown() const {
         for (const auto& [key, value] : object_.items())
             if (std::find(known_.begin(), known_.end(), key) == known_.end()) {
                 std::string list;
                 for (const std::string& k : known_) list += (list.empty() ? "" : ", ") + k;
-                fail(source_.origin, label_ + "." + key, "no such field (the record has " + list + ")");
+                fail(source_.origin, Label(label_, key), "no such field (the record has " + list + ")");
             }
     }
 
   protected:
-    const Json* find(std::string_view name, const FieldValue*& source, std::string& label) override {
+    const Json* find(std::string_view name, const FieldValue*& source) override {
         auto it = object_.find(name);
         if (it == object_.end()) return nullptr;
         source = &source_;
-        label = label_ + "." + std::string(name);
         return &*it;
     }
+    Label labelOf(std::string_view name) const override { return Label(label_, name); }
 
   private:
     const Json& object_;
     const FieldValue& source_;
-    std::string label_;
+    Label label_;
 };
 
 /// One element of a list value, visited under its index.
 class ElementReader final : public FieldReader {
   public:
-    ElementReader(Walk& walk, const Json& element, const FieldValue& source, std::string label)
-        : FieldReader(walk), element_(element), source_(source), label_(std::move(label)) {}
+    ElementReader(Walk& walk, const Json& element, const FieldValue& source, Label label)
+        : FieldReader(walk), element_(element), source_(source), label_(label) {}
 
   protected:
-    const Json* find(std::string_view, const FieldValue*& source, std::string& label) override {
+    const Json* find(std::string_view, const FieldValue*& source) override {
         source = &source_;
-        label = label_;
         return &element_;
     }
+    Label labelOf(std::string_view) const override { return label_; }
 
   private:
     const Json& element_;
     const FieldValue& source_;
-    std::string label_;
+    Label label_;
 };
 
-void FieldReader::readValue(const Json& j, const FieldValue& src, const std::string& label, ArrayField& v) {
+void FieldReader::readValue(const Json& j, const FieldValue& src, const Label& label, ArrayField& v) {
     if (!j.is_array()) fail(src.origin, label, expected("a list", j));
     const std::size_t most = std::min(v.maxSize(), kMaxListLength);
     if (j.size() > most)
@@ -391,7 +443,7 @@ void FieldReader::readValue(const Json& j, const FieldValue& src, const std::str
              "a list of " + std::to_string(j.size()) + " entries; at most " + std::to_string(most));
     if (v.size() != j.size()) v.resize(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
-        ElementReader element(walk_, j[i], src, label + "[" + std::to_string(i) + "]");
+        ElementReader element(walk_, j[i], src, Label(label, i));
         v.visitElement(i, element);
     }
 }
@@ -408,14 +460,15 @@ std::shared_ptr<const void> FieldReader::readDataFile(const std::string& name, c
     // record, so a reference from the record back into that table would keep both for ever.
     auto templates = std::make_shared<TemplateTable>(walk_.table.folder());
     Walk alone{Mode::Check, *templates, templates.get(), nullptr};
-    RecordReader reader(alone, file, source, path.stem().string());
+    const std::string recordName = path.stem().string();
+    RecordReader reader(alone, file, source, Label(recordName));
     std::shared_ptr<const void> record = v.makeRecord(reader);
     reader.checkAllKnown();
     walk_.loader->addData(name, {v.recordType(), record});
     return record;
 }
 
-void FieldReader::readValue(const Json& j, const FieldValue& src, const std::string& label, RecordField& v) {
+void FieldReader::readValue(const Json& j, const FieldValue& src, const Label& label, RecordField& v) {
     if (!j.is_object()) fail(src.origin, label, expected("an object of field values", j));
     RecordReader record(walk_, j, src, label);
     v.visitFields(record);
@@ -459,17 +512,24 @@ void checkTree(TemplateTable& table, const std::vector<ObjectDef>* sceneRoots,
 }
 
 void writeFields(Walk& walk, const std::vector<const ObjectDef*>& roots, const BuiltComponents& components) {
-    for (Mode mode : {Mode::Values, Mode::Refs}) {
+    auto writeAll = [&](Mode mode) {
         walk.mode = mode;
+        std::size_t next = 0;  // the walk meets the objects in the order they were built
         for (const ObjectDef* root : roots)
             forEachObject(*root, walk, [&](const ObjectDef& def) {
-                const auto& made = components.at(&def);
-                for (std::size_t i = 0; i < def.components.size(); ++i) {
-                    ComponentReader reader(walk, def.components[i]);
-                    made[i]->fields(reader);
+                for (const ComponentDef& c : def.components) {
+                    ComponentReader reader(walk, c);
+                    components.at(next++)->fields(reader);
                 }
             });
-    }
+    };
+    walk.refsMet = false;
+    writeAll(Mode::Values);
+    // Most copies (a shot, a block) name no other object: nothing is left to write then.
+    if (!walk.refsMet) return;
+    std::sort(walk.built.begin(), walk.built.end(),
+              [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+    writeAll(Mode::Refs);
 }
 
 }  // namespace platform::content

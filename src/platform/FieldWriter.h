@@ -30,14 +30,19 @@ struct Walk {
     const std::vector<ObjectDef>* sceneRoots = nullptr;  ///< the top level, when a scene is walked
     std::vector<const ObjectDef*> chain;                 ///< the current object and its ancestors
     std::unordered_map<const ObjectDef*, std::vector<std::unique_ptr<Component>>> detached;
-    std::unordered_map<const ObjectDef*, SceneObject*> built;
+    /// Every definition of a build with its object, in build order (writeFields sorts it for lookups).
+    std::vector<std::pair<const ObjectDef*, SceneObject*>> built;
+    bool refsMet = false;  ///< a Values walk met a value for an object or component reference
 
     /// The object a value's path names, or nullptr (see findObjectDef for `twice`).
     const ObjectDef* resolve(int scope, std::string_view path, std::string* twice = nullptr) const;
+    /// The object built for `def`; `built` must be sorted.
+    SceneObject& objectBuiltFor(const ObjectDef* def) const;
 };
 
-/// The components built for each definition, in the definition's order.
-using BuiltComponents = std::unordered_map<const ObjectDef*, std::vector<Component*>>;
+/// The components of a build, object by object in build order (each object before its children),
+/// each object's in its definition's order.
+using BuiltComponents = std::vector<Component*>;
 
 /// Reads every value of a tree into detached components, so that every fault shows before any
 /// object is built: `sceneRoots` is a scene's top level, or null and `templateRoot` the one root
@@ -45,7 +50,7 @@ using BuiltComponents = std::unordered_map<const ObjectDef*, std::vector<Compone
 void checkTree(TemplateTable& table, const std::vector<ObjectDef>* sceneRoots, const ObjectDef* templateRoot);
 
 /// Writes the values of the trees under `roots` into `components`, then their references;
-/// `walk.built` maps every definition of the build to its object.
+/// `walk.built` holds every definition of the build with its object.
 void writeFields(Walk& walk, const std::vector<const ObjectDef*>& roots, const BuiltComponents& components);
 
 }  // namespace platform::content

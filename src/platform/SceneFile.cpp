@@ -29,12 +29,11 @@ class TreeBuilder {
         object.localPosition = def.position;
         object.setLocalRotation(def.rotation);
         object.localScale = def.scale;
-        walk_.built[&def] = &object;
-        auto& made = components_[&def];
+        walk_.built.emplace_back(&def, &object);
         for (const ComponentDef& c : def.components) {
             Component& component = c.type->create(object);
             if (c.enabled) component.setEnabled(*c.enabled);
-            made.push_back(&component);
+            components_.push_back(&component);
         }
         for (const ObjectDef& child : def.children) fill(object.createChild(child.name), child);
     }

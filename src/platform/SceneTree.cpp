@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <limits>
+#include <string_view>
 
 #include "platform/ContentError.h"
 #include "platform/Layers.h"
@@ -17,6 +17,36 @@ int hexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+/// True when a value or key of the JSON `text` (comments allowed) stands inside more than `most`
+/// lists and objects. Scanning the text first refuses a hostile file before any of it is built;
+/// text the parser will refuse anyway is scanned as far as it reads.
+bool nestsDeeperThan(std::string_view text, int most) {
+    int open = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':') continue;
+        if (c == ']' || c == '}') {
+            --open;
+            continue;
+        }
+        if (c == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*')) {
+            const bool line = text[i + 1] == '/';
+            const std::size_t end = text.find(line ? "\n" : "*/", i + 2);
+            if (end == std::string_view::npos) return false;
+            i = end + (line ? 0 : 1);
+            continue;
+        }
+        if (open > most) return true;
+        if (c == '[' || c == '{') {
+            ++open;
+        } else if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -53,18 +83,21 @@ std::string joinPath(const std::string& parent, const std::string& name) {
 }
 
 Json readJsonFile(const std::filesystem::path& path, const std::string& shownName) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw ContentError(shownName + ": no such file, or it cannot be read");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (const std::streamoff size = in.tellg(); size > 0) {
+        text.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        in.read(text.data(), size);
+        text.resize(static_cast<std::size_t>(in.gcount()));
+    }
     // The parser itself keeps no stack, but everything after it walks the tree recursively.
-    auto notTooDeep = [&shownName](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxJsonDepth)
-            throw ContentError(shownName + ": values nest deeper than " + std::to_string(kMaxJsonDepth) +
-                               " levels");
-        return true;
-    };
+    if (nestsDeeperThan(text, kMaxJsonDepth))
+        throw ContentError(shownName + ": values nest deeper than " + std::to_string(kMaxJsonDepth) +
+                           " levels");
     try {
-        return Json::parse(text, notTooDeep, true, true);
+        return Json::parse(text, nullptr, true, true);
     } catch (const Json::exception& e) {
         // Both bad syntax and numbers too large for a double ("1e999") land here.
         std::string what = e.what();

@@ -160,6 +160,25 @@ TEST_F(SoundPlayback, ASourceThatGoesAwayFallsSilent) {
     EXPECT_EQ(playingChannel(), -1);
 }
 
+TEST_F(SoundPlayback, ClipsMadeInTheBackgroundPlayWhenFirstAskedFor) {
+    // Asked for at once: the last clip named is still waiting for the worker, or being made by it.
+    std::vector<std::string_view> clips(app::musicNames().begin(), app::musicNames().end());
+    clips.insert(clips.end(), app::soundEffectNames().begin(), app::soundEffectNames().end());
+    for (std::string_view asked : {clips.back(), clips.front()}) {
+        app::SoundPlayer early(device);
+        early.prepareInBackground(game.engine.audio(), clips);
+        AudioSource* source = &game.scene().createObject("Speaker").addComponent<AudioSource>();
+        source->setClip(std::string(asked));
+        source->play();
+        game.frames(1);
+        early.sync(game.engine.audio());
+        EXPECT_GE(playingChannel(), 0) << asked;
+        source->object().destroy();
+        game.frames(1);
+        early.sync(game.engine.audio());
+    }  // each player goes while its worker may still be making clips
+}
+
 TEST_F(SoundPlayback, EachPlayRequestStartsOverWithoutOverlapping) {
     AudioSource* shot = &game.scene().createObject("Gun").addComponent<AudioSource>();
     shot->setClip("explosion");

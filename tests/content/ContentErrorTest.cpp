@@ -57,6 +57,7 @@ TEST_F(ContentErrorTest, EachFaultStopsTheLoadWithOneMessageNamingFileObjectAndF
         {"UnknownField", "Ship/Gun: Gun.fireRat: no such field (Gun has fireRate, owner, projectile)"},
         {"WrongType", "Ship/Gun: Gun.fireRate: expected a number, got \"fast\""},
         {"WrongNestedType", "Waves: Everything.waves[1].count: expected a whole number, got 2.5"},
+        {"BadGradientKey", "E: Everything.ramp.colorKeys[1].time: expected a number, got \"late\""},
         {"UnknownRecordField",
          "Waves: Everything.boss.cuont: no such field (the record has count, delay, names, enemy, "
          "spawnPoint)"},
@@ -157,9 +158,9 @@ TEST_F(ContentErrorTest, ContentCheckReportsEveryBadFile) {
     platform::ContentReport report = platform::checkContent(ContentFolder{kBroken, &types});
     // Every scene file is bad. Two broken templates are also used by scenes: their fault is
     // reported once, naming the template file.
-    EXPECT_EQ(report.scenes, 22);
+    EXPECT_EQ(report.scenes, 23);
     EXPECT_EQ(report.templates, 3);
-    EXPECT_EQ(report.errors.size(), 22u) << ::testing::PrintToString(report.errors);
+    EXPECT_EQ(report.errors.size(), 23u) << ::testing::PrintToString(report.errors);
     const std::string brokenTemplate =
         kBroken + "/templates/ships/Broken.json: Broken/Gun: Gun.fireRate: expected a number, got [1]";
     EXPECT_EQ(std::count(report.errors.begin(), report.errors.end(), brokenTemplate), 1);

@@ -128,6 +128,34 @@ TEST_F(HostileContentTest, EachIsRefusedWithOneMessageNamingFileObjectAndField) 
             << c.what;
 }
 
+TEST_F(HostileContentTest, NestingIsCountedInValuesAloneAndStopsJustPastItsLimit) {
+    // A value of `depth` nested lists under a top-level key: at most 160 open lists and objects may
+    // hold a value. A key the file may not have fails once the nesting has been read.
+    auto listsUnderAKey = [](int depth, const std::string& extra = "") {
+        return R"({"objects": [], )" + extra + R"("x": )" + std::string(depth, '[') +
+               std::string(depth, ']') + "}";
+    };
+    const std::string file = folder.sceneFile("Hostile").string() + ": ";
+    const std::string tooDeep = file + "values nest deeper than 160 levels";
+    const std::string readToTheEnd = file + "unknown key \"x\"";
+    const std::string brackets(300, '[');
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"as deep as allowed", listsUnderAKey(160), readToTheEnd},
+        {"one level deeper", listsUnderAKey(161), tooDeep},
+        {"brackets in strings", listsUnderAKey(1, R"("s": ")" + brackets + R"(\"[", )"),
+         file + "unknown key \"s\""},
+        {"brackets in comments", listsUnderAKey(1, "/* " + brackets + " */ // " + brackets + "\n"),
+         readToTheEnd},
+        {"a comment that is not closed", listsUnderAKey(1) + "/* " + brackets, file + "bad JSON: "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf("Hostile", c.text).substr(0, c.message.size()), c.message) << c.what;
+}
+
 TEST_F(HostileContentTest, TemplatesThatDoubleEachOtherStopAtTheObjectBudget) {
     // Thirty templates, each placing the one before twice, would expand to 2^30 objects.
     const fs::path own = folder.root / "own";
