@@ -98,6 +98,23 @@ class HeavyWave {
     /// One frame drawn to the end; in a window, shown too when `present`.
     void drawFrame(bool present) {
         drawer_->draw(game_.engine);
+        finish(present);
+    }
+
+    /// Only the screen cleared and finished: what a frame costs the renderer before anything is drawn.
+    void clearFrame() {
+        canvas_->clear(app::Drawer::kBackground);
+        finish(false);
+    }
+
+    std::string rendererName() const {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(canvas_->renderer(), &info);
+        return info.name ? info.name : "";
+    }
+
+  private:
+    void finish(bool present) {
         if (canvas_->window() && present) {
             canvas_->present();
         } else if (canvas_->window()) {
@@ -109,13 +126,6 @@ class HeavyWave {
         }
     }
 
-    std::string rendererName() const {
-        SDL_RendererInfo info{};
-        SDL_GetRendererInfo(canvas_->renderer(), &info);
-        return info.name ? info.name : "";
-    }
-
-  private:
     bool build(std::string& error) {
         registerEngineComponents(ComponentTypes::global());
         game::registerGameComponents(ComponentTypes::global());
@@ -158,7 +168,7 @@ class HeavyWave {
     std::unique_ptr<app::Drawer> drawer_;
 };
 
-void drawHeavyWave(benchmark::State& state, bool window, bool present) {
+void drawHeavyWave(benchmark::State& state, bool window, bool present, bool empty = false) {
     HeavyWave wave;
     std::string error;
     if (!wave.open(window, static_cast<float>(state.range(0)), error)) {
@@ -166,7 +176,12 @@ void drawHeavyWave(benchmark::State& state, bool window, bool present) {
         return;
     }
     const long long before = testing_support::allocationCount();
-    for (auto _ : state) wave.drawFrame(present);
+    for (auto _ : state) {
+        if (empty)
+            wave.clearFrame();
+        else
+            wave.drawFrame(present);
+    }
     state.counters["allocs/frame"] =
         benchmark::Counter(double(testing_support::allocationCount() - before) / double(state.iterations()));
     state.SetLabel(wave.rendererName());
@@ -188,3 +203,9 @@ static void BM_DrawAndPresentHeavyWaveWindow(benchmark::State& state) {
     drawHeavyWave(state, true, true);
 }
 BENCHMARK(BM_DrawAndPresentHeavyWaveWindow)->Arg(30)->Arg(90)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor under the window's figures: a frame with nothing drawn in it.
+static void BM_ClearWindow(benchmark::State& state) {
+    drawHeavyWave(state, true, false, true);
+}
+BENCHMARK(BM_ClearWindow)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,7 @@
 #include "app/Canvas.h"
 
+#include "app/Rasterizer.h"
+
 #include <SDL_image.h>
 
 #include <cstddef>
@@ -82,8 +84,17 @@ void Canvas::clear(const Color& color) {
     SDL_RenderClear(renderer_);
 }
 
+bool Canvas::rastersItself() const {
+    return surface_ && !SDL_GetRenderTarget(renderer_);
+}
+
 void Canvas::drawMesh(const Mesh& mesh, Blend blend) {
     if (mesh.empty()) return;
+    if (rastersItself()) {
+        SDL_RenderFlush(renderer_);  // what SDL was asked to draw before lies under the mesh
+        rasterize(*surface_, mesh, blend);
+        return;
+    }
     const auto* vertices = reinterpret_cast<const SDL_Vertex*>(mesh.vertices.data());
     const int vertexCount = static_cast<int>(mesh.vertices.size());
     const int* indices = mesh.indices.data();
@@ -115,12 +126,23 @@ void Canvas::drawMesh(const Mesh& mesh, Blend blend) {
     }
 }
 
-void Canvas::drawMesh(const Mesh& mesh, Blend blend, SDL_Texture* texture) {
+void Canvas::drawMesh(const Mesh& mesh, Blend blend, SDL_Texture* texture, const SDL_Surface* pixels) {
     if (mesh.empty() || !texture) return;
+    if (pixels && rastersItself()) {
+        SDL_RenderFlush(renderer_);
+        rasterize(*surface_, mesh, blend, pixels);
+        return;
+    }
     SDL_SetTextureBlendMode(texture, blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer_, texture, reinterpret_cast<const SDL_Vertex*>(mesh.vertices.data()),
                        static_cast<int>(mesh.vertices.size()), mesh.indices.data(),
                        static_cast<int>(mesh.indices.size()));
+}
+
+void Canvas::blendPixels(const SDL_Surface& pixels, int x, int y) {
+    if (!rastersItself()) return;
+    SDL_RenderFlush(renderer_);
+    blendPicture(*surface_, pixels, x, y);
 }
 
 void Canvas::present() {

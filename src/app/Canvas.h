@@ -1,7 +1,9 @@
 #pragma once
 // Where a frame is drawn: a real window (resizable, high-DPI aware, vsync) or an offscreen
-// surface for headless runs. Both use the same SDL renderer calls, so a headless screenshot shows
-// exactly what the window would.
+// surface for headless runs. Both clear, copy textures and draw text with the same SDL renderer
+// calls; the offscreen surface draws meshes with its own rasteriser (app/Rasterizer.h), which
+// fills the same pixels many times faster than SDL's software renderer, so a headless
+// screenshot shows what the window would.
 #include <memory>
 #include <string>
 
@@ -28,6 +30,8 @@ class Canvas {
     SDL_Renderer* renderer() const { return renderer_; }
     /// The window, or nullptr offscreen.
     SDL_Window* window() const { return window_; }
+    /// True for the offscreen surface, which draws meshes itself from textures' pixels.
+    bool offscreen() const { return surface_ != nullptr; }
     /// Drawable size in pixels (larger than the window's size on a high-DPI screen).
     int width() const;
     int height() const;
@@ -37,8 +41,13 @@ class Canvas {
     void clear(const Color& color);
     /// Draws the mesh's triangles; an empty mesh draws nothing.
     void drawMesh(const Mesh& mesh, Blend blend);
-    /// Draws the mesh's triangles showing `texture` by their texture coordinates, tinted by their colours.
-    void drawMesh(const Mesh& mesh, Blend blend, SDL_Texture* texture);
+    /// Draws the mesh's triangles showing `texture`, a white picture with alpha, by their texture
+    /// coordinates, tinted by their colours. `pixels` are the texture's own (ARGB8888), for the
+    /// offscreen surface to draw from; without them it leaves the mesh to SDL.
+    void drawMesh(const Mesh& mesh, Blend blend, SDL_Texture* texture, const SDL_Surface* pixels = nullptr);
+    /// Lays pixels whose colours are multiplied by their alpha (ARGB8888) over the offscreen
+    /// surface, top left corner at `x`, `y`; does nothing in a window.
+    void blendPixels(const SDL_Surface& pixels, int x, int y);
     /// Shows the frame (a window) or does nothing (offscreen).
     void present();
 
@@ -51,6 +60,8 @@ class Canvas {
 
   private:
     Canvas() = default;
+    /// True when meshes go straight into the offscreen surface (not while drawing into a texture).
+    bool rastersItself() const;
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;

@@ -9,9 +9,9 @@ namespace {
 
 constexpr int kSize = 64;
 
-/// A white texture whose alpha at each pixel is `alphaAt(distance from the centre / radius)`.
+/// White pixels whose alpha at each is `alphaAt(distance from the centre / radius)`.
 template <class AlphaAt>
-SDL_Texture* makeRound(SDL_Renderer* renderer, AlphaAt alphaAt) {
+SDL_Surface* makeRound(AlphaAt alphaAt) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return nullptr;
     const float half = 0.5f * static_cast<float>(kSize);
@@ -24,8 +24,11 @@ SDL_Texture* makeRound(SDL_Renderer* renderer, AlphaAt alphaAt) {
             row[x] = SDL_MapRGBA(surface->format, 255, 255, 255, static_cast<Uint8>(std::lround(a * 255.0f)));
         }
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-    SDL_FreeSurface(surface);
+    return surface;
+}
+
+SDL_Texture* textureOf(SDL_Renderer* renderer, SDL_Surface* pixels) {
+    SDL_Texture* texture = pixels ? SDL_CreateTextureFromSurface(renderer, pixels) : nullptr;
     if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     return texture;
 }
@@ -44,13 +47,18 @@ void Dots::release() {
     if (disc_) SDL_DestroyTexture(disc_);
     if (glow_) SDL_DestroyTexture(glow_);
     disc_ = glow_ = nullptr;
+    SDL_FreeSurface(discPixels_);
+    SDL_FreeSurface(glowPixels_);
+    discPixels_ = glowPixels_ = nullptr;
 }
 
 void Dots::remake() {
     release();
     // The disc's rim fades over one texture pixel, so that it stays round when stretched.
-    disc_ = makeRound(renderer_, [](float r, float half) { return (1.0f - r) * half + 0.5f; });
-    glow_ = makeRound(renderer_, [](float r, float) { return 1.0f - r; });
+    discPixels_ = makeRound([](float r, float half) { return (1.0f - r) * half + 0.5f; });
+    glowPixels_ = makeRound([](float r, float) { return 1.0f - r; });
+    disc_ = textureOf(renderer_, discPixels_);
+    glow_ = textureOf(renderer_, glowPixels_);
 }
 
 void Dots::add(Mesh& mesh, Vec2 center, float radius, const Color& color) {

@@ -22,6 +22,9 @@ class Dots {
     SDL_Texture* disc() const { return disc_; }
     /// White fading from the centre to nothing at the rim, as a glow fan does.
     SDL_Texture* glow() const { return glow_; }
+    /// The textures' pixels, kept for a canvas that draws meshes itself.
+    const SDL_Surface* discPixels() const { return discPixels_; }
+    const SDL_Surface* glowPixels() const { return glowPixels_; }
 
     /// A square of `radius` pixels about `center` that shows a dot texture tinted by `color`.
     static void add(Mesh& mesh, Vec2 center, float radius, const Color& color);
@@ -32,6 +35,8 @@ class Dots {
     SDL_Renderer* renderer_;
     SDL_Texture* disc_ = nullptr;
     SDL_Texture* glow_ = nullptr;
+    SDL_Surface* discPixels_ = nullptr;
+    SDL_Surface* glowPixels_ = nullptr;
 };
 
 }  // namespace app

@@ -51,6 +51,12 @@ float turnDegrees(const platform::Quat& q) {
     return glm::degrees(2.0f * std::atan2(q.z, q.w));
 }
 
+/// How far from its position a sprite's shape may reach, turned any way, in world units.
+float reachOf(const platform::SpriteRenderer& sprite) {
+    const Vec2 size = sprite.size * Vec2(sprite.object().worldScale());
+    return 0.75f * std::max(std::abs(size.x), std::abs(size.y));
+}
+
 const Shape& shapeNamed(const std::string& name) {
     const Shape* shape = findShape(name);
     return shape ? *shape : fallbackShape();
@@ -112,12 +118,15 @@ std::optional<ColorFold> veilOf(const UiSystem& ui, SceneObject& object, int wid
 }  // namespace
 
 Drawer::Drawer(Canvas& canvas, TextCache* text)
-    : canvas_(canvas), text_(text), dots_(canvas.renderer()), pictures_(canvas.renderer()) {}
+    : canvas_(canvas), text_(text), dots_(canvas.renderer()), pictures_(canvas.renderer()) {
+    if (text_) text_->keepPixels(canvas.offscreen());
+    pictures_.keepPixels(canvas.offscreen());
+}
 
-void Drawer::flush(Mesh& mesh, Blend blend, SDL_Texture* texture) {
+void Drawer::flush(Mesh& mesh, Blend blend, SDL_Texture* texture, const SDL_Surface* pixels) {
     if (!fold_.isIdentity()) fold_.apply(mesh, blend);
     if (texture)
-        canvas_.drawMesh(mesh, blend, texture);
+        canvas_.drawMesh(mesh, blend, texture, pixels);
     else
         canvas_.drawMesh(mesh, blend);
     mesh.clear();
@@ -169,9 +178,14 @@ void Drawer::drawWorld(platform::Engine& engine) {
 
     const auto& renderers = scene.view().renderers();
     order_.clear();
-    for (std::size_t i = 0; i < renderers.size(); ++i)
-        if (renderers[i] && renderers[i]->isEnabledInScene())
-            order_.push_back({renderers[i]->sortingOrder, i});
+    for (std::size_t i = 0; i < renderers.size(); ++i) {
+        const platform::Renderer* r = renderers[i];
+        if (!r || !r->isEnabledInScene()) continue;
+        // Most sprites of a big level are off the screen: they need no place in the order.
+        const auto* sprite = dynamic_cast<const platform::SpriteRenderer*>(r);
+        if (sprite && !view.mayBeVisible(Vec2(sprite->drawnPosition()), reachOf(*sprite))) continue;
+        order_.push_back({r->sortingOrder, i});
+    }
     std::sort(order_.begin(), order_.end());  // by order, then creation: stable without allocating
     for (const auto& [sortingOrder, index] : order_) {
         const platform::Renderer* r = renderers[index];
@@ -188,9 +202,9 @@ void Drawer::drawWorld(platform::Engine& engine) {
 
 void Drawer::flushWorld() {
     flush(solid_, Blend::Alpha);
-    flush(discs_, Blend::Alpha, dots_.disc());
+    flush(discs_, Blend::Alpha, dots_.disc(), dots_.discPixels());
     flush(glow_, Blend::Additive);
-    flush(discGlow_, Blend::Additive, dots_.glow());
+    flush(discGlow_, Blend::Additive, dots_.glow(), dots_.glowPixels());
     pendingDiscs_.clear();
     pendingGlow_.clear();
 }
@@ -203,7 +217,6 @@ void Drawer::drawSprite(const platform::SpriteRenderer& sprite, const WorldView&
     const SceneObject& object = sprite.object();
     const Vec2 position(sprite.drawnPosition());
     const Vec2 size = sprite.size * Vec2(object.worldScale());
-    if (!view.mayBeVisible(position, 0.75f * std::max(std::abs(size.x), std::abs(size.y)))) return;
     const Placement placed = view.place(position, turnDegrees(sprite.drawnRotation()), size);
     const Vec2 half = 0.5f * (glm::abs(placed.xAxis) + glm::abs(placed.yAxis));
     // Glow and particles drawn before this sprite must stay under it.
@@ -367,11 +380,14 @@ bool Drawer::copyPicture(const Shape& shape, const Rect& box, const Color& color
     fold.add = glm::round(fold_.add * 64.0f) / 64.0f;
     const SDL_FRect target{std::round(box.min.x), std::round(box.min.y), std::round(box.size.x),
                            std::round(box.size.y)};
-    SDL_Texture* texture =
+    const PictureCache::Picture* picture =
         pictures_.get(shape, static_cast<int>(target.w), static_cast<int>(target.h), tint, fold);
-    if (!texture) return false;
+    if (!picture) return false;
     flush(solid_, Blend::Alpha);  // over what came before it
-    SDL_RenderCopyF(canvas_.renderer(), texture, nullptr, &target);
+    if (picture->pixels)
+        canvas_.blendPixels(*picture->pixels, static_cast<int>(target.x), static_cast<int>(target.y));
+    else
+        SDL_RenderCopyF(canvas_.renderer(), picture->texture, nullptr, &target);
     return true;
 }
 
@@ -390,11 +406,17 @@ void Drawer::drawText(const UiSystem& ui, SceneObject& object, const Rect& box, 
     const int row = static_cast<int>(label.alignment) / 3;     // top, middle, bottom
     const float x = column == 0 ? box.min.x : column == 1 ? box.center().x - w * 0.5f : box.max().x - w;
     const float y = row == 0 ? box.min.y : row == 1 ? box.center().y - h * 0.5f : box.max().y - h;
-    const MeshVertex tint = vertexAt(Vec2(0.0f), fold_.blended(c));  // white text, tinted
-    SDL_SetTextureColorMod(entry->texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(entry->texture, tint.a);
-    const SDL_FRect target{std::round(x), std::round(y), w, h};
-    SDL_RenderCopyF(canvas_.renderer(), entry->texture, nullptr, &target);
+    // White text, tinted: a square of the texture, pixel for pixel.
+    const Vec2 at(std::round(x), std::round(y));
+    label_.clear();
+    MeshVertex v = vertexAt(at, fold_.blended(c));
+    for (const Vec2 corner : {Vec2(0.0f, 0.0f), Vec2(1.0f, 0.0f), Vec2(1.0f, 1.0f), Vec2(0.0f, 1.0f)}) {
+        v.position = at + corner * Vec2(w, h);
+        v.uv = corner;
+        label_.vertices.push_back(v);
+    }
+    label_.indices.insert(label_.indices.end(), {0, 1, 2, 0, 2, 3});
+    canvas_.drawMesh(label_, Blend::Alpha, entry->texture, entry->pixels);
 }
 
 }  // namespace app

@@ -82,7 +82,7 @@ class Drawer {
     void drawText(const platform::UiSystem& ui, platform::SceneObject& object, const platform::Rect& box,
                   float alpha);
     /// Sends the mesh to the canvas, under the veils above it, and empties it.
-    void flush(Mesh& mesh, Blend blend, SDL_Texture* texture = nullptr);
+    void flush(Mesh& mesh, Blend blend, SDL_Texture* texture = nullptr, const SDL_Surface* pixels = nullptr);
     /// Finds the veils among the UI elements, and the fold of them all.
     void findVeils(const platform::UiSystem& ui);
     /// The fold of the veils after UI element `index`.
@@ -98,6 +98,7 @@ class Drawer {
     Mesh glow_;
     Mesh discs_;     // round particles, over the solid shapes gathered before them
     Mesh discGlow_;  // their glow, added with the rest of the glow
+    Mesh label_;     // the square a label's text is shown on
     PendingAreas pendingDiscs_;
     PendingAreas pendingGlow_;
     std::vector<platform::SceneObject*> elements_;

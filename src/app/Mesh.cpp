@@ -9,7 +9,8 @@ namespace app {
 namespace {
 
 std::uint8_t toByte(float v) {
-    return static_cast<std::uint8_t>(std::lround(platform::clamp01(v) * 255.0f));
+    v = v > 0.0f ? std::min(v, 1.0f) : 0.0f;  // NaN too
+    return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
 }
 
 float cross(Vec2 a, Vec2 b) {

@@ -25,9 +25,18 @@ class PictureCache {
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
 
-    /// `shape` tinted `color`, `width` x `height` pixels, as it looks under `fold`, ready to copy
-    /// as it is; nullptr when the renderer cannot make it (then draw the shape as triangles).
-    SDL_Texture* get(const Shape& shape, int width, int height, const Color& color, const ColorFold& fold);
+    /// A picture ready to copy as it is: a texture, or for a canvas that draws itself, the
+    /// picture's pixels with their colours multiplied by their alpha.
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        SDL_Surface* pixels = nullptr;
+    };
+
+    /// Makes pictures as pixels from now on, instead of textures (for the offscreen canvas).
+    void keepPixels(bool keep) { keepPixels_ = keep; }
+    /// `shape` tinted `color`, `width` x `height` pixels, as it looks under `fold`; nullptr when
+    /// it cannot be made (then draw the shape as triangles).
+    const Picture* get(const Shape& shape, int width, int height, const Color& color, const ColorFold& fold);
     /// Ends a frame: drops textures not shown for kKeepFrames frames.
     void endFrame();
     /// Drops every texture (the renderer lost what was drawn into them).
@@ -54,17 +63,19 @@ class PictureCache {
         }
     };
     struct Entry {
-        SDL_Texture* texture = nullptr;
+        Picture picture;
         std::uint64_t lastUsed = 0;
     };
 
-    SDL_Texture* make(const Shape& shape, int width, int height, const Color& color, const ColorFold& fold);
+    Picture make(const Shape& shape, int width, int height, const Color& color, const ColorFold& fold);
+    static void release(const Picture& picture);
 
     SDL_Renderer* renderer_;
     std::unordered_map<Key, Entry, KeyHash> entries_;
     Mesh scratch_;
     std::uint64_t frame_ = 0;
     std::uint64_t made_ = 0;
+    bool keepPixels_ = false;
 };
 
 }  // namespace app

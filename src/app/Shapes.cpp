@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 namespace app {
 
@@ -334,8 +335,12 @@ struct Library {
                   coin(),       rock(),        plainBlock(),    debrisBlock(), boomBlock(), firePowerBlock(),
                   heartBlock(), shieldBlock(), speedBlock(),    square(),      circle(),    ringShape(),
                   triangle(),   spark(),       loadingCircle(), heavyEnemy(),  marker()};
-        for (const Shape& s : shapes) names.push_back(s.name);
+        for (const Shape& s : shapes) {
+            names.push_back(s.name);
+            byName.emplace(s.name, &s);
+        }
     }
+    std::unordered_map<std::string_view, const Shape*> byName;  // every sprite looks its shape up each frame
 };
 
 const Library& library() {
@@ -346,9 +351,9 @@ const Library& library() {
 }  // namespace
 
 const Shape* findShape(std::string_view name) {
-    for (const Shape& s : library().shapes)
-        if (s.name == name) return &s;
-    return nullptr;
+    const auto& byName = library().byName;
+    const auto found = byName.find(name);
+    return found == byName.end() ? nullptr : found->second;
 }
 
 std::span<const std::string_view> shapeNames() {

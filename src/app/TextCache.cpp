@@ -58,7 +58,7 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontFile)
     : renderer_(renderer), fontFile_(std::move(fontFile)) {}
 
 TextCache::~TextCache() {
-    for (auto& [key, entry] : entries_) SDL_DestroyTexture(entry.texture);
+    clear();
     for (auto& [size, font] : fonts_)
         if (font) TTF_CloseFont(font);
 }
@@ -93,7 +93,10 @@ const TextCache::Entry* TextCache::get(std::string_view text, int pixelSize, int
             entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
             entry.width = surface->w;
             entry.height = surface->h;
-            SDL_FreeSurface(surface);
+            if (keepPixels_ && entry.texture && surface->format->format == SDL_PIXELFORMAT_ARGB8888)
+                entry.pixels = surface;
+            else
+                SDL_FreeSurface(surface);
             if (entry.texture) {
                 SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
                 ++made_;
@@ -104,9 +107,13 @@ const TextCache::Entry* TextCache::get(std::string_view text, int pixelSize, int
     return it->second.texture ? &it->second : nullptr;
 }
 
+void TextCache::release(const Entry& entry) {
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+    SDL_FreeSurface(entry.pixels);
+}
+
 void TextCache::clear() {
-    for (auto& [key, entry] : entries_)
-        if (entry.texture) SDL_DestroyTexture(entry.texture);
+    for (auto& [key, entry] : entries_) release(entry);
     entries_.clear();
 }
 
@@ -114,7 +121,7 @@ void TextCache::endFrame() {
     ++frame_;
     std::erase_if(entries_, [this](auto& item) {
         if (frame_ - item.second.lastUsed <= kKeepFrames) return false;
-        if (item.second.texture) SDL_DestroyTexture(item.second.texture);
+        release(item.second);
         return true;
     });
 }

@@ -31,6 +31,7 @@ class TextCache {
 
     struct Entry {
         SDL_Texture* texture = nullptr;  ///< white text on transparent: tint it with colour and alpha mods
+        SDL_Surface* pixels = nullptr;   ///< the same, kept when keepPixels() asked for them
         int width = 0;
         int height = 0;
         std::uint64_t lastUsed = 0;
@@ -39,6 +40,8 @@ class TextCache {
     /// The texture of `text` at `pixelSize` (wrapped at `wrapWidth` pixels when above 0), made on
     /// first use; nullptr for empty text or when the font cannot draw it.
     const Entry* get(std::string_view text, int pixelSize, int wrapWidth = 0);
+    /// Keeps each label's pixels besides its texture from now on (for a canvas that draws them itself).
+    void keepPixels(bool keep) { keepPixels_ = keep; }
     /// Ends a frame: drops textures not used for kKeepFrames frames.
     void endFrame();
     /// Drops every texture (the renderer lost them); labels are rendered again when next drawn.
@@ -78,6 +81,7 @@ class TextCache {
     };
 
     TTF_Font* font(int pixelSize);
+    static void release(const Entry& entry);
 
     SDL_Renderer* renderer_;
     std::string fontFile_;
@@ -85,6 +89,7 @@ class TextCache {
     std::unordered_map<Key, Entry, KeyHash, KeyEqual> entries_;
     std::uint64_t frame_ = 0;
     std::uint64_t made_ = 0;
+    bool keepPixels_ = false;
 };
 
 }  // namespace app
