@@ -21,7 +21,8 @@
 // ship it owns, and goes back to play. A purchase that does not go through ends its shopping for
 // good, and it looks in the shop at most once per visit of the level selection, so it never
 // loops. A menu screen where it finds nothing to press is left through BACK (or the back action)
-// after a few seconds, and a level that has gone on far too long is paused and replayed.
+// after 30 seconds, and a level that has gone on for 20 minutes is paused and replayed. On the
+// screen after the last level it lingers ten seconds, then starts the road again from there.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -235,8 +235,8 @@ TEST(WholeRoad, FromAnEmptyDataFolderToTheEndWithEveryLevelUnlockedAndTheSecondS
     SKIP_WITHOUT_PROCESSES();
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "under the sanitizers the road takes minutes; the ci build runs it, and "
-                    "scripts/soak plays the levels under the sanitizers";
+    GTEST_SKIP() << "under the sanitizers the road takes about two minutes, past the time limit; "
+                    "the ci build runs it, and scripts/soak plays the levels under the sanitizers";
 #endif
 #endif
     TestGame game;  // a data folder of this test's own, and records that start afresh
