@@ -372,6 +372,8 @@ void Drawer::drawElement(const UiSystem& ui, SceneObject& object) {
 
 bool Drawer::copyPicture(const Shape& shape, const Rect& box, const Color& color) {
     if (color.a <= 0.0f) return true;
+    // An opaque plain panel (the dialogue's bars) is filled in one pass, cheaper than any copy.
+    if (color.a >= 1.0f && shape.name == "square") return false;
     // Fading and veils come in steps too fine to see, so that a fade makes a few textures, not one a frame.
     const auto step = [](float v) { return std::round(v * 64.0f) / 64.0f; };
     const Color tint{color.r, color.g, color.b, step(color.a)};

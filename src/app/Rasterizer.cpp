@@ -52,7 +52,7 @@ inline Pixel premultiplied(std::uint32_t r, std::uint32_t g, std::uint32_t b, st
 
 /// `s` over `dst`.
 inline Pixel blended(Pixel dst, Pixel s) {
-    return s + scaled(dst, 255 - (s >> 24));
+    return s >= 0xFF000000u ? s : s + scaled(dst, 255 - (s >> 24));
 }
 
 /// `s`'s light added to `dst`, each channel stopping at 255; `dst`'s alpha stays.
@@ -123,7 +123,11 @@ class Mask {
 /// One row of a triangle whose colour changes over it, or which shows a mask (`kPlain`: in one
 /// colour, `color`).
 template <Blend kBlend, bool kMasked, bool kPlain>
-void shadeRow(Pixel* row, int x0, int x1, Stepped value, const Stepped& step, const Mask& mask, Pixel color) {
+void shadeRow(Pixel* row, int x0, int x1, Stepped value, const Stepped stepBy, const Mask maskOf,
+              Pixel color) {
+    // Copies, so that writing pixels makes the compiler read neither again.
+    const Stepped step = stepBy;
+    const Mask mask = maskOf;
     if constexpr (kMasked && kPlain) {
         if (step.v == 0) {  // along a row of the mask: how dots and labels lie
             const Pixel* line = mask.row(value.v);
@@ -153,6 +157,18 @@ void shadeRow(Blend blend, Pixel* row, int x0, int x1, const Stepped& value, con
         shadeRow<Blend::Additive, kMasked, kPlain>(row, x0, x1, value, step, mask, color);
     else
         shadeRow<Blend::Alpha, kMasked, kPlain>(row, x0, x1, value, step, mask, color);
+}
+
+/// One row of an upright rectangle showing a mask in one colour, whose shade for every mask value
+/// is in `shades`.
+template <Blend kBlend>
+void shadeMaskRow(Pixel* row, int x0, int x1, std::int32_t u, std::int32_t du, const Pixel* line, int last,
+                  const Pixel* shades) {
+    for (int x = x0; x < x1; ++x, u += du) {
+        const std::uint32_t m = line[std::clamp(u >> 16, 0, last)] >> 24;
+        if (m == 0) continue;
+        row[x] = kBlend == Blend::Additive ? added(row[x], shades[m]) : blended(row[x], shades[m]);
+    }
 }
 
 /// One row of a triangle of one plain colour.
@@ -199,14 +215,20 @@ void drawTriangle(SDL_Surface& target, const MeshVertex& v0, const MeshVertex& v
     const bool plain = sameColor(v0, v1) && sameColor(v1, v2);
     if (plain && v0.a == 0) return;
 
-    // How the values change per pixel across and down.
-    const Varying d1 = c[1].value - c[0].value, d2 = c[2].value - c[0].value;
-    const Varying perX = (d1 * e2.y - d2 * e1.y) * (1.0f / area);
-    const Varying perY = (d2 * e1.x - d1 * e2.x) * (1.0f / area);
+    // How the values change per pixel across and down (a plain fill needs neither).
+    Varying perX{}, perY{};
+    if (!plain || maskPixels) {
+        const Varying d1 = c[1].value - c[0].value, d2 = c[2].value - c[0].value;
+        perX = (d1 * e2.y - d2 * e1.y) * (1.0f / area);
+        perY = (d2 * e1.x - d1 * e2.x) * (1.0f / area);
+    }
     const Mask mask(maskPixels);
     const Stepped step(perX, mask.size());
 
-    std::sort(c, c + 3, [](const Corner& a, const Corner& b) { return a.at.y < b.at.y; });
+    // Top to bottom.
+    if (c[1].at.y < c[0].at.y) std::swap(c[0], c[1]);
+    if (c[2].at.y < c[1].at.y) std::swap(c[1], c[2]);
+    if (c[1].at.y < c[0].at.y) std::swap(c[0], c[1]);
     const Vec2 top = c[0].at, middle = c[1].at, bottom = c[2].at;
     const float height = static_cast<float>(target.h), width = static_cast<float>(target.w);
     // Rows whose centres lie from the top corner to just above the bottom one.
@@ -269,6 +291,11 @@ void drawRectangle(SDL_Surface& target, const MeshVertex& a, const MeshVertex& c
     Varying value{
         0.0f, 0.0f, 0.0f, 0.0f, a.uv.x + (static_cast<float>(x0) + 0.5f - a.position.x) * perPixel.x, 0.0f};
     const Stepped step(Varying{0.0f, 0.0f, 0.0f, 0.0f, perPixel.x, 0.0f}, mask.size());
+    // A large one looks its colour up for each mask value rather than working it out per pixel.
+    Pixel shades[256];
+    const bool lookUp = maskPixels && (x1 - x0) * (y1 - y0) >= 256;
+    if (lookUp)
+        for (std::uint32_t m = 0; m < 256; ++m) shades[m] = scaled(color, m);
     auto* pixels = static_cast<std::uint8_t*>(target.pixels);
     for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<Pixel*>(pixels + static_cast<std::ptrdiff_t>(y) * target.pitch);
@@ -277,7 +304,15 @@ void drawRectangle(SDL_Surface& target, const MeshVertex& a, const MeshVertex& c
             continue;
         }
         value.v = a.uv.y + (static_cast<float>(y) + 0.5f - a.position.y) * perPixel.y;
-        shadeRow<true, true>(blend, row, x0, x1, Stepped(value, mask.size()), step, mask, color);
+        const Stepped start(value, mask.size());
+        if (lookUp && blend == Blend::Additive)
+            shadeMaskRow<Blend::Additive>(row, x0, x1, start.u, step.u, mask.row(start.v), mask.width() - 1,
+                                          shades);
+        else if (lookUp)
+            shadeMaskRow<Blend::Alpha>(row, x0, x1, start.u, step.u, mask.row(start.v), mask.width() - 1,
+                                       shades);
+        else
+            shadeRow<true, true>(blend, row, x0, x1, start, step, mask, color);
     }
 }
 
@@ -322,12 +357,22 @@ void blendPicture(SDL_Surface& target, const SDL_Surface& picture, int x, int y)
             reinterpret_cast<const Pixel*>(static_cast<const std::uint8_t*>(picture.pixels) +
                                            static_cast<std::ptrdiff_t>(row - y) * picture.pitch) -
             x;
+        // Pictures are mostly one colour laid over one colour (a control's disc over empty
+        // space): a pixel like the last one takes the last one's result.
+        Pixel lastFrom = 0, lastTo = 0, lastResult = 0;
         for (int column = x0; column < x1; ++column) {
             const Pixel s = from[column];
-            if (s >> 24 == 255)
+            if (s >> 24 == 255) {
                 to[column] = s;
-            else if (s >> 24 != 0)
-                to[column] = blended(to[column], s);
+            } else if (s >> 24 != 0) {
+                const Pixel d = to[column];
+                if (s != lastFrom || d != lastTo) {
+                    lastFrom = s;
+                    lastTo = d;
+                    lastResult = blended(d, s);
+                }
+                to[column] = lastResult;
+            }
         }
     }
 }
