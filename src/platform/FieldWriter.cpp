@@ -541,7 +541,7 @@ void checkTree(TemplateTable& table, const std::vector<ObjectDef>* sceneRoots,
     }
 }
 
-void writeFields(Walk& walk, const std::vector<const ObjectDef*>& roots, const BuiltComponents& components) {
+void writeFields(Walk& walk, std::span<const ObjectDef* const> roots, const BuiltComponents& components) {
     auto writeAll = [&](Mode mode) {
         walk.mode = mode;
         std::size_t next = 0;  // the walk meets the objects in the order they were built

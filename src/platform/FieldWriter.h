@@ -3,6 +3,7 @@
 // tables: once into detached components to check every value before anything is built, then
 // into the built components, plain values first and references once every object exists.
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,6 +52,6 @@ void checkTree(TemplateTable& table, const std::vector<ObjectDef>* sceneRoots, c
 
 /// Writes the values of the trees under `roots` into `components`, then their references;
 /// `walk.built` holds every definition of the build with its object.
-void writeFields(Walk& walk, const std::vector<const ObjectDef*>& roots, const BuiltComponents& components);
+void writeFields(Walk& walk, std::span<const ObjectDef* const> roots, const BuiltComponents& components);
 
 }  // namespace platform::content

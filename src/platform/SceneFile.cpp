@@ -38,7 +38,14 @@ class TreeBuilder {
         for (const ObjectDef& child : def.children) fill(object.createChild(child.name), child);
     }
 
-    void applyFields(const std::vector<const ObjectDef*>& roots) { writeFields(walk_, roots, components_); }
+    /// Sizes the build's lists once, for a tree of that many objects and components, that deep.
+    void reserve(long long objects, long long components, int height) {
+        walk_.built.reserve(static_cast<std::size_t>(objects));
+        walk_.chain.reserve(static_cast<std::size_t>(height));
+        components_.reserve(static_cast<std::size_t>(components));
+    }
+
+    void applyFields(std::span<const ObjectDef* const> roots) { writeFields(walk_, roots, components_); }
 
   private:
     Walk walk_;
@@ -79,8 +86,10 @@ void FileTemplate::build(SceneObject& root) const {
     auto table = table_.lock();
     if (!table) throw ContentError("template \"" + fileName_ + "\" was used after its content was released");
     TreeBuilder builder(*table, nullptr);
+    builder.reserve(objectCount(), componentCount(), height());
     builder.fill(root, root_);
-    builder.applyFields({&root_});
+    const ObjectDef* top = &root_;
+    builder.applyFields({&top, 1});
 }
 
 }  // namespace content

@@ -251,6 +251,12 @@ class FileParser {
     int depth_ = 1;  ///< of the object being parsed; a file's top level is 1
 };
 
+long long componentsIn(const ObjectDef& def) {
+    long long count = static_cast<long long>(def.components.size());
+    for (const ObjectDef& child : def.children) count += componentsIn(child);
+    return count;
+}
+
 int heightOf(const ObjectDef& def) {
     int below = 0;
     for (const ObjectDef& child : def.children) below = std::max(below, heightOf(child));
@@ -289,7 +295,7 @@ const FileTemplate& TemplateTable::load(const std::string& name, const Origin& a
     root.scopeId = 0;
     parsing_.erase(name);
 
-    const FileTemplate::Size size{heightOf(root), parser.objectCount()};
+    const FileTemplate::Size size{heightOf(root), parser.objectCount(), componentsIn(root)};
     auto made =
         std::make_unique<FileTemplate>(name, std::move(root), parser.scopeCount(), size, weak_from_this());
     const FileTemplate& loaded = *made;

@@ -24,6 +24,7 @@ class FileTemplate final : public Template {
     struct Size {
         int height = 1;
         long long objects = 1;
+        long long components = 0;
     };
 
     FileTemplate(std::string fileName, ObjectDef root, int scopeCount, Size size,
@@ -42,6 +43,7 @@ class FileTemplate final : public Template {
     int scopeCount() const { return scopeCount_; }
     int height() const { return size_.height; }
     long long objectCount() const { return size_.objects; }
+    long long componentCount() const { return size_.components; }
 
   private:
     std::string fileName_;
