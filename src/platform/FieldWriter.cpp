@@ -96,6 +96,9 @@ class FieldReader : public FieldVisitor {
   protected:
     /// The value written for field `name`, with where it was written; nullptr when none is.
     virtual const Json* find(std::string_view name, const FieldValue*& source) = 0;
+    /// Whether `source` of find() is the field's own value, whose read form it may keep (not the
+    /// list or record a value stands in).
+    virtual bool ownsValues() const { return false; }
     /// How field `name` is named in messages; it refers to `name`, which must outlive it.
     virtual Label labelOf(std::string_view name) const = 0;
 
@@ -108,7 +111,10 @@ class FieldReader : public FieldVisitor {
     void read(std::string_view name, T& value) {
         if (walk_.mode == Mode::Check) known_.emplace_back(name);
         const FieldValue* source = nullptr;
-        if (const Json* j = find(name, source)) readValue(*j, *source, labelOf(name), value);
+        const Json* j = find(name, source);
+        if (!j || readKept(*source, value)) return;
+        readValue(*j, *source, labelOf(name), value);
+        keep(*source, value);
     }
 
     template <class T>
@@ -116,7 +122,7 @@ class FieldReader : public FieldVisitor {
         if (walk_.mode == Mode::Check) known_.emplace_back(name);
         const FieldValue* source = nullptr;
         const Json* j = find(name, source);
-        if (!j || !plainPass()) return;
+        if (!j || !plainPass() || readKept(*source, value)) return;  // a kept value is within range
         const Label label = labelOf(name);
         readValue(*j, *source, label, value);
         bool inside;
@@ -125,6 +131,29 @@ class FieldReader : public FieldVisitor {
         else
             inside = range.contains(static_cast<double>(value));
         if (!inside) fail(source->origin, label, shown(*j) + " is out of range " + rangeText(range));
+        keep(*source, value);
+    }
+
+    template <class T>
+    static constexpr bool kKeepable = std::is_constructible_v<ReadValue, std::in_place_type_t<T>, const T&>;
+
+    /// Writes the value the check kept for `source`, if it kept one of this type.
+    template <class T>
+    bool readKept(const FieldValue& source, T& value) const {
+        if constexpr (kKeepable<T>) {
+            if (walk_.mode != Mode::Values || !ownsValues()) return false;
+            if (const T* kept = std::get_if<T>(&source.read)) {
+                value = *kept;
+                return true;
+            }
+        }
+        return false;
+    }
+    /// The check keeps the value it read (and found good) for the builds.
+    template <class T>
+    void keep(const FieldValue& source, const T& value) const {
+        if constexpr (kKeepable<T>)
+            if (walk_.mode == Mode::Check && ownsValues()) source.read.template emplace<T>(value);
     }
 
     static std::string rangeText(FieldRange range) {
@@ -374,6 +403,7 @@ class ComponentReader final : public FieldReader {
         return nullptr;
     }
     Label labelOf(std::string_view name) const override { return Label(type_, name); }
+    bool ownsValues() const override { return true; }
 
   private:
     std::string knownList() const {

@@ -9,10 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/Color.h"
 #include "platform/ComponentTypes.h"
+#include "platform/Ease.h"
+#include "platform/Layers.h"
 #include "platform/Math.h"
 
 namespace platform::content {
@@ -41,6 +44,11 @@ struct Origin {
     std::string objectPath;
 };
 
+/// A plain field value read as its field's type: nothing until the check has read it. References,
+/// lists and records are read from the JSON at every build.
+using ReadValue = std::variant<std::monostate, bool, int, std::uint8_t, float, std::string, Vec2, Vec3, Color,
+                               LayerMask, Gradient, EaseCurve>;
+
 /// One field value as written. `scope` names the object its paths start from: the root of the
 /// template (or placement) whose file holds the value, or the scene's top level.
 struct FieldValue {
@@ -48,6 +56,9 @@ struct FieldValue {
     Json value;
     int scope = kSceneScope;
     Origin origin;
+    /// Kept by the check (which reads every value before anything is built), so that building a
+    /// template's hundredth copy converts no JSON. Only the check writes it.
+    mutable ReadValue read;
 };
 
 struct ComponentDef {

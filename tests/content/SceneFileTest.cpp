@@ -82,6 +82,24 @@ TEST_F(SceneFileTest, TemplatePlacedTwiceKeepsEachCopysOverrides) {
     EXPECT_EQ(component<Gun>("Blue/Gun").owner.get(), &component<Health>("Base"));
 }
 
+TEST_F(SceneFileTest, EveryCopyOfATemplateHoldsItsWrittenValuesWhateverEarlierCopiesBecame) {
+    game.build([](platform::Scene&) {});
+    const platform::TemplateRef heavy = platform::loadTemplate(folder, "ships/Heavy");
+    for (int copy = 0; copy < 3; ++copy) {
+        SceneObject& ship = game.scene().copyOf(*heavy, nullptr);
+        Health& health = *ship.getComponent<Health>();
+        Gun& gun = *ship.child(0).getComponent<Gun>();
+        EXPECT_EQ(health.hp, 200) << copy;
+        EXPECT_FLOAT_EQ(gun.fireRate, 0.5f) << copy;
+        EXPECT_EQ(gun.owner.get(), &health) << copy;
+        ASSERT_TRUE(gun.projectile) << copy;
+        EXPECT_EQ(gun.projectile->name(), "Bolt") << copy;
+        // What one copy becomes in play is its own.
+        health.hp = 1;
+        gun.fireRate = 99.0f;
+    }
+}
+
 TEST_F(SceneFileTest, EveryFieldKindReadsFromTheFile) {
     ASSERT_TRUE(game.engine.loadSceneNow("Everything")) << *game.engine.lastLoadError();
     auto& e = component<Everything>("Holder");
