@@ -211,7 +211,7 @@ void drawTriangle(SDL_Surface& target, const MeshVertex& v0, const MeshVertex& v
         if (!std::isfinite(k.at.x) || !std::isfinite(k.at.y)) return;
     const Vec2 e1 = c[1].at - c[0].at, e2 = c[2].at - c[0].at;
     const float area = e1.x * e2.y - e2.x * e1.y;
-    if (std::abs(area) < 1e-6f) return;
+    if (!(std::abs(area) >= 1e-6f)) return;  // degenerate, or too large to measure (NaN)
     const bool plain = sameColor(v0, v1) && sameColor(v1, v2);
     if (plain && v0.a == 0) return;
 

@@ -211,7 +211,11 @@ TEST(Rasterizer, NothingGivenCanWriteOutsideTheSurface) {
         m.vertices.push_back(vertex(p, white, 255));
     for (Vec2 p : {Vec2(2, 2), Vec2(2, 2), Vec2(9, 9)}) m.vertices.push_back(vertex(p, white, 255));
     for (Vec2 p : {Vec2(nan, 2), Vec2(inf, 9), Vec2(3, -inf)}) m.vertices.push_back(vertex(p, white, 255));
-    m.indices = {0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 99, -4, 1, 2};
+    // So large that its area is past what a float holds, in colours that change over it.
+    m.vertices.push_back(vertex({-3e19f, -3e19f}, {255, 0, 0}, 255));
+    m.vertices.push_back(vertex({3e19f, 1}, {0, 255, 0}, 255));
+    m.vertices.push_back(vertex({1, 3e19f}, {0, 0, 255}, 255));
+    m.indices = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 99, -4, 1, 2};
     app::rasterize(view, m, Blend::Additive);
     EXPECT_EQ(rgbAt(*frame, 8, 8).r, 255) << "the huge triangle still covers the middle";
     for (int y = 16; y < 24; ++y)
