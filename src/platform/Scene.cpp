@@ -46,6 +46,7 @@ SceneObject& Scene::attach(std::unique_ptr<SceneObject> object, SceneObject* par
     auto& list = parent ? parent->children_ : roots_;
     list.push_back(std::move(object));
     SceneObject& placed = *list.back();
+    placed.passUiUp();
     // While the scene loads, its objects are all created together when the load ends.
     if (!loading_ && (!parent || parent->live_)) {
         placed.makeLive();

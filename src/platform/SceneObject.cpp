@@ -4,6 +4,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Scene.h"
+#include "platform/UiRect.h"
 
 namespace platform {
 
@@ -103,9 +104,15 @@ void SceneObject::setParent(SceneObject* newParent) {
     std::erase(from, nullptr);
     parent_ = newParent;
     (newParent ? newParent->children_ : scene_->roots_).push_back(std::move(self));
+    passUiUp();
     setPosition(worldPosition);
     setRotation(worldRotation);
     refreshActive(true);
+}
+
+void SceneObject::passUiUp() {
+    if (!mayHoldUi_) return;
+    for (SceneObject* p = parent_; p && !p->mayHoldUi_; p = p->parent_) p->mayHoldUi_ = true;
 }
 
 std::string SceneObject::path() const {
@@ -147,6 +154,10 @@ Vec3 SceneObject::worldScale() const {
 
 void SceneObject::addComponentImpl(std::unique_ptr<Component> component) {
     component->object_ = this;
+    if (dynamic_cast<const UiRect*>(component.get())) {
+        mayHoldUi_ = true;
+        passUiUp();
+    }
     components_.push_back(std::move(component));
     if (live_ && activeInScene_) activateComponent(*components_.back());
 }

@@ -73,6 +73,11 @@ class SceneObject : public Lifetime {
     void findAllInChildren(std::vector<T*>& out, bool includeInactive = false) const;
 
     std::size_t componentCount() const { return components_.size(); }
+
+    /// Whether a UI element (a UiRect) was ever added in this subtree, or a subtree holding one
+    /// moved into it: false means the UI's walks can skip the whole subtree (the level's hundreds
+    /// of blocks and ships). Never cleared, so it can only err on the side of looking.
+    bool mayHoldUi() const { return mayHoldUi_; }
     Component& component(std::size_t i) const { return *components_[i]; }
 
     /// Destroys this object and its subtree. Handles read none at once; memory goes at frame end.
@@ -97,6 +102,8 @@ class SceneObject : public Lifetime {
     void markDestroyed();
     void removeDeadChildren();
     void removeDeadComponents();
+    /// Marks this object's ancestors as holding UI when it does (after it gained a parent).
+    void passUiUp();
 
     Scene* scene_;
     SceneObject* parent_ = nullptr;
@@ -106,6 +113,7 @@ class SceneObject : public Lifetime {
     bool switchedOn_ = true;
     bool activeInScene_ = false;
     bool live_ = false;  // part of the running scene (not a template copy still being built)
+    bool mayHoldUi_ = false;
 };
 
 // ---- inline definitions ----

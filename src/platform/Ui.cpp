@@ -16,7 +16,7 @@ namespace platform {
 namespace {
 
 void collectElements(SceneObject& object, std::vector<SceneObject*>& out) {
-    if (!object.alive() || !object.isActiveInScene()) return;
+    if (!object.mayHoldUi() || !object.alive() || !object.isActiveInScene()) return;
     if (object.getComponent<UiRect>()) out.push_back(&object);
     for (std::size_t i = 0; i < object.childCount(); ++i) collectElements(object.child(i), out);
 }

@@ -1,8 +1,13 @@
 // Layout against the reference resolution, rectangles, local positions and panel groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "UiTestHelpers.h"
 #include "platform/PanelGroup.h"
+#include "platform/Template.h"
 #include "platform/UiControls.h"
 
 namespace {
@@ -153,3 +158,53 @@ TEST(PanelGroups, AlphaMultipliesAndInteractableCombinesDownTheTree) {
 }
 
 }  // namespace
+
+// The UI's walks skip subtrees that never held a UI element; an element that arrives later, however
+// it arrives, must still be drawn and pressed.
+TEST(UiDrawOrder, FindsElementsThatArriveLaterUnderObjectsThatHadNone) {
+    struct Case {
+        const char* how;
+        std::function<SceneObject&(Scene&, SceneObject& world)> arrive;
+    };
+    const auto panel =
+        Template::make("Panel", [](SceneObject& root) { root.createChild("Button").addComponent<UiRect>(); });
+    const Case cases[] = {
+        {"added to a grandchild of a live object",
+         [](Scene&, SceneObject& world) -> SceneObject& {
+             SceneObject& o = world.child(0).createChild("Late");
+             o.addComponent<UiRect>();
+             return o;
+         }},
+        {"moved under it with setParent",
+         [](Scene& scene, SceneObject& world) -> SceneObject& {
+             SceneObject& o = ui_test::element(scene, "Moved", Vec2(100.0f), Vec2(10.0f));
+             o.setParent(&world.child(0));
+             return o;
+         }},
+        {"a template copy placed under it",
+         [&](Scene& scene, SceneObject& world) -> SceneObject& {
+             return *scene.copyOf(*panel, &world.child(0)).findChild("Button");
+         }},
+        {"a template copy of a world object, its UI child under it",
+         [&](Scene& scene, SceneObject& world) -> SceneObject& {
+             return *scene.copyOf(*panel, Vec3(5.0f), identityRotation(), &world).findChild("Button");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        TestGame game;
+        Scene& scene = game.build([](Scene& s) {
+            ui_test::element(s, "Hud", Vec2(50.0f), Vec2(10.0f));
+            s.createObject("Ship", &s.createObject("World"));
+        });
+        SceneObject& world = *scene.find("World");
+        std::vector<SceneObject*> order;
+        scene.ui().drawOrder(order);
+        ASSERT_EQ(order.size(), 1u) << "only the HUD at first";
+        SceneObject& arrived = c.arrive(scene, world);
+        game.frames(1);
+        scene.ui().drawOrder(order);
+        EXPECT_NE(std::find(order.begin(), order.end(), &arrived), order.end());
+        EXPECT_EQ(order.front(), scene.find("Hud"));
+    }
+}
