@@ -33,18 +33,30 @@ void EnemyMarkers::onAfterFrame() {
         const platform::Rect canvas = scene().ui().canvasRect();
         const float unitsPerWorld = canvas.height() * 0.5f / std::max(view->orthographicSize, 0.01f);
         const Vec2 half = canvas.size * 0.5f / unitsPerWorld;  // the view's half size in world units
-        const Vec2 inside = glm::max(half - Vec2(margin / unitsPerWorld), Vec2(0.01f));
+        // Markers keep inside this object's own rectangle (which may leave the HUD's band clear),
+        // `margin` inside its edges, on the line from the screen's centre towards the enemy.
+        const auto* own = object().getComponent<platform::UiRect>();
+        const platform::Rect area = own ? own->rect() : canvas;
+        const Vec2 low = area.min + Vec2(margin), high = area.max() - Vec2(margin);
+        const Vec2 middle = canvas.center();
         const Vec2 centre = view->viewCenter();
         for (const auto& enemy : *waves->currentEnemies) {
             if (!enemy || enemy->aliveStatus() != Health::State::Alive) continue;
             const Vec2 offset = Vec2(enemy->object().position()) - centre;
             if (std::abs(offset.x) <= half.x && std::abs(offset.y) <= half.y) continue;  // on the screen
-            const float scale = std::min(offset.x != 0.0f ? inside.x / std::abs(offset.x) : 1e9f,
-                                         offset.y != 0.0f ? inside.y / std::abs(offset.y) : 1e9f);
+            // How far along the offset (in UI units) the marker's area reaches on each axis.
+            auto reach = [](float d, float from, float lowEdge, float highEdge) {
+                if (d > 0.0f) return std::max(highEdge - from, 0.0f) / d;
+                if (d < 0.0f) return std::min(lowEdge - from, 0.0f) / d;
+                return 1e9f;
+            };
+            const Vec2 d = offset * unitsPerWorld;
+            const float t =
+                std::min(reach(d.x, middle.x, low.x, high.x), reach(d.y, middle.y, low.y, high.y));
             platform::SceneObject& marker = markerAt(shown++);
             marker.setActive(true);
             if (auto* rect = marker.getComponent<platform::UiRect>())
-                rect->anchoredPosition = offset * scale * unitsPerWorld;
+                rect->anchoredPosition = middle + d * t - area.center();
         }
     }
     for (std::size_t i = shown; i < markers_.size(); ++i)

@@ -1,9 +1,10 @@
 #pragma once
 // Markers at the screen's edge that point to the enemies of the current wave that are off the
 // screen, so that a pilot can always find what is left of a wave. One marker per such enemy,
-// placed where the line from the view's centre to the enemy leaves the screen, `margin` UI units
-// inside the edge. The markers are copies of `markerTemplate` made as children of this object,
-// whose UiRect should cover the whole canvas; they are reused from frame to frame.
+// placed where the line from the screen's centre towards the enemy leaves this object's own
+// rectangle (the whole canvas, or less where the HUD needs the edge), `margin` UI units inside its
+// edges. The markers are copies of `markerTemplate` made as children of this object; they are
+// reused from frame to frame.
 #include <vector>
 
 #include "level/WaveSystem.h"
@@ -20,7 +21,7 @@ class EnemyMarkers : public platform::Component {
     platform::Handle<WaveSystem> waves;
     platform::Handle<platform::FollowCamera> camera;
     platform::TemplateRef markerTemplate;  ///< a UI element centred on its anchor
-    float margin = 40.0f;                  ///< UI units between a marker and the screen's edge
+    float margin = 40.0f;                  ///< UI units between a marker and its area's edges
 
     void fields(platform::FieldVisitor& f) override;
     void onAfterFrame() override;

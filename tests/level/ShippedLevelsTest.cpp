@@ -1,6 +1,7 @@
-// The five levels as the game ships them, with nobody at the controls: the ship flies straight
-// on from its start when the dialogue lets it go, and the lane ahead of it must be clear, so a new
-// player who has not yet found the joystick is not killed in their first seconds.
+// The levels as the game ships them. With nobody at the controls the ship flies straight on from
+// its start when the dialogue lets it go, and the lane ahead of it must be clear, so a new player
+// who has not yet found the joystick is not killed in their first seconds. Enemies off the screen
+// are shown by markers at its edge, which point the right way and leave the HUD readable.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "level/LevelScene.h"
+#include "level/WaveSystem.h"
 #include "platform/Random.h"
+#include "platform/UiRect.h"
 #include "shared/Health.h"
 #include "shared/PlayerShip.h"
 #include "ship/PlayerMovement.h"
@@ -64,3 +67,47 @@ TEST_P(UntouchedLevel, TheShipsFirstFiveSecondsAfterReleasePassNoExplosiveBlock)
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, UntouchedLevel, ::testing::Range(1, 6),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
+
+TEST(EdgeMarkers, PointAtEveryEnemyOffTheScreenFromInsideTheEdgeAndBelowTheHud) {
+    // Where the first wave's two drifters are put, relative to the ship (the view's centre).
+    const Vec2 placements[][2] = {
+        {{0.0f, 60.0f}, {-60.0f, 0.0f}},    // straight up, into the HUD's band; straight left
+        {{50.0f, 45.0f}, {-50.0f, 45.0f}},  // up to the right and to the left: the corners
+        {{30.0f, -70.0f}, {90.0f, 5.0f}},   // down, and right a little up
+    };
+    level_test::LevelScene level;
+    level.open("Level1");
+    level.game.seconds(11.0);  // past the dialogue: the first wave is out
+    auto& waves = level.get<WaveSystem>("Level/Driver");
+    ASSERT_TRUE(waves.currentEnemies);
+    ASSERT_EQ(waves.currentEnemies->size(), 2u);
+    SceneObject& markers = level.object("Level/Canvas/EnemyMarkers");
+    SceneObject& hp = level.object("Level/Canvas/HUD/HP");
+    for (const auto& placement : placements) {
+        const Vec2 ship(PlayerShip::current->position());
+        for (std::size_t i = 0; i < 2; ++i)
+            (*waves.currentEnemies)[i]->object().setPosition(Vec3(ship + placement[i], 0.0f));
+        level.game.frames(1);
+        std::vector<SceneObject*> shown;
+        for (std::size_t i = 0; i < markers.childCount(); ++i)
+            if (markers.child(i).isActiveInScene()) shown.push_back(&markers.child(i));
+        ASSERT_EQ(shown.size(), 2u);
+        const Rect screen = level.scene().ui().canvasRect();
+        const float hudBottom = hp.getComponent<UiRect>()->rect().min.y;
+        for (std::size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE("enemy at " + std::to_string(placement[i].x) + ", " +
+                         std::to_string(placement[i].y));
+            const Vec2 enemy =
+                Vec2((*waves.currentEnemies)[i]->object().position()) - Vec2(PlayerShip::current->position());
+            const Rect marker = shown[i]->getComponent<UiRect>()->rect();
+            EXPECT_TRUE(screen.contains(marker.min) && screen.contains(marker.max())) << "on the screen";
+            EXPECT_LT(marker.max().y, hudBottom) << "below the HUD's labels";
+            const Vec2 pointing = marker.center() - screen.center();
+            EXPECT_GT(glm::dot(glm::normalize(pointing), glm::normalize(enemy)), 0.999f)
+                << "towards the enemy";
+            const float toEdge = std::min({marker.min.x - screen.min.x, screen.max().x - marker.max().x,
+                                           marker.min.y - screen.min.y, hudBottom - marker.max().y});
+            EXPECT_LT(toEdge, 60.0f) << "at the edge, not in the middle";
+        }
+    }
+}
