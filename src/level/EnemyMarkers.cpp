@@ -15,6 +15,15 @@ void EnemyMarkers::fields(platform::FieldVisitor& f) {
     f("waves", waves)("camera", camera)("markerTemplate", markerTemplate)("margin", margin, {0, 1000});
 }
 
+namespace {
+// How many times the step `d` (UI units) fits between `from` and the edge of [low, high] it heads for.
+float reach(float d, float from, float low, float high) {
+    if (d > 0.0f) return std::max(high - from, 0.0f) / d;
+    if (d < 0.0f) return std::min(low - from, 0.0f) / d;
+    return 1e9f;
+}
+}  // namespace
+
 platform::SceneObject& EnemyMarkers::markerAt(std::size_t index) {
     while (markers_.size() <= index || !markers_[index]) {
         if (markers_.size() > index) {
@@ -44,12 +53,6 @@ void EnemyMarkers::onAfterFrame() {
             if (!enemy || enemy->aliveStatus() != Health::State::Alive) continue;
             const Vec2 offset = Vec2(enemy->object().position()) - centre;
             if (std::abs(offset.x) <= half.x && std::abs(offset.y) <= half.y) continue;  // on the screen
-            // How far along the offset (in UI units) the marker's area reaches on each axis.
-            auto reach = [](float d, float from, float lowEdge, float highEdge) {
-                if (d > 0.0f) return std::max(highEdge - from, 0.0f) / d;
-                if (d < 0.0f) return std::min(lowEdge - from, 0.0f) / d;
-                return 1e9f;
-            };
             const Vec2 d = offset * unitsPerWorld;
             const float t =
                 std::min(reach(d.x, middle.x, low.x, high.x), reach(d.y, middle.y, low.y, high.y));

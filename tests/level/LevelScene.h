@@ -4,16 +4,14 @@
 // to press its controls the way a player does.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
-#include "game/GameComponents.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
-#include "platform/SceneListFile.h"
 #include "platform/Ui.h"
+#include "support/ShippedContent.h"
 #include "support/TestGame.h"
 
 namespace level_test {
@@ -30,11 +28,7 @@ struct LevelScene {
     testing_support::TestGame game;
 
     LevelScene() {
-        platform::registerEngineComponents(platform::ComponentTypes::global());
-        game::registerGameComponents(platform::ComponentTypes::global());
-        platform::ContentFolder folder;
-        folder.root = std::filesystem::path(QUORVANE_SOURCE_DIR) / "content";
-        platform::loadSceneList(folder, game.engine.scenes());
+        testing_support::useShippedScenes(game);
         game.engine.audio().addClip(tone("level music", 60.0));
         for (const char* sound : {"win", "lose", "uiButtonClick", "die"})
             game.engine.audio().addClip(tone(sound, 1.0));

@@ -3,6 +3,9 @@
 // and what winning saves.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "level/LevelScene.h"
 #include "level/PausePanel.h"
 #include "level/WaveSystem.h"

@@ -2,14 +2,11 @@
 // the fader.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "game/GameComponents.h"
-#include "platform/SceneListFile.h"
 #include "platform/Ui.h"
 #include "platform/UiControls.h"
 #include "save/CoinManager.h"
 #include "save/ScoreManager.h"
+#include "support/ShippedContent.h"
 #include "support/TestGame.h"
 
 using namespace platform;
@@ -17,11 +14,7 @@ using testing_support::TestGame;
 
 TEST(EndScene, ShowsTheSavedTotalsAndFadesBackToTheMainMenu) {
     TestGame game;
-    registerEngineComponents(ComponentTypes::global());
-    game::registerGameComponents(ComponentTypes::global());
-    ContentFolder folder;
-    folder.root = std::filesystem::path(QUORVANE_SOURCE_DIR) / "content";
-    loadSceneList(folder, game.engine.scenes());
+    testing_support::useShippedScenes(game);
     game::CoinManager::AddAmount(130);
     game::ScoreManager::highScores() = {400, 380, 0, 1250, 90};
     game::ScoreManager::SaveData();

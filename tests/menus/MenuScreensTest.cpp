@@ -3,11 +3,9 @@
 // intro to the level selection.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "game/GameComponents.h"
 #include "menus/Fader.h"
 #include "menus/Settings.h"
 #include "platform/AppInfo.h"
@@ -16,13 +14,13 @@
 #include "platform/Input.h"
 #include "platform/PanelGroup.h"
 #include "platform/Quality.h"
-#include "platform/SceneListFile.h"
 #include "platform/Ui.h"
 #include "platform/UiControls.h"
 #include "save/NrbfCodec.h"
 #include "save/SaveBytes.h"
 #include "save/SerializationManager.h"
 #include "services/AudioManager.h"
+#include "support/ShippedContent.h"
 #include "support/TestGame.h"
 
 namespace {
@@ -34,13 +32,7 @@ using testing_support::TestGame;
 
 class MenuScreens : public ::testing::Test {
   protected:
-    void SetUp() override {
-        registerEngineComponents(ComponentTypes::global());
-        game::registerGameComponents(ComponentTypes::global());
-        ContentFolder folder;
-        folder.root = std::filesystem::path(QUORVANE_SOURCE_DIR) / "content";
-        loadSceneList(folder, game.engine.scenes());
-    }
+    void SetUp() override { testing_support::useShippedScenes(game); }
 
     /// Loads `name` as a scene change does and lets its fade-in finish.
     void open(const std::string& name) {

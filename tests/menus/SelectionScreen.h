@@ -4,16 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
-#include "game/GameComponents.h"
 #include "platform/Input.h"
 #include "platform/SceneFile.h"
-#include "platform/SceneListFile.h"
 #include "platform/Ui.h"
 #include "platform/UiControls.h"
+#include "support/ShippedContent.h"
 #include "support/TestGame.h"
 
 namespace menus_test {
@@ -26,12 +24,8 @@ struct SelectionScreen {
 
     /// Loads the scene list and starts "LevelSelection" on a `width` x `height` screen.
     void open(int width = 1920, int height = 1080) {
-        platform::registerEngineComponents(platform::ComponentTypes::global());
-        game::registerGameComponents(platform::ComponentTypes::global());
         game.engine.input().setScreenSize(width, height);
-        platform::ContentFolder folder;
-        folder.root = std::filesystem::path(QUORVANE_SOURCE_DIR) / "content";
-        platform::loadSceneList(folder, game.engine.scenes());
+        testing_support::useShippedScenes(game);
         ASSERT_TRUE(game.engine.loadSceneNow("LevelSelection")) << game.engine.lastLoadError().value_or("");
         game.frames(1);
     }

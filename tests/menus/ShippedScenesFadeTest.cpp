@@ -1,13 +1,10 @@
 // Every scene the game ships opens from black through a fader that lies over everything else.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "game/GameComponents.h"
 #include "menus/Fader.h"
 #include "platform/PanelGroup.h"
-#include "platform/SceneListFile.h"
 #include "platform/Ui.h"
+#include "support/ShippedContent.h"
 #include "support/TestGame.h"
 
 using namespace platform;
@@ -16,11 +13,7 @@ using testing_support::TestGame;
 
 TEST(ShippedScenes, EachStartsBlackUnderItsFaderAndFadesInOverOneSecond) {
     TestGame game;
-    registerEngineComponents(ComponentTypes::global());
-    game::registerGameComponents(ComponentTypes::global());
-    ContentFolder folder;
-    folder.root = std::filesystem::path(QUORVANE_SOURCE_DIR) / "content";
-    loadSceneList(folder, game.engine.scenes());
+    testing_support::useShippedScenes(game);
     std::vector<SceneObject*> drawn;
     for (int index = 0; index < game.engine.scenes().size(); ++index) {
         const std::string name = game.engine.scenes().nameAt(index);

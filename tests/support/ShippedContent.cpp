@@ -22,10 +22,14 @@ platform::ContentFolder folder() {
 }
 }  // namespace
 
-ShippedContent::ShippedContent(TestGame& game) : game_(game) {
+void useShippedScenes(TestGame& game) {
     platform::registerEngineComponents(platform::ComponentTypes::global());
     game::registerGameComponents(platform::ComponentTypes::global());
-    loadSceneList(folder(), game.engine.scenes());  // the layer names
+    loadSceneList(folder(), game.engine.scenes());
+}
+
+ShippedContent::ShippedContent(TestGame& game) : game_(game) {
+    useShippedScenes(game);  // for the layer names
     game.build([&](platform::Scene& scene) {
         auto& camera = scene.createObject("Camera");
         camera.tag = "vCam";

@@ -15,6 +15,10 @@
 
 namespace testing_support {
 
+/// Registers every component type and reads the game's scene list from content/ into `game`, so
+/// that it can load the shipped scenes by name.
+void useShippedScenes(TestGame& game);
+
 class ShippedContent {
   public:
     /// Registers every component type and builds the scene (the camera at the origin).
