@@ -34,7 +34,7 @@ static void BM_FrameLoop(benchmark::State& state) {
     game.frames(1);
     for (std::size_t i = 0; i < game.scene().rootCount(); ++i) {
         SceneObject& o = game.scene().root(i);
-        Spinner* spinner = o.getComponent<Spinner>();
+        Spinner* spinner = o.findComponent<Spinner>();
         spinner->startSequence(spinner->pulse());
         game.scene().tweens().value(o, 0, 1, 1.0f, [&o](float v) { o.localScale.x = 1 + v; }).pingPong(-1);
     }

@@ -150,7 +150,7 @@ class HeavyWave {
         scatter(scene, folder, "enemies/Gunship", 50, centre, reach, {3, 3}, 2.5f, placed);
         scatter(scene, folder, "projectiles/Shot", 200, centre, reach, {1, 1}, 1.0f, placed);
         game_.frames(6);  // trails and smoke start
-        if (SceneObject* overlay = scene.find("Level/Canvas/Dialogue/Overlay")) overlay->setActive(true);
+        if (SceneObject* overlay = scene.find("Level/Canvas/Dialogue/Overlay")) overlay->setSwitchedOn(true);
         drawer_->draw(game_.engine);  // text textures are made on the first frame
         // QUORVANE_BENCH_SCREENSHOT=FILE.png shows what the benchmark draws.
         if (const char* shot = std::getenv("QUORVANE_BENCH_SCREENSHOT");

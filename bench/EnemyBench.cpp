@@ -25,7 +25,7 @@ void BM_ShippedEnemiesPhysicsStep(benchmark::State& state) {
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocationCount() - before),
                                                   benchmark::Counter::kAvgIterations);
     int flying = 0;
-    for (const auto& ship : field.enemies) flying += ship && ship->getComponent<game::EnemyAI>();
+    for (const auto& ship : field.enemies) flying += ship && ship->findComponent<game::EnemyAI>();
     state.counters["flying"] = flying;
 }
 BENCHMARK(BM_ShippedEnemiesPhysicsStep)->Arg(100)->Arg(250)->Unit(benchmark::kMillisecond)->UseRealTime();

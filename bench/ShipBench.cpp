@@ -32,8 +32,8 @@ void buildLevel(TestGame& game) {
     game.frames(1);
     Scene& scene = game.scene();
     auto* ship = scene.find("ship");
-    auto* movement = ship->getComponent<game::PlayerMovement>();
-    movement->joystick = scene.find("joystick")->getComponent<Joystick>();
+    auto* movement = ship->findComponent<game::PlayerMovement>();
+    movement->joystick = scene.find("joystick")->findComponent<Joystick>();
     movement->StartMovement();
     game.engine.input().setJoystickSource(JoystickSource::Keys, {0.6f, 0.8f});
     std::vector<game::Shoot*> guns;

@@ -554,14 +554,14 @@ void Game::reportScene() {
 std::string Game::describe(std::string_view path) {
     platform::Scene& scene = engine_.activeScene();
     const platform::SceneObject* object = scene.find(path);
-    if (!object) object = scene.findWithTag(path);
+    if (!object) object = scene.findTagged(path);
     if (!object) return "null";
     const Vec2 page = scene.ui().screenCenter(*object) / canvas_->pixelsPerWindowUnit();
     const platform::Vec3 world = object->position();
     int shownChildren = 0;
     for (std::size_t i = 0; i < object->childCount(); ++i)
         shownChildren += object->child(i).isActiveInScene();
-    const platform::Button* button = object->getComponent<platform::Button>();
+    const platform::Button* button = object->findComponent<platform::Button>();
     char text[256];
     std::snprintf(text, sizeof text,
                   R"({"shown":%s,"pageX":%.1f,"pageY":%.1f,"x":%.3f,"y":%.3f,"children":%d,"pressed":%s})",

@@ -56,7 +56,7 @@ std::string upper(std::string s) {
 
 /// The label a button shows: the first text on it or inside it.
 std::string labelOf(const platform::SceneObject& object) {
-    if (auto* text = object.getComponent<platform::Text>()) return text->text;
+    if (auto* text = object.findComponent<platform::Text>()) return text->text;
     if (auto* text = object.findInChildren<platform::Text>()) return text->text;
     return {};
 }
@@ -165,7 +165,7 @@ void Autopilot::look(platform::Engine& engine) {
     }
     // How the enemies move, smoothed over a few frames (a frame may hold no physics step or
     // two), for leading the shots.
-    const float frameSeconds = std::max(engine.time().deltaTime, 1.0f / 240.0f);
+    const float frameSeconds = std::max(engine.time().frameSeconds, 1.0f / 240.0f);
     std::vector<Vec2> velocity(seen.enemies.size(), Vec2(0.0f));
     for (std::size_t i = 0; i < seen.enemies.size(); ++i)
         if (const Vec2* before = nearest(lastEnemies_, seen.enemies[i].position, 0.6f)) {
@@ -337,7 +337,7 @@ std::vector<Vec2> Autopilot::markerDirections(platform::Engine& engine) const {
     const Vec2 middle(static_cast<float>(engine.input().screenWidth()) * 0.5f,
                       static_cast<float>(engine.input().screenHeight()) * 0.5f);
     for (platform::SceneObject* object : elements) {
-        const auto* image = object->getComponent<platform::Image>();
+        const auto* image = object->findComponent<platform::Image>();
         if (!image || image->picture != "marker" || image->color.a <= 0.0f) continue;
         if (platform::groupAlpha(*object) <= 0.0f) continue;
         const Vec2 at = ui.screenCenter(*object);
@@ -350,7 +350,7 @@ int Autopilot::readNumber(platform::Engine& engine, const std::string& prefix) c
     std::vector<platform::SceneObject*> elements;
     engine.activeScene().ui().drawOrder(elements);
     for (platform::SceneObject* object : elements) {
-        const auto* text = object->getComponent<platform::Text>();
+        const auto* text = object->findComponent<platform::Text>();
         if (!text || !startsWith(text->text, prefix)) continue;
         try {
             return std::stoi(text->text.substr(prefix.size()));
@@ -368,7 +368,7 @@ std::vector<Autopilot::Tap> Autopilot::buttons(platform::Engine& engine) const {
     std::vector<platform::SceneObject*> elements;
     ui.drawOrder(elements);
     for (platform::SceneObject* object : elements) {
-        const auto* button = object->getComponent<platform::Button>();
+        const auto* button = object->findComponent<platform::Button>();
         if (!button || !button->isEnabledInScene()) continue;
         if (platform::groupAlpha(*object) < 0.5f) continue;  // fading or hidden: not there yet
         const Vec2 at = ui.screenCenter(*object);
@@ -392,7 +392,7 @@ int Autopilot::readCoinLabel(platform::Engine& engine) const {
     std::vector<platform::SceneObject*> elements;
     engine.activeScene().ui().drawOrder(elements);
     for (platform::SceneObject* object : elements) {
-        const auto* text = object->getComponent<platform::Text>();
+        const auto* text = object->findComponent<platform::Text>();
         if (!text || text->text.empty() || text->text.size() > 9 || text->alpha() <= 0.0f) continue;
         if (platform::groupAlpha(*object) <= 0.0f) continue;
         if (!std::all_of(text->text.begin(), text->text.end(),
@@ -402,7 +402,7 @@ int Autopilot::readCoinLabel(platform::Engine& engine) const {
         const platform::SceneObject* parent = object->parent();
         if (!parent) continue;
         for (std::size_t k = 0; k < parent->childCount(); ++k) {
-            const auto* icon = parent->child(k).getComponent<platform::Image>();
+            const auto* icon = parent->child(k).findComponent<platform::Image>();
             if (icon && icon->picture == "coin") return std::stoi(text->text);
         }
     }

@@ -36,12 +36,12 @@ Color scaled(Color c, float factor) {
 
 /// How a control shows its state on its image: darker while held, faded while not interactable.
 Color controlTint(const SceneObject& object, Color c) {
-    if (auto* button = object.getComponent<platform::Button>()) {
+    if (auto* button = object.findComponent<platform::Button>()) {
         if (!button->isInteractable())
             return {c.r * 0.5f + 0.2f, c.g * 0.5f + 0.2f, c.b * 0.5f + 0.2f, c.a * 0.5f};
         if (button->isPressed()) return scaled(c, 0.7f);
     }
-    if (auto* toggle = object.getComponent<platform::Toggle>(); toggle && !toggle->isInteractable())
+    if (auto* toggle = object.findComponent<platform::Toggle>(); toggle && !toggle->isInteractable())
         return withAlpha(c, 0.5f);
     return c;
 }
@@ -95,14 +95,14 @@ namespace {
 
 /// How a plain image over the whole screen changes what it covers; nothing for anything else.
 std::optional<ColorFold> veilOf(const UiSystem& ui, SceneObject& object, int width, int height) {
-    const auto* area = object.getComponent<platform::UiRect>();
-    const auto* image = object.getComponent<platform::Image>();
+    const auto* area = object.findComponent<platform::UiRect>();
+    const auto* image = object.findComponent<platform::Image>();
     if (!area || !image || !image->enabled() || !image->picture.empty() ||
         image->shape == platform::ImageShape::Circle)
         return std::nullopt;
     // Anything else on it is drawn over the image, so it has to be drawn as it is.
-    if (object.getComponent<platform::Button>() || object.getComponent<platform::Toggle>() ||
-        object.getComponent<platform::Joystick>() || object.getComponent<platform::Text>())
+    if (object.findComponent<platform::Button>() || object.findComponent<platform::Toggle>() ||
+        object.findComponent<platform::Joystick>() || object.findComponent<platform::Text>())
         return std::nullopt;
     const Rect box = ui.screenRect(*area);
     if (box.min.x > 0.0f || box.min.y > 0.0f || box.max().x < static_cast<float>(width) ||
@@ -184,16 +184,16 @@ void Drawer::drawWorld(platform::Engine& engine) {
         // Most sprites of a big level are off the screen: they need no place in the order.
         const auto* sprite = dynamic_cast<const platform::SpriteRenderer*>(r);
         if (sprite && !view.mayBeVisible(Vec2(sprite->drawnPosition()), reachOf(*sprite))) continue;
-        order_.push_back({r->sortingOrder, i});
+        order_.push_back({r->drawOrder, i});
     }
     std::sort(order_.begin(), order_.end());  // by order, then creation: stable without allocating
-    for (const auto& [sortingOrder, index] : order_) {
+    for (const auto& [drawOrder, index] : order_) {
         const platform::Renderer* r = renderers[index];
         if (const auto* sprite = dynamic_cast<const platform::SpriteRenderer*>(r)) {
             drawSprite(*sprite, view);
-        } else if (const auto* particles = dynamic_cast<const platform::ParticleSystem*>(r)) {
+        } else if (const auto* particles = dynamic_cast<const platform::Particles*>(r)) {
             drawParticles(*particles, view, quality);
-        } else if (const auto* trail = dynamic_cast<const platform::TrailRenderer*>(r)) {
+        } else if (const auto* trail = dynamic_cast<const platform::Trail*>(r)) {
             drawTrail(*trail, view, quality);
         }
     }
@@ -224,7 +224,7 @@ void Drawer::drawSprite(const platform::SpriteRenderer& sprite, const WorldView&
     appendShape(solid_, shapeNamed(sprite.shape), placed, sprite.color);
 }
 
-void Drawer::drawParticles(const platform::ParticleSystem& system, const WorldView& view,
+void Drawer::drawParticles(const platform::Particles& system, const WorldView& view,
                            const platform::QualityPreset& quality) {
     const auto particles = system.particles();
     if (particles.empty()) return;
@@ -263,7 +263,7 @@ void Drawer::drawParticles(const platform::ParticleSystem& system, const WorldVi
     }
 }
 
-void Drawer::drawTrail(const platform::TrailRenderer& trail, const WorldView& view,
+void Drawer::drawTrail(const platform::Trail& trail, const WorldView& view,
                        const platform::QualityPreset& quality) {
     if (!quality.trails) return;
     const auto points = trail.points();
@@ -321,7 +321,7 @@ void Drawer::drawUi(platform::Engine& engine) {
 }
 
 void Drawer::drawFocus(const UiSystem& ui, const platform::UiControl& control) {
-    const Rect box = ui.screenRect(*control.object().getComponent<platform::UiRect>());
+    const Rect box = ui.screenRect(*control.object().findComponent<platform::UiRect>());
     const float gap = std::max(4.0f, 10.0f * ui.scale());
     const float width = std::max(2.0f, 6.0f * ui.scale());
     const Vec2 min = box.min - Vec2(gap), max = box.max() + Vec2(gap);
@@ -333,13 +333,13 @@ void Drawer::drawFocus(const UiSystem& ui, const platform::UiControl& control) {
 }
 
 void Drawer::drawElement(const UiSystem& ui, SceneObject& object) {
-    const auto* area = object.getComponent<platform::UiRect>();
+    const auto* area = object.findComponent<platform::UiRect>();
     if (!area) return;
     const float alpha = platform::groupAlpha(object);
     if (alpha <= 0.0f) return;
     const Rect box = ui.screenRect(*area);
 
-    if (const auto* image = object.getComponent<platform::Image>(); image && image->enabled()) {
+    if (const auto* image = object.findComponent<platform::Image>(); image && image->enabled()) {
         const Color c = withAlpha(controlTint(object, image->color), alpha);
         const Shape& shape = !image->picture.empty()                        ? shapeNamed(image->picture)
                              : image->shape == platform::ImageShape::Circle ? shapeNamed("circle")
@@ -347,7 +347,7 @@ void Drawer::drawElement(const UiSystem& ui, SceneObject& object) {
         const float turn = image->picture.empty() ? 0.0f : turnDegrees(object.localRotation);
         if (std::abs(turn) > 0.01f || !copyPicture(shape, box, c))
             appendShape(solid_, shape, placeInRect(box, turn), c);
-    } else if (const auto* toggle = object.getComponent<platform::Toggle>(); toggle && toggle->enabled()) {
+    } else if (const auto* toggle = object.findComponent<platform::Toggle>(); toggle && toggle->enabled()) {
         // A toggle with no picture of its own is drawn as a switch.
         const Color track =
             withAlpha(toggle->isOn() ? Color{0.2f, 0.75f, 0.4f, 1.0f} : Color{0.35f, 0.35f, 0.4f, 1.0f},
@@ -358,7 +358,7 @@ void Drawer::drawElement(const UiSystem& ui, SceneObject& object) {
         solid_.addCircle({x, box.center().y}, r, withAlpha(Color::white(), alpha));
     }
 
-    if (const auto* stick = object.getComponent<platform::Joystick>(); stick && stick->enabled()) {
+    if (const auto* stick = object.findComponent<platform::Joystick>(); stick && stick->enabled()) {
         if (!stick->handle) {  // no knob object of its own: draw one at the direction
             const float radius = 0.5f * std::min(box.size.x, box.size.y);
             const Vec2 knob = box.center() + Vec2(stick->horizontal(), -stick->vertical()) * radius * 0.6f;
@@ -366,7 +366,7 @@ void Drawer::drawElement(const UiSystem& ui, SceneObject& object) {
         }
     }
 
-    if (const auto* label = object.getComponent<platform::Text>(); label && label->enabled() && text_)
+    if (const auto* label = object.findComponent<platform::Text>(); label && label->enabled() && text_)
         drawText(ui, object, box, alpha);
 }
 
@@ -394,7 +394,7 @@ bool Drawer::copyPicture(const Shape& shape, const Rect& box, const Color& color
 }
 
 void Drawer::drawText(const UiSystem& ui, SceneObject& object, const Rect& box, float alpha) {
-    const auto& label = *object.getComponent<platform::Text>();
+    const auto& label = *object.findComponent<platform::Text>();
     const Color c = withAlpha(label.color, alpha);
     if (label.text.empty() || c.a <= 0.0f) return;
     const int pixels =

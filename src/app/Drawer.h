@@ -22,8 +22,8 @@ class UiSystem;
 class UiControl;
 class Renderer;
 class SpriteRenderer;
-class ParticleSystem;
-class TrailRenderer;
+class Particles;
+class Trail;
 struct QualityPreset;
 struct Rect;
 }  // namespace platform
@@ -64,9 +64,9 @@ class Drawer {
   private:
     void drawWorld(platform::Engine& engine);
     void drawSprite(const platform::SpriteRenderer& sprite, const WorldView& view);
-    void drawParticles(const platform::ParticleSystem& system, const WorldView& view,
+    void drawParticles(const platform::Particles& system, const WorldView& view,
                        const platform::QualityPreset& quality);
-    void drawTrail(const platform::TrailRenderer& trail, const WorldView& view,
+    void drawTrail(const platform::Trail& trail, const WorldView& view,
                    const platform::QualityPreset& quality);
     /// Draws what has gathered: the solid shapes and round particles, then the glow over them.
     void flushWorld();

@@ -61,7 +61,7 @@ void RunReport::afterFrame(platform::Engine& engine) {
     if (!inLevel_ || ended()) return;
     const double now = engine.time().time;
 
-    auto* movement = ship->getComponent<game::PlayerMovement>();
+    auto* movement = ship->findComponent<game::PlayerMovement>();
     if (result_.releasedAt < 0.0 && movement && movement->can_move) result_.releasedAt = now;
     result_.waves = static_cast<int>(waves->enemyConfigs.size());
     if (waves->currentEnemies) result_.wave = std::min(waves->currentIndex + 1, result_.waves);
@@ -77,7 +77,7 @@ void RunReport::afterFrame(platform::Engine& engine) {
             explosives.push_back(platform::Vec2(sprite->object().position()));
     }
 
-    const game::Health* health = ship->getComponent<game::Health>();
+    const game::Health* health = ship->findComponent<game::Health>();
     const int hp = health ? health->GetHP() : 0;
     if (health && health->aliveStatus() == game::Health::State::Dead) {
         result_.outcome = LevelResult::Outcome::Lost;

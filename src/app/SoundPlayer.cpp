@@ -10,7 +10,7 @@ namespace app {
 
 namespace {
 /// The clip in the device's format; synthesised first when it carries only its length.
-Mix_Chunk* convert(const AudioDevice& device, const platform::AudioClip& clip) {
+Mix_Chunk* convert(const AudioDevice& device, const platform::SoundClip& clip) {
     const std::vector<float> made = clip.samples.empty() ? synthesize(clip.name) : std::vector<float>();
     return device.makeChunk(clip.samples.empty() ? made : clip.samples, clip.sampleRate, clip.channels);
 }
@@ -74,7 +74,7 @@ void SoundPlayer::stopWorker() {
     worker_.join();
 }
 
-Mix_Chunk* SoundPlayer::chunkFor(const platform::AudioClip* clip, const platform::AudioMixer& mixer) {
+Mix_Chunk* SoundPlayer::chunkFor(const platform::SoundClip* clip, const platform::AudioMixer& mixer) {
     if (!clip) return nullptr;
     for (const CachedChunk& c : chunks_)
         if (c.clip == clip) return c.chunk;
@@ -122,7 +122,7 @@ void SoundPlayer::sync(const platform::AudioMixer& mixer) {
         if (!source || !source->alive()) continue;
         Tracked& t = track(*source);
         t.seen = true;
-        const platform::AudioClip* clip = source->clip();
+        const platform::SoundClip* clip = source->clip();
         const bool sounding = source->isPlaying() || source->isPaused();
         if (!sounding) {
             halt(t);

@@ -44,14 +44,14 @@ class SoundPlayer {
         platform::Handle<platform::AudioSource> source;
         std::uint64_t serial = 0;     // this play on its channel, to tell it from a later owner's
         std::uint64_t playCount = 0;  // the source's play request that the channel plays
-        const platform::AudioClip* clip = nullptr;
+        const platform::SoundClip* clip = nullptr;
         int channel = -1;
         bool paused = false;
         bool seen = false;
     };
     struct CachedChunk {
         platform::ClipRef keep;  // holds the clip so that its address is not reused
-        const platform::AudioClip* clip;
+        const platform::SoundClip* clip;
         Mix_Chunk* chunk;
     };
 
@@ -71,7 +71,7 @@ class SoundPlayer {
     void stopWorker();
     bool ownsChannel(const Tracked& t) const;
     void halt(Tracked& t);
-    Mix_Chunk* chunkFor(const platform::AudioClip* clip, const platform::AudioMixer& mixer);
+    Mix_Chunk* chunkFor(const platform::SoundClip* clip, const platform::AudioMixer& mixer);
 
     AudioDevice& device_;
     std::vector<Tracked> tracked_;

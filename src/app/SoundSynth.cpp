@@ -349,7 +349,7 @@ std::size_t synthesizedFrames(std::string_view name) {
 
 void addSynthesizedClips(platform::AudioMixer& mixer) {
     for (const NamedRecipe& recipe : kRecipes) {
-        auto clip = std::make_shared<platform::AudioClip>();
+        auto clip = std::make_shared<platform::SoundClip>();
         clip->name = std::string(recipe.name);
         clip->sampleRate = kSynthSampleRate;
         clip->channels = 1;

@@ -15,7 +15,7 @@ void Boom::fields(platform::FieldVisitor& f) {
 }
 
 void Boom::onSceneStart() {
-    col = object().getComponent<Collider>();
+    col = object().findComponent<Collider>();
     isDead_ = false;
 }
 
@@ -27,7 +27,7 @@ void Boom::DieInGame() {
     for (const Handle<Collider>& other : inBlast_) {
         if (isDead_) break;
         if (!other || other == col) continue;
-        if (IDamage* victim = other->object().getComponent<IDamage>()) {
+        if (IDamage* victim = other->object().findComponent<IDamage>()) {
             isDead_ = true;
             victim->Damage(100);
         }

@@ -15,7 +15,7 @@ class Boom : public platform::Component, public IDie {
     QUORVANE_COMPONENT(Boom)
 
     float blastRadius = 3.0f;                                  ///< world units
-    platform::Handle<platform::ParticleSystem> blastParticle;  ///< played at once on death
+    platform::Handle<platform::Particles> blastParticle;  ///< played at once on death
 
     void fields(platform::FieldVisitor& f) override;
     void onSceneStart() override;

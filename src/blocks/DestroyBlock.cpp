@@ -14,9 +14,9 @@ void DestroyBlock::DieInGame() {
 }
 
 platform::Sequence breakBlock(Handle<SceneObject> block, std::string sound) {
-    if (auto* sprite = block->getComponent<platform::SpriteRenderer>()) sprite->setEnabled(false);
-    if (auto* box = block->getComponent<platform::BoxCollider>()) box->setEnabled(false);
-    auto* effect = block->findInChildren<platform::ParticleSystem>();
+    if (auto* sprite = block->findComponent<platform::SpriteRenderer>()) sprite->setEnabled(false);
+    if (auto* box = block->findComponent<platform::BoxCollider>()) box->setEnabled(false);
+    auto* effect = block->findInChildren<platform::Particles>();
     if (effect) effect->play();
     playSound(sound);
     co_await platform::wait(effect ? effect->duration : 0.0f);

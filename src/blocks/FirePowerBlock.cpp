@@ -33,7 +33,7 @@ void FirePowerBlock::onSceneStart() {
 void FirePowerBlock::onTriggerContact(platform::Collider* other) {
     if (!other || other->object().tag != "firePowerBlock") return;
     playSound("powerup");
-    if (IDamage* damage = other->object().getComponent<IDamage>()) damage->Damage(kBlockDamage);
+    if (IDamage* damage = other->object().findComponent<IDamage>()) damage->Damage(kBlockDamage);
     startSequence(PowerUp());
 }
 

@@ -12,13 +12,13 @@ constexpr int kBlockDamage = 100;
 }  // namespace
 
 void HeartBlock::onSceneStart() {
-    healthInstance = object().getComponent<Health>();
+    healthInstance = object().findComponent<Health>();
 }
 
 void HeartBlock::onTriggerContact(platform::Collider* other) {
     if (!other || other->object().tag != "heartBlock") return;
     playSound("powerup");
-    if (IDamage* damage = other->object().getComponent<IDamage>()) damage->Damage(kBlockDamage);
+    if (IDamage* damage = other->object().findComponent<IDamage>()) damage->Damage(kBlockDamage);
     PowerUp();
 }
 

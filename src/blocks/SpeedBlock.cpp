@@ -43,19 +43,19 @@ void SpeedBlock::fields(platform::FieldVisitor& f) {
 }
 
 void SpeedBlock::onCreate() {
-    if (platform::SceneObject* camera = scene().findWithTag("vCam"))
-        vCam = camera->getComponent<platform::FollowCamera>();
+    if (platform::SceneObject* camera = scene().findTagged("vCam"))
+        vCam = camera->findComponent<platform::FollowCamera>();
 }
 
 void SpeedBlock::onSceneStart() {
-    playerMovementScript = object().getComponent<PlayerMovement>();
+    playerMovementScript = object().findComponent<PlayerMovement>();
 }
 
 void SpeedBlock::onTriggerContact(platform::Collider* other) {
     if (!other || other->object().tag != "speedBlock") return;
     playSound("powerup");
     if (!speedExec_) startSequence(boost());  // its first step sets speedExec at once
-    if (IDamage* block = other->object().getComponent<IDamage>()) block->Damage(100);
+    if (IDamage* block = other->object().findComponent<IDamage>()) block->Damage(100);
 }
 
 platform::Sequence SpeedBlock::boost() {
@@ -90,7 +90,7 @@ void SpeedBlock::startTweens(const std::shared_ptr<Saved>& saved, bool restoring
         return (from != restoring) ? savedColor : boostColor;
     };
 
-    if (Handle<platform::ParticleSystem> smokeSystem = smoke;
+    if (Handle<platform::Particles> smokeSystem = smoke;
         smokeSystem && hasTwoKeys(saved->smokeGradient, "the smoke's colour over lifetime") &&
         hasTwoKeys(speedSmoke, "speedSmoke")) {
         for (int k = 0; k < 2; ++k) {
@@ -117,7 +117,7 @@ void SpeedBlock::startTweens(const std::shared_ptr<Saved>& saved, bool restoring
         }
     }
 
-    auto trailTweens = [&](Handle<platform::TrailRenderer> trail, const Gradient& savedGradient,
+    auto trailTweens = [&](Handle<platform::Trail> trail, const Gradient& savedGradient,
                            const Gradient& boostGradient, const char* name) {
         if (!trail || !hasTwoKeys(savedGradient, name) || !hasTwoKeys(boostGradient, name)) return;
         for (int k = 0; k < 2; ++k) {

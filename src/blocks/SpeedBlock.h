@@ -24,15 +24,15 @@ class SpeedBlock : public platform::Component, public IBoostStatus {
     float speedTime = 5.0f;        ///< seconds the boost lasts before the restore begins
     float speedOrthoSize = 11.0f;  ///< the camera's orthographic size during the boost
     float speedOrthoTime = 0.5f;   ///< seconds of each camera-size tween
-    platform::Handle<platform::TrailRenderer> lightTrail;
-    platform::Handle<platform::TrailRenderer> darkTrail;
-    platform::Handle<platform::ParticleSystem> smoke;
+    platform::Handle<platform::Trail> lightTrail;
+    platform::Handle<platform::Trail> darkTrail;
+    platform::Handle<platform::Particles> smoke;
     platform::Gradient speedLight;     ///< boost colours of lightTrail (keys 0 and 1: start and end)
     platform::Gradient speedDark;      ///< boost colours of darkTrail
     platform::Gradient speedSmoke;     ///< boost colour keys 0 and 1 of the smoke's colour over lifetime
     float speedColorTweenTime = 0.5f;  ///< seconds of each colour tween
 
-    platform::Handle<platform::ParticleSystem> speedLines;  ///< the level's speed lines; set at level start
+    platform::Handle<platform::Particles> speedLines;  ///< the level's speed lines; set at level start
     platform::Handle<StatusText> statusTextScript;          ///< the level's status text; set at level start
 
     void fields(platform::FieldVisitor& f) override;

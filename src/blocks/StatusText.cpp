@@ -13,7 +13,7 @@ void StatusText::fields(platform::FieldVisitor& f) {
 }
 
 void StatusText::onSceneStart() {
-    text = object().getComponent<platform::Text>();
+    text = object().findComponent<platform::Text>();
     if (text) text->text.clear();
 }
 

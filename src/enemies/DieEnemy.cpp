@@ -24,7 +24,7 @@ bool DieEnemy::IsOnLayer(const platform::SceneObject& obj, platform::LayerMask l
 
 void DieEnemy::onTriggerContact(platform::Collider* other) {
     if (!other || !IsOnLayer(other->object(), layerMask)) return;
-    if (IDamage* damage = object().getComponent<IDamage>()) damage->Damage(kLayerKillDamage);
+    if (IDamage* damage = object().findComponent<IDamage>()) damage->Damage(kLayerKillDamage);
 }
 
 // Every part a template should carry is looked up and skipped when missing, so that one missing
@@ -32,15 +32,15 @@ void DieEnemy::onTriggerContact(platform::Collider* other) {
 void DieEnemy::DieInGame() {
     platform::SceneObject& ship = object();
     // The guns keep the trigger state they last received.
-    if (auto* steering = ship.getComponent<EnemyAI>()) steering->destroy();
-    if (auto* box = ship.getComponent<platform::BoxCollider>()) box->setEnabled(false);
-    if (auto* sprite = ship.getComponent<platform::SpriteRenderer>()) sprite->setEnabled(false);
+    if (auto* steering = ship.findComponent<EnemyAI>()) steering->destroy();
+    if (auto* box = ship.findComponent<platform::BoxCollider>()) box->setEnabled(false);
+    if (auto* sprite = ship.findComponent<platform::SpriteRenderer>()) sprite->setEnabled(false);
     if (StatController* stats = StatController::instance.get()) {
         stats->sceneScoreAmount += kScore;
         stats->SetScoreText();
     }
     playSound("die");
-    if (auto* drop = ship.getComponent<Drop>()) drop->DropStuff();
+    if (auto* drop = ship.findComponent<Drop>()) drop->DropStuff();
     shakeCamera(*this, kShakeAmplitude, kShakeTime);
 }
 

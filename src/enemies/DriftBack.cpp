@@ -10,7 +10,7 @@ void DriftBack::fields(platform::FieldVisitor& f) {
 
 void DriftBack::onPhysicsStep(float dt) {
     // A dead ship has lost its steering and stays where it fell.
-    if (!object().getComponent<EnemyAI>()) return;
+    if (!object().findComponent<EnemyAI>()) return;
     const platform::Vec3 position = object().position();
     const platform::Vec2 home(-position.x, -position.y);
     if (glm::length(home) <= fieldRadius) return;

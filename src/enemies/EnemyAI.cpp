@@ -44,11 +44,11 @@ void EnemyAI::onSceneStart() {
     player = PlayerShip::current;
     // A point, not a direction: it is replaced by the first step's seek.
     targetVector = GetRandomPosition();
-    boxCollider = object().getComponent<platform::BoxCollider>();
+    boxCollider = object().findComponent<platform::BoxCollider>();
     showTrails(false);
     visibleToCamera = false;
     enemyState = State::MoveRandom;
-    selfCollider = object().getComponent<Collider>();
+    selfCollider = object().findComponent<Collider>();
     SetDetectionData();
     resultColliders.assign(static_cast<std::size_t>(std::max(maxCollidersInView, 0)), {});
     randomVector = platform::normalizedOrZero(GetRandomPosition()) * randomVectorWeight;
@@ -131,7 +131,7 @@ void EnemyAI::ChangeState() {
 // A level without a ship (or one whose ship is gone) has no one to pursue.
 bool EnemyAI::playerHasHitPoints() const {
     const platform::SceneObject* ship = player.get();
-    const Health* health = ship ? ship->getComponent<Health>() : nullptr;
+    const Health* health = ship ? ship->findComponent<Health>() : nullptr;
     return health && health->GetHP() >= 1;
 }
 
@@ -204,20 +204,20 @@ void EnemyAI::SetDetectionRayCasts() {
 
 // ---- visibility ----
 
-void EnemyAI::onBecameVisible() {
+void EnemyAI::onEnterView() {
     visibleToCamera = true;
     if (boxCollider) boxCollider->setEnabled(true);
     showTrails(true);
 }
 
-void EnemyAI::onBecameInvisible() {
+void EnemyAI::onLeaveView() {
     visibleToCamera = false;
     if (boxCollider) boxCollider->setEnabled(false);
     showTrails(false);
 }
 
 void EnemyAI::showTrails(bool shown) {
-    if (platform::SceneObject* effects = trails.get()) effects->setActive(shown);
+    if (platform::SceneObject* effects = trails.get()) effects->setSwitchedOn(shown);
 }
 
 // ---- debug rays ----

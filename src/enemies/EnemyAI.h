@@ -90,8 +90,8 @@ class EnemyAI : public platform::Component {
     /// Steer, Shoot, SetDetectionVectors, SetDetectionRayCasts, in this order.
     void onPhysicsStep(float dt) override;
     void onAfterFrame() override { DrawDebug(); }
-    void onBecameVisible() override;
-    void onBecameInvisible() override;
+    void onEnterView() override;
+    void onLeaveView() override;
 
     /// Replaces the debug rays with each probe's vector times `rayCastDistance`, then the steering,
     /// target and random vectors, all from the ship's position. A probe slot of `captureAmount`

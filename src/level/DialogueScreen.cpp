@@ -26,12 +26,12 @@ void DialogueScreen::onSceneStart() {
     tweenType = platform::Ease::OutCubic;
     tweenTime = 1.0f;
     isExecuting_ = true;
-    cinematicBarRect1 = cinematicBar1->getComponent<UiRect>();
-    cinematicBarRect2 = cinematicBar2->getComponent<UiRect>();
-    anchoredPos1 = cinematicBarRect1->anchoredPosition;
-    anchoredPos2 = cinematicBarRect2->anchoredPosition;
+    cinematicBarRect1 = cinematicBar1->findComponent<UiRect>();
+    cinematicBarRect2 = cinematicBar2->findComponent<UiRect>();
+    anchoredPos1 = cinematicBarRect1->offset;
+    anchoredPos2 = cinematicBarRect2->offset;
     dialogueComplete.push_back([this] { DeactivateDialogueScreen(); });
-    gameControlCanvasGroup = gameControlUI->getComponent<PanelGroup>();
+    gameControlCanvasGroup = gameControlUI->findComponent<PanelGroup>();
     running_ = startSequence(StartSequence(messages, messageTime));
 }
 
@@ -57,8 +57,8 @@ void DialogueScreen::Skip() {
 }
 
 void DialogueScreen::OpenDialogueScreen() {
-    dialogueScreen->setActive(true);
-    gameControlUI->setActive(false);
+    dialogueScreen->setSwitchedOn(true);
+    gameControlUI->setSwitchedOn(false);
     dialogueText->text.clear();
     tweenAlpha(gameControlCanvasGroup, 1.0f, 0.0f);
     tweenAlpha(dialogueText, 0.0f, 1.0f);
@@ -69,7 +69,7 @@ void DialogueScreen::OpenDialogueScreen() {
 }
 
 void DialogueScreen::CloseDialogueScreen() {
-    gameControlUI->setActive(true);
+    gameControlUI->setSwitchedOn(true);
     tweenAlpha(gameControlCanvasGroup, 0.0f, 1.0f);
     tweenAlpha(dialogueText, 1.0f, 0.0f);
     // Every closing tween starts from the fully open values, whatever the screen shows now.
@@ -84,7 +84,7 @@ void DialogueScreen::CloseDialogueScreen() {
 }
 
 void DialogueScreen::DeactivateDialogueScreen() {
-    dialogueScreen->setActive(false);
+    dialogueScreen->setSwitchedOn(false);
 }
 
 void DialogueScreen::tweenAlpha(Handle<PanelGroup> group, float from, float to) {
@@ -105,7 +105,7 @@ platform::TweenBuilder DialogueScreen::tweenBarY(Handle<UiRect> bar, Vec2 rest, 
     return scene()
         .tweens()
         .value(bar->object(), from, to, tweenTime,
-               [bar, rest](float y) { bar->anchoredPosition = Vec2(rest.x, y); })
+               [bar, rest](float y) { bar->offset = Vec2(rest.x, y); })
         .ease(tweenType);
 }
 

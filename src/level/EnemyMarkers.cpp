@@ -44,7 +44,7 @@ void EnemyMarkers::onAfterFrame() {
         const Vec2 half = canvas.size * 0.5f / unitsPerWorld;  // the view's half size in world units
         // Markers keep inside this object's own rectangle (which may leave the HUD's band clear),
         // `margin` inside its edges, on the line from the screen's centre towards the enemy.
-        const auto* own = object().getComponent<platform::UiRect>();
+        const auto* own = object().findComponent<platform::UiRect>();
         const platform::Rect area = own ? own->rect() : canvas;
         const Vec2 low = area.min + Vec2(margin), high = area.max() - Vec2(margin);
         const Vec2 middle = canvas.center();
@@ -57,13 +57,13 @@ void EnemyMarkers::onAfterFrame() {
             const float t =
                 std::min(reach(d.x, middle.x, low.x, high.x), reach(d.y, middle.y, low.y, high.y));
             platform::SceneObject& marker = markerAt(shown++);
-            marker.setActive(true);
-            if (auto* rect = marker.getComponent<platform::UiRect>())
-                rect->anchoredPosition = middle + d * t - area.center();
+            marker.setSwitchedOn(true);
+            if (auto* rect = marker.findComponent<platform::UiRect>())
+                rect->offset = middle + d * t - area.center();
         }
     }
     for (std::size_t i = shown; i < markers_.size(); ++i)
-        if (markers_[i]) markers_[i]->setActive(false);
+        if (markers_[i]) markers_[i]->setSwitchedOn(false);
 }
 
 }  // namespace game

@@ -13,14 +13,14 @@ void GameManager::operations(platform::OperationVisitor& ops) {
 }
 
 void GameManager::onCreate() {
-    if (auto* waves = object().getComponent<WaveSystem>()) waves->setEnabled(false);
+    if (auto* waves = object().findComponent<WaveSystem>()) waves->setEnabled(false);
 }
 
 platform::Sequence GameManager::StartSequence() {
     // A level without a dialogue screen starts at once rather than waiting for ever.
     co_await platform::until([this] { return !dialogueScreen || !dialogueScreen->isExecuting(); });
     if (playerMovementInstance) playerMovementInstance->StartMovement();
-    if (auto* waves = object().getComponent<WaveSystem>()) waves->setEnabled(true);
+    if (auto* waves = object().findComponent<WaveSystem>()) waves->setEnabled(true);
 }
 
 void GameManager::StartGame() {

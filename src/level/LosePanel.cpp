@@ -20,7 +20,7 @@ void LosePanel::onCreate() {
     if (gameControlCG) gameControlCG->interactable = false;
     if (ambientAudioSource) ambientAudioSource->volume = 0.0f;
     playSound("lose");
-    losePanelCG = object().getComponent<platform::PanelGroup>();
+    losePanelCG = object().findComponent<platform::PanelGroup>();
     fadeGroup(*this, losePanelCG, 1.0f, tweenTime);
 }
 

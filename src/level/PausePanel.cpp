@@ -21,7 +21,7 @@ void PausePanel::operations(platform::OperationVisitor& ops) {
 }
 
 void PausePanel::onCreate() {
-    pauseCG = object().getComponent<platform::PanelGroup>();
+    pauseCG = object().findComponent<platform::PanelGroup>();
 }
 
 void PausePanel::OpenPauseMenu() {
@@ -43,7 +43,7 @@ void PausePanel::ResumeLevel() {
     if (pauseCG) pauseCG->blocksInput = false;
     Handle<platform::SceneObject> self = &object();
     pauseTweenInstance = fadeGroup(*this, pauseCG, 0.0f, tweenTime, [self] {
-        if (self) self->setActive(false);
+        if (self) self->setSwitchedOn(false);
     });
 }
 

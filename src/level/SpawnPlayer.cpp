@@ -27,7 +27,7 @@ namespace {
 // lacks one is a content fault: say which, and wire the rest.
 template <class T>
 T* shipPart(SceneObject& ship, const char* name) {
-    T* part = ship.getComponent<T>();
+    T* part = ship.findComponent<T>();
     if (!part) Log::error("SpawnPlayer: the ship '" + ship.name + "' has no " + name);
     return part;
 }
@@ -74,7 +74,7 @@ void SpawnPlayer::wire(SceneObject& ship) {
     if (auto* heart = shipPart<HeartBlock>(ship, "HeartBlock")) heart->statusTextScript = statusTextScript;
     if (auto* death = shipPart<DiePlayer>(ship, "DiePlayer")) death->loseScreen = loseScreen;
     if (winScreen)
-        if (auto* win = winScreen->getComponent<WinPanel>()) win->player = ship;
+        if (auto* win = winScreen->findComponent<WinPanel>()) win->player = ship;
     if (shootEventInstance) {
         std::vector<Shoot*> guns;
         ship.findAllInChildren(guns);  // active guns only, the root's own first

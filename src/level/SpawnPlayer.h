@@ -27,7 +27,7 @@ class SpawnPlayer : public platform::Component {
     platform::Handle<platform::FollowCamera> _camera;
     platform::Handle<platform::Joystick> joystick;
     platform::Handle<StatusText> statusTextScript;
-    platform::Handle<platform::ParticleSystem> speedLines;
+    platform::Handle<platform::Particles> speedLines;
     platform::Handle<platform::Button> dashButton;
     platform::Handle<ShootEvent> shootEventInstance;
     platform::ObjectRef loseScreen;

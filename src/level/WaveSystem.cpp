@@ -17,7 +17,7 @@ using platform::Random;
 
 namespace {
 bool shipIsDead() {
-    const Health* health = PlayerShip::current ? PlayerShip::current->getComponent<Health>() : nullptr;
+    const Health* health = PlayerShip::current ? PlayerShip::current->findComponent<Health>() : nullptr;
     return health && health->aliveStatus() == Health::State::Dead;
 }
 }  // namespace
@@ -49,7 +49,7 @@ void WaveSystem::GenerateWave() {
     if (currentIndex > waves - 1) {
         // Won; the last wave's ships stay in the list, so every later check comes back here. A ship
         // that died first has lost the level: no win panel over the lose panel, nothing unlocked.
-        if (winPanel && !shipIsDead()) winPanel->setActive(true);
+        if (winPanel && !shipIsDead()) winPanel->setSwitchedOn(true);
         return;
     }
     if (!currentEnemies) currentEnemies.emplace();
@@ -77,7 +77,7 @@ void WaveSystem::announceWave() {
     playSound("wave indicator");
     Handle<platform::PanelGroup> indicator = waveIndicatorCG;
     Handle<platform::PanelGroup> controls = gameControlCG;
-    if (indicator) indicator->object().setActive(true);
+    if (indicator) indicator->object().setSwitchedOn(true);
     if (controls) controls->interactable = false;
     scene()
         .tweens()
@@ -88,7 +88,7 @@ void WaveSystem::announceWave() {
         .ease(platform::Ease::InOutCubic)
         .pingPong(1)
         .onComplete([indicator, controls] {
-            if (indicator) indicator->object().setActive(false);
+            if (indicator) indicator->object().setSwitchedOn(false);
             if (controls) controls->interactable = true;
         });
 }
@@ -104,7 +104,7 @@ void WaveSystem::spawnEnemy(const platform::Template& prefab) {
     position = drawFieldPosition(threshold, range);
     const platform::Quat rotation = drawSpawnRotation();
     platform::SceneObject& ship = scene().copyOf(prefab, platform::Vec3(position, 0.0f), rotation, &object());
-    if (Health* health = ship.getComponent<Health>())
+    if (Health* health = ship.findComponent<Health>())
         currentEnemies->push_back(health);
     else  // it could never be counted dead, and its wave would never end
         platform::Log::error("WaveSystem: the enemy template '" + prefab.name() +

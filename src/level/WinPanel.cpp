@@ -25,14 +25,14 @@ void WinPanel::onCreate() {
     if (gameControlCG) gameControlCG->interactable = false;
     if (ambientAudioSource) ambientAudioSource->volume = 0.0f;
     if (player) {
-        if (auto* body = player->getComponent<platform::Rigidbody>()) body->setVelocity(platform::Vec2(0.0f));
-        if (auto* movement = player->getComponent<PlayerMovement>()) movement->setEnabled(false);
+        if (auto* body = player->findComponent<platform::Rigidbody>()) body->setVelocity(platform::Vec2(0.0f));
+        if (auto* movement = player->findComponent<PlayerMovement>()) movement->setEnabled(false);
         // The ship leaves the fight: a shot still in flight or a blast can no longer reach it, so a
         // won level never turns into a lost one under the win panel.
-        if (auto* box = player->getComponent<platform::BoxCollider>()) box->setEnabled(false);
+        if (auto* box = player->findComponent<platform::BoxCollider>()) box->setEnabled(false);
     }
     playSound("win");
-    winPanelCG = object().getComponent<platform::PanelGroup>();
+    winPanelCG = object().findComponent<platform::PanelGroup>();
     LevelManager::UnlockLevel(levelToLoad - 1);
     fadeGroup(*this, winPanelCG, 1.0f, tweenTime);
 }

@@ -24,14 +24,14 @@ void AnimationSequencer::onSceneStart() {
 
 void AnimationSequencer::DisableAllPanels() {
     for (const platform::ObjectRef& panel : animationPanels)
-        if (panel) panel->setActive(false);
+        if (panel) panel->setSwitchedOn(false);
 }
 
 platform::Sequence AnimationSequencer::slideshow() {
     while (index < static_cast<int>(animationPanels.size())) {
         DisableAllPanels();
         if (platform::SceneObject* slide = animationPanels[static_cast<std::size_t>(index)].get())
-            slide->setActive(true);
+            slide->setSwitchedOn(true);
         co_await platform::wait(panelTime);
         ++index;
     }

@@ -21,7 +21,7 @@ void AsyncLoadManager::fields(platform::FieldVisitor& f) {
 }
 
 void AsyncLoadManager::onCreate() {
-    canvasGroup = object().getComponent<PanelGroup>();
+    canvasGroup = object().findComponent<PanelGroup>();
     if (!canvasGroup) {
         platform::Log::error("AsyncLoadManager on \"" + object().name + "\" has no PanelGroup");
         return;
@@ -35,7 +35,7 @@ void AsyncLoadManager::onCreate() {
 void AsyncLoadManager::onPhysicsStep(float /*dt*/) {
     if (!loadingCircle) return;
     platform::SceneObject& circle = loadingCircle->object();
-    const float turn = -loadingCircleRotateSpeed * engine().time().fixedDeltaTime;
+    const float turn = -loadingCircleRotateSpeed * engine().time().stepSeconds;
     circle.setLocalRotation(platform::angleAxis(turn, platform::Vec3(0, 0, 1)) * circle.localRotation);
 }
 

@@ -9,7 +9,7 @@ using platform::Color;
 
 void CursorAnimation::onSceneStart() {
     tweenTime = 1.0f;
-    image = object().getComponent<platform::Image>();
+    image = object().findComponent<platform::Image>();
     platform::Handle<platform::Image> target = image;
     scene()
         .tweens()

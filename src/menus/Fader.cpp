@@ -14,7 +14,7 @@ using platform::Handle;
 using platform::PanelGroup;
 
 void Fader::onSceneStart() {
-    cg = object().getComponent<PanelGroup>();
+    cg = object().findComponent<PanelGroup>();
     if (!cg) {
         platform::Log::error("Fader on \"" + object().name + "\" has no PanelGroup to fade");
         return;

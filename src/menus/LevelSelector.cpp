@@ -18,7 +18,7 @@ void LevelSelector::operations(platform::OperationVisitor& ops) {
 }
 
 void LevelSelector::onSceneStart() {
-    if (shopShipsMenu) shopShipsMenu->setActive(false);
+    if (shopShipsMenu) shopShipsMenu->setSwitchedOn(false);
     SetButtons();
 }
 
@@ -50,8 +50,8 @@ void LevelSelector::Back() {
 
 void LevelSelector::ShopShips() {
     playSound("uiButtonClick");
-    if (shopShipsMenu) shopShipsMenu->setActive(true);
-    object().setActive(false);
+    if (shopShipsMenu) shopShipsMenu->setSwitchedOn(true);
+    object().setSwitchedOn(false);
 }
 
 }  // namespace game

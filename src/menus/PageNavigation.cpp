@@ -71,7 +71,7 @@ void PageNavigation::handFocus(int fromPage, int toPage) {
     platform::SceneObject* target = &strip.child(to);
     for (auto name = path.rbegin(); name != path.rend() && target; ++name) target = target->findChild(*name);
     if (!target) return;
-    if (auto* control = target->getComponent<platform::UiControl>(); control && control->isInteractable())
+    if (auto* control = target->findComponent<platform::UiControl>(); control && control->isInteractable())
         scene().ui().focus(*control);
 }
 

@@ -11,7 +11,7 @@ void RandomWords::fields(platform::FieldVisitor& f) {
 
 void RandomWords::onSceneStart() {
     if (str.empty()) return;
-    auto* label = object().getComponent<platform::Text>();
+    auto* label = object().findComponent<platform::Text>();
     if (!label) return;
     label->text = str[static_cast<std::size_t>(platform::Random::range(0, static_cast<int>(str.size())))];
 }

@@ -26,7 +26,7 @@ void ShopShips::CreatePages() {
     }
     for (const platform::DataRef<ShipSO>& ship : loadShipDataScript->ships) {
         platform::SceneObject& copy = scene().copyOf(*pagePrefab, pageParentLG.get());
-        if (auto* page = copy.getComponent<ShopPage>()) {
+        if (auto* page = copy.findComponent<ShopPage>()) {
             page->SetShipData(ship);
             page->shopShipsScript = this;
             page->coinUpdaterInstance = coinUpdaterInstance;
@@ -42,14 +42,14 @@ void ShopShips::UpdateBuyingDataForAll() {
     const auto& ships = loadShipDataScript->ships;
     for (std::size_t k = 0; k < ships.size() && k < pages.size(); ++k) {
         if (!pages[k] || !ships[k]) continue;
-        if (auto* page = pages[k]->getComponent<ShopPage>()) page->SetBuyingData(*ships[k]);
+        if (auto* page = pages[k]->findComponent<ShopPage>()) page->SetBuyingData(*ships[k]);
     }
 }
 
 void ShopShips::back() {
     playSound("uiButtonClick");
-    if (levelSelector) levelSelector->setActive(true);
-    object().setActive(false);
+    if (levelSelector) levelSelector->setSwitchedOn(true);
+    object().setSwitchedOn(false);
 }
 
 }  // namespace game

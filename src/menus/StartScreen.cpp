@@ -23,13 +23,13 @@ void StartScreen::operations(platform::OperationVisitor& ops) {
 
 void StartScreen::onCreate() {
     showPanels(true, false, false);
-    if (quitButton && !platform::AppInfo::canQuit()) quitButton->setActive(false);
+    if (quitButton && !platform::AppInfo::canQuit()) quitButton->setSwitchedOn(false);
 }
 
 void StartScreen::showPanels(bool menu, bool info, bool settings) {
-    if (menuPanel) menuPanel->setActive(menu);
-    if (infoPanel) infoPanel->setActive(info);
-    if (settingsPanel) settingsPanel->setActive(settings);
+    if (menuPanel) menuPanel->setSwitchedOn(menu);
+    if (infoPanel) infoPanel->setSwitchedOn(info);
+    if (settingsPanel) settingsPanel->setSwitchedOn(settings);
 }
 
 void StartScreen::PlaySound() {

@@ -6,7 +6,7 @@
 namespace game {
 
 void Versioning::onSceneStart() {
-    if (auto* label = object().getComponent<platform::Text>())
+    if (auto* label = object().findComponent<platform::Text>())
         label->text = "v" + std::string(platform::AppInfo::version());
 }
 

@@ -7,12 +7,12 @@
 
 namespace platform {
 
-std::size_t AudioClip::frameCount() const {
+std::size_t SoundClip::frameCount() const {
     if (samples.empty()) return frames;
     return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
 }
 
-double AudioClip::duration() const {
+double SoundClip::duration() const {
     return sampleRate > 0 ? static_cast<double>(frameCount()) / sampleRate : 0.0;
 }
 

@@ -14,7 +14,7 @@ class AudioSource;
 class ComponentTypes;
 
 /// PCM samples, interleaved by channel, at `sampleRate` frames per second.
-struct AudioClip {
+struct SoundClip {
     std::string name;
     int sampleRate = 44100;
     int channels = 1;
@@ -28,7 +28,7 @@ struct AudioClip {
     double duration() const;
 };
 
-using ClipRef = std::shared_ptr<const AudioClip>;
+using ClipRef = std::shared_ptr<const SoundClip>;
 
 class AudioMixer {
   public:

@@ -27,7 +27,7 @@ void AudioSource::setClip(ClipRef clip) {
     clip_ = std::move(clip);
 }
 
-const AudioClip* AudioSource::clip() const {
+const SoundClip* AudioSource::clip() const {
     // The loader writes the name alone; resolve it on first use and whenever it changed.
     if (!clip_ || clip_->name != clipName_) clip_ = clipName_.empty() ? nullptr : mixer().findClip(clipName_);
     return clip_.get();
@@ -64,7 +64,7 @@ float AudioSource::audibleVolume() const {
 
 void AudioSource::advance(double seconds) {
     if (!playing_) return;
-    const AudioClip* playingClip = clip();
+    const SoundClip* playingClip = clip();
     const double length = playingClip ? playingClip->duration() : 0.0;
     position_ += seconds;
     if (position_ < length) return;
@@ -80,11 +80,11 @@ void AudioSource::onCreate() {
     registered_ = true;
 }
 
-void AudioSource::onEnable() {
+void AudioSource::onSwitchOn() {
     if (playOnAwake) play();
 }
 
-void AudioSource::onDisable() {
+void AudioSource::onSwitchOff() {
     stop();
 }
 

@@ -26,7 +26,7 @@ class AudioSource : public Component {
     /// Sets the clip itself; stops playback.
     void setClip(ClipRef clip);
     /// The clip, looked up by name if needed; nullptr when there is none of that name.
-    const AudioClip* clip() const;
+    const SoundClip* clip() const;
     const std::string& clipName() const { return clipName_; }
 
     /// Plays from the beginning, also when already playing or paused. Without a clip it stays
@@ -53,8 +53,8 @@ class AudioSource : public Component {
     void advance(double seconds);
 
     void onCreate() override;
-    void onEnable() override;
-    void onDisable() override;
+    void onSwitchOn() override;
+    void onSwitchOff() override;
     void onDestroy() override;
 
   private:

@@ -9,11 +9,11 @@ Rigidbody* Collider::attachedRigidbody() const {
     return fixture_ ? attached_ : nullptr;
 }
 
-void Collider::onEnable() {
+void Collider::onSwitchOn() {
     scene().physics().addCollider(*this);
 }
 
-void Collider::onDisable() {
+void Collider::onSwitchOff() {
     scene().physics().removeCollider(*this);
 }
 

@@ -28,8 +28,8 @@ class Collider : public Component {
     /// The rigid body this collider moves with, or nullptr when it follows its own object.
     Rigidbody* attachedRigidbody() const;
 
-    void onEnable() override;
-    void onDisable() override;
+    void onSwitchOn() override;
+    void onSwitchOff() override;
 
   protected:
     enum class Shape { Box, Circle };

@@ -5,14 +5,14 @@
 // Lifecycle, in the order the engine guarantees:
 //   onCreate      when its object is first active in the scene (for a loaded scene: after every
 //                 object of the scene exists, before any onSceneStart), even when switched off;
-//   onEnable      after onCreate and whenever it is switched on while its object is active;
+//   onSwitchOn      after onCreate and whenever it is switched on while its object is active;
 //   onSceneStart  once, before its first onFrame or onPhysicsStep, at the first point it is both
 //                 switched on and on an active object (a component switched off in another's
 //                 onCreate gets it when it is first switched on);
 //   onPhysicsStep each fixed physics step; onFrame each frame; onAfterFrame after the frame's
 //                 sequences and tweens;
-//   onTriggerContact, onBecameVisible, onBecameInvisible from physics and the camera;
-//   onDisable     when switched off or its object deactivated; onDestroy when it is destroyed.
+//   onTriggerContact, onEnterView, onLeaveView from physics and the camera;
+//   onSwitchOff     when switched off or its object deactivated; onDestroy when it is destroyed.
 #include <string>
 #include <string_view>
 
@@ -67,16 +67,16 @@ class Component : public Lifetime {
 
     // Hooks.
     virtual void onCreate() {}
-    virtual void onEnable() {}
+    virtual void onSwitchOn() {}
     virtual void onSceneStart() {}
     virtual void onPhysicsStep(float /*dt*/) {}
     virtual void onFrame(float /*dt*/) {}
     virtual void onAfterFrame() {}
     /// `other` is nullptr when the other collider was destroyed earlier in the same step.
     virtual void onTriggerContact(Collider* /*other*/) {}
-    virtual void onBecameVisible() {}
-    virtual void onBecameInvisible() {}
-    virtual void onDisable() {}
+    virtual void onEnterView() {}
+    virtual void onLeaveView() {}
+    virtual void onSwitchOff() {}
     virtual void onDestroy() {}
 
   protected:
@@ -95,7 +95,7 @@ class Component : public Lifetime {
     bool created_ = false;
     bool started_ = false;
     bool startQueued_ = false;
-    bool enableNotified_ = false;  // onEnable has run without a matching onDisable
+    bool enableNotified_ = false;  // onSwitchOn has run without a matching onSwitchOff
     bool framed_ = true;           // visited by the frame's per-step and per-frame hooks
     int runningSequences_ = 0;
 };

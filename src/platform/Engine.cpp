@@ -41,9 +41,9 @@ int Engine::activeSceneBuildIndex() const {
 
 void Engine::frame(double realSeconds) {
     if (realSeconds < 0.0) realSeconds = 0.0;
-    time_.unscaledDeltaTime = static_cast<float>(realSeconds);
-    time_.deltaTime = static_cast<float>(realSeconds * time_.timeScale);
-    time_.unscaledTime += realSeconds;
+    time_.realFrameSeconds = static_cast<float>(realSeconds);
+    time_.frameSeconds = static_cast<float>(realSeconds * time_.timeScale);
+    time_.realTime += realSeconds;
     time_.time += realSeconds * time_.timeScale;
     ++time_.frameCount;
 
@@ -52,19 +52,19 @@ void Engine::frame(double realSeconds) {
     scene.runPendingStarts();                        // 2
     runPhysicsSteps(realSeconds * time_.timeScale);  // 3
     scene.runPendingStarts();                        // 4
-    const float dt = time_.deltaTime;
+    const float dt = time_.frameSeconds;
     scene.forEachRunning("onFrame", [dt](Component& c) { c.onFrame(dt); });
     scene.sequences().resumeDue();                                                 // 5
     scene.tweens().advance();                                                      // 6
     scene.forEachRunning("onAfterFrame", [](Component& c) { c.onAfterFrame(); });  // 7
     scene.view().update();                                                         // 8
-    audio_->advance(time_.unscaledDeltaTime);
+    audio_->advance(time_.realFrameSeconds);
     finishFrame();  // 9
 }
 
 void Engine::runPhysicsSteps(double scaledSeconds) {
     Scene& scene = *scene_;
-    const double step = time_.fixedDeltaTime;
+    const double step = time_.stepSeconds;
     if (step <= 0.0) return;
     stepAccumulator_ += scaledSeconds;
     int steps = 0;
@@ -76,7 +76,7 @@ void Engine::runPhysicsSteps(double scaledSeconds) {
         stepAccumulator_ -= step;
         ++steps;
         ++time_.physicsStepCount;
-        const float dt = time_.fixedDeltaTime;
+        const float dt = time_.stepSeconds;
         scene.view().beginStep();
         scene.runPendingStarts();
         scene.physics().beginUpdates();

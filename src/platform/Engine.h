@@ -30,12 +30,12 @@ class AudioMixer;
 class QualitySettings;
 
 struct Time {
-    float deltaTime = 0.0f;          ///< scaled seconds of this frame
-    float unscaledDeltaTime = 0.0f;  ///< real seconds of this frame
-    float fixedDeltaTime = 0.02f;    ///< length of one physics step, in seconds
+    float frameSeconds = 0.0f;          ///< scaled seconds of this frame
+    float realFrameSeconds = 0.0f;  ///< real seconds of this frame
+    float stepSeconds = 0.02f;    ///< length of one physics step, in seconds
     float timeScale = 1.0f;          ///< 0 stops physics, waits and tweens
     double time = 0.0;               ///< scaled seconds since the engine started
-    double unscaledTime = 0.0;
+    double realTime = 0.0;
     std::uint64_t frameCount = 0;
     std::uint64_t physicsStepCount = 0;
     int maxStepsPerFrame = 8;  ///< physics steps beyond this in one frame are dropped

@@ -16,7 +16,7 @@ void Joystick::fields(FieldVisitor& f) {
 
 float Joystick::effectiveRadius() const {
     if (radius > 0.0f) return radius;
-    const UiRect* area = object().getComponent<UiRect>();
+    const UiRect* area = object().findComponent<UiRect>();
     const float half = area ? 0.5f * std::min(area->width(), area->height()) : 0.0f;
     return half > 0.0f ? half : 1.0f;
 }
@@ -25,8 +25,8 @@ void Joystick::setDirection(Vec2 direction) {
     const float length = glm::length(direction);
     direction_ = length > 1.0f ? direction / length : direction;
     if (SceneObject* knob = handle.get())
-        if (UiRect* knobRect = knob->getComponent<UiRect>())
-            knobRect->anchoredPosition = direction_ * effectiveRadius();
+        if (UiRect* knobRect = knob->findComponent<UiRect>())
+            knobRect->offset = direction_ * effectiveRadius();
 }
 
 bool Joystick::pointerPressed(int pointerId, Vec2 canvasPosition) {
@@ -38,7 +38,7 @@ bool Joystick::pointerPressed(int pointerId, Vec2 canvasPosition) {
 
 void Joystick::pointerMoved(int pointerId, Vec2 canvasPosition) {
     if (pointerId != pointerId_) return;
-    const UiRect* area = object().getComponent<UiRect>();
+    const UiRect* area = object().findComponent<UiRect>();
     const Vec2 centre = area ? area->rect().center() : canvasPosition;
     setDirection((canvasPosition - centre) / effectiveRadius());
 }
@@ -54,11 +54,11 @@ void Joystick::readSources(Vec2 sourceDirection) {
     setDirection(followsSources && isInteractable() ? sourceDirection : Vec2(0.0f));
 }
 
-void Joystick::onEnable() {
+void Joystick::onSwitchOn() {
     scene().ui().addJoystick(*this);
 }
 
-void Joystick::onDisable() {
+void Joystick::onSwitchOff() {
     scene().ui().removeJoystick(*this);
     pointerId_ = -1;
     setDirection(Vec2(0.0f));

@@ -32,8 +32,8 @@ class Joystick : public UiControl {
     /// The UI reads the sources once per frame, after routing the pointers.
     void readSources(Vec2 sourceDirection);
 
-    void onEnable() override;
-    void onDisable() override;
+    void onSwitchOn() override;
+    void onSwitchOff() override;
 
   protected:
     bool pointerPressed(int pointerId, Vec2 canvasPosition) override;

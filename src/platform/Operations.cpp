@@ -73,7 +73,7 @@ bool callOperation(Component& component, std::string_view name, int intArgument,
 }
 
 std::span<const std::string_view> enumNames(ControlActionKind) {
-    static constexpr std::array<std::string_view, 2> kNames{"call", "setActive"};
+    static constexpr std::array<std::string_view, 2> kNames{"call", "setSwitchedOn"};
     return kNames;
 }
 
@@ -93,7 +93,7 @@ Component* resolveControlAction(const ControlAction& action) {
 std::optional<std::string> checkControlAction(const ControlAction& action) {
     SceneObject* object = action.target.get();
     if (!object) return std::string("the binding names no object");
-    if (action.kind == ControlActionKind::SetActive) return std::nullopt;
+    if (action.kind == ControlActionKind::SwitchObject) return std::nullopt;
     if (action.operation.empty()) return std::string("the binding names no operation");
     if (resolveControlAction(action)) return std::nullopt;
     if (!action.component.empty() && !componentByTypeName(*object, action.component, action.operation))
@@ -110,8 +110,8 @@ void runControlActions(std::span<const ControlAction> actions, const Component& 
                        "': binding skipped, " + *problem);
             continue;
         }
-        if (action.kind == ControlActionKind::SetActive) {
-            action.target->setActive(action.active);
+        if (action.kind == ControlActionKind::SwitchObject) {
+            action.target->setSwitchedOn(action.active);
             continue;
         }
         Component* target = resolveControlAction(action);

@@ -57,7 +57,7 @@ bool callOperation(Component& component, std::string_view name, int intArgument 
                    const std::string& stringArgument = {});
 
 /// What one entry of a control binding does.
-enum class ControlActionKind { CallOperation, SetActive };
+enum class ControlActionKind { CallOperation, SwitchObject };
 std::span<const std::string_view> enumNames(ControlActionKind);
 
 /// One entry of a control binding: call an operation of a component of `target`, or switch
@@ -69,7 +69,7 @@ struct ControlAction {
     std::string operation;       ///< name of the operation called
     int intArgument = 0;         ///< passed to an operation that takes an int
     std::string stringArgument;  ///< passed to an operation that takes a string
-    bool active = true;          ///< SetActive: switch `target` on (true) or off (false)
+    bool active = true;          ///< SwitchObject: switch `target` on (true) or off (false)
 
     void fields(FieldVisitor& f);
 };

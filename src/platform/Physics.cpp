@@ -248,7 +248,7 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 float PhysicsWorld::stepLength() const {
-    return scene_.engine().time().fixedDeltaTime;
+    return scene_.engine().time().stepSeconds;
 }
 
 Vec2 PhysicsWorld::gravity() const {

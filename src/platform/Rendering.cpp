@@ -16,7 +16,7 @@ void Renderer::onCreate() {
     creationNumber_ = scene().view().addRenderer(*this);
 }
 
-void Renderer::onEnable() {
+void Renderer::onSwitchOn() {
     motion_.reset();
 }
 
@@ -35,7 +35,7 @@ Quat Renderer::drawnRotation() const {
 // ---- sprite ----
 
 void SpriteRenderer::fields(FieldVisitor& f) {
-    f("shape", shape)("color", color)("size", size, {0, 1000})("sortingOrder", sortingOrder, {-1000, 1000});
+    f("shape", shape)("color", color)("size", size, {0, 1000})("drawOrder", drawOrder, {-1000, 1000});
 }
 
 std::optional<WorldRect> SpriteRenderer::bounds() const {
@@ -60,7 +60,7 @@ void ColorOverLifetime::fields(FieldVisitor& f) {
     f("enabled", enabled)("color", color);
 }
 
-void ParticleSystem::fields(FieldVisitor& f) {
+void Particles::fields(FieldVisitor& f) {
     f("duration", duration, kSeconds)("loop", loop)("playOnAwake", playOnAwake)("emissionRate", emissionRate,
                                                                                 {0, 1000});
     f("bursts", bursts)("startLifetime", startLifetime, {0, 60})("startSpeed", startSpeed, {0, 1000})(
@@ -69,10 +69,10 @@ void ParticleSystem::fields(FieldVisitor& f) {
                                                                       {0, 1000});
     f("colorOverLifetime", colorOverLifetime)("shape", shape)(
         "randomSeed", randomSeed, {-2147483648.0, 2147483647.0})("destroyWhenDone", destroyWhenDone)(
-        "sortingOrder", sortingOrder, {-1000, 1000});
+        "drawOrder", drawOrder, {-1000, 1000});
 }
 
-void ParticleSystem::onCreate() {
+void Particles::onCreate() {
     Renderer::onCreate();
     const std::uint32_t seed = randomSeed != 0 ? static_cast<std::uint32_t>(randomSeed)
                                                : 0x9E3779B9u ^ (creationNumber() * 0x85EBCA6Bu);
@@ -80,17 +80,17 @@ void ParticleSystem::onCreate() {
     particles_.reserve(static_cast<std::size_t>(std::max(maxParticles, 0)));
 }
 
-void ParticleSystem::onEnable() {
-    Renderer::onEnable();
+void Particles::onSwitchOn() {
+    Renderer::onSwitchOn();
     if (playOnAwake) play();
 }
 
-void ParticleSystem::onDisable() {
+void Particles::onSwitchOff() {
     stop(true);
     playing_ = false;
 }
 
-void ParticleSystem::play() {
+void Particles::play() {
     if (playing_ && emitting_) return;
     playing_ = true;
     emitting_ = true;
@@ -98,13 +98,13 @@ void ParticleSystem::play() {
     emissionDebt_ = 0.0f;
 }
 
-void ParticleSystem::stop(bool clearParticles) {
+void Particles::stop(bool clearParticles) {
     emitting_ = false;
     if (clearParticles) particles_.clear();
     if (particles_.empty()) playing_ = false;
 }
 
-float ParticleSystem::nextRandom() {
+float Particles::nextRandom() {
     // xorshift32: small, fast and the same on every platform.
     std::uint32_t x = randomState_;
     x ^= x << 13;
@@ -114,7 +114,7 @@ float ParticleSystem::nextRandom() {
     return static_cast<float>(x >> 8) / 16777215.0f;
 }
 
-void ParticleSystem::emit(int count) {
+void Particles::emit(int count) {
     // Particles leave the object where it is drawn, so a moving emitter leaves a smooth stream.
     const Vec2 origin = Vec2(drawnPosition());
     const Vec2 up = Vec2(upOf(drawnRotation()));
@@ -129,7 +129,7 @@ void ParticleSystem::emit(int count) {
     }
 }
 
-void ParticleSystem::advance(float dt) {
+void Particles::advance(float dt) {
     for (Particle& p : particles_) {
         p.age += dt;
         p.position += p.velocity * dt;
@@ -163,14 +163,14 @@ void ParticleSystem::advance(float dt) {
     }
 }
 
-Color ParticleSystem::colorOf(const Particle& particle) const {
+Color Particles::colorOf(const Particle& particle) const {
     if (!colorOverLifetime.enabled) return startColor;
     const float t = particle.lifetime > 0.0f ? particle.age / particle.lifetime : 1.0f;
     const Color over = colorOverLifetime.color.evaluate(t);
     return {startColor.r * over.r, startColor.g * over.g, startColor.b * over.b, startColor.a * over.a};
 }
 
-std::optional<WorldRect> ParticleSystem::bounds() const {
+std::optional<WorldRect> Particles::bounds() const {
     if (particles_.empty()) return std::nullopt;
     WorldRect box{particles_.front().position, particles_.front().position};
     float largest = 0.0f;
@@ -184,13 +184,13 @@ std::optional<WorldRect> ParticleSystem::bounds() const {
 
 // ---- trails ----
 
-void TrailRenderer::fields(FieldVisitor& f) {
+void Trail::fields(FieldVisitor& f) {
     f("time", time, {0, 60})("width", width, {0, 100})("colorGradient", colorGradient)(
         "minVertexDistance", minVertexDistance, {0, 100});
-    f("emitting", emitting)("sortingOrder", sortingOrder, {-1000, 1000});
+    f("emitting", emitting)("drawOrder", drawOrder, {-1000, 1000});
 }
 
-void TrailRenderer::ensureEnds() {
+void Trail::ensureEnds() {
     if (colorGradient.colorKeys.empty()) colorGradient.colorKeys.push_back({Color::white(), 0.0f});
     if (colorGradient.colorKeys.size() == 1)
         colorGradient.colorKeys.push_back({colorGradient.colorKeys[0].color, 1.0f});
@@ -199,33 +199,33 @@ void TrailRenderer::ensureEnds() {
         colorGradient.alphaKeys.push_back({colorGradient.alphaKeys[0].alpha, 1.0f});
 }
 
-Color TrailRenderer::startColor() const {
+Color Trail::startColor() const {
     Color c = colorGradient.colorKeys.empty() ? Color::white() : colorGradient.colorKeys.front().color;
     c.a = colorGradient.alphaKeys.empty() ? 1.0f : colorGradient.alphaKeys.front().alpha;
     return c;
 }
 
-Color TrailRenderer::endColor() const {
+Color Trail::endColor() const {
     Color c = colorGradient.colorKeys.empty() ? Color::white() : colorGradient.colorKeys.back().color;
     c.a = colorGradient.alphaKeys.empty() ? 1.0f : colorGradient.alphaKeys.back().alpha;
     return c;
 }
 
-void TrailRenderer::setStartColor(Color color) {
+void Trail::setStartColor(Color color) {
     ensureEnds();
     colorGradient.colorKeys.front().color = color;
 }
 
-void TrailRenderer::setEndColor(Color color) {
+void Trail::setEndColor(Color color) {
     ensureEnds();
     colorGradient.colorKeys.back().color = color;
 }
 
-void TrailRenderer::onDisable() {
+void Trail::onSwitchOff() {
     points_.clear();
 }
 
-void TrailRenderer::advance(float) {
+void Trail::advance(float) {
     const double now = scene().engine().time().time;
     std::erase_if(points_, [&](const TrailPoint& p) { return now - p.time > time; });
     const Vec2 here = Vec2(drawnPosition());  // the trail follows the object as it is drawn
@@ -234,7 +234,7 @@ void TrailRenderer::advance(float) {
         points_.push_back({here, now});
 }
 
-std::optional<WorldRect> TrailRenderer::bounds() const {
+std::optional<WorldRect> Trail::bounds() const {
     const Vec2 head = Vec2(object().position());
     WorldRect box{head, head};
     for (const TrailPoint& p : points_) box.include(p.position);
@@ -244,8 +244,8 @@ std::optional<WorldRect> TrailRenderer::bounds() const {
 
 void registerRenderingComponents(ComponentTypes& types) {
     types.add<SpriteRenderer>();
-    types.add<ParticleSystem>();
-    types.add<TrailRenderer>();
+    types.add<Particles>();
+    types.add<Trail>();
     types.add<FollowCamera>();
 }
 

@@ -27,7 +27,7 @@ class Renderer : public Component {
     static constexpr std::string_view kTypeName = "Renderer";
 
     /// Higher orders are drawn over lower ones.
-    int sortingOrder = 0;
+    int drawOrder = 0;
 
     /// True while a camera sees it; false until first seen.
     bool isVisible() const { return visible_; }
@@ -41,7 +41,7 @@ class Renderer : public Component {
 
     void onCreate() override;
     /// Switched on (a pooled object reused, say): drawn where it is, with no motion from before.
-    void onEnable() override;
+    void onSwitchOn() override;
     void onDestroy() override;
 
   protected:
@@ -94,9 +94,9 @@ struct Particle {
     float size = 1.0f;
 };
 
-class ParticleSystem final : public Renderer {
+class Particles final : public Renderer {
   public:
-    QUORVANE_COMPONENT(ParticleSystem)
+    QUORVANE_COMPONENT(Particles)
 
     /// Seconds of one emission cycle (the system's main duration).
     float duration = 1.0f;
@@ -142,8 +142,8 @@ class ParticleSystem final : public Renderer {
     Color colorOf(const Particle& particle) const;
 
     void onCreate() override;
-    void onEnable() override;
-    void onDisable() override;
+    void onSwitchOn() override;
+    void onSwitchOff() override;
 
   protected:
     void advance(float dt) override;
@@ -165,9 +165,9 @@ struct TrailPoint {
     double time = 0.0;  ///< scaled seconds since the engine started, when recorded
 };
 
-class TrailRenderer final : public Renderer {
+class Trail final : public Renderer {
   public:
-    QUORVANE_COMPONENT(TrailRenderer)
+    QUORVANE_COMPONENT(Trail)
 
     /// Seconds a point of the trail lives.
     float time = 0.5f;
@@ -196,7 +196,7 @@ class TrailRenderer final : public Renderer {
     /// Forgets every recorded point.
     void clear() { points_.clear(); }
 
-    void onDisable() override;
+    void onSwitchOff() override;
 
   protected:
     void advance(float dt) override;
@@ -206,7 +206,7 @@ class TrailRenderer final : public Renderer {
     std::vector<TrailPoint> points_;
 };
 
-/// Registers SpriteRenderer, ParticleSystem, TrailRenderer and FollowCamera.
+/// Registers SpriteRenderer, Particles, Trail and FollowCamera.
 void registerRenderingComponents(ComponentTypes& types);
 
 }  // namespace platform

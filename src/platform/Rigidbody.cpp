@@ -38,11 +38,11 @@ void Rigidbody::setAngularVelocity(float degreesPerSecond) {
     if (body_) body_->SetAngularVelocity(glm::radians(degreesPerSecond));
 }
 
-void Rigidbody::onEnable() {
+void Rigidbody::onSwitchOn() {
     scene().physics().addBody(*this);
 }
 
-void Rigidbody::onDisable() {
+void Rigidbody::onSwitchOff() {
     scene().physics().removeBody(*this);
 }
 

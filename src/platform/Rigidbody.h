@@ -44,8 +44,8 @@ class Rigidbody final : public Component {
     float angularVelocity() const;
     void setAngularVelocity(float degreesPerSecond);
 
-    void onEnable() override;
-    void onDisable() override;
+    void onSwitchOn() override;
+    void onSwitchOff() override;
 
   private:
     friend class PhysicsWorld;

@@ -13,8 +13,8 @@ void RowLayout::arrange() {
     for (std::size_t i = 0; i < object().childCount(); ++i) {
         SceneObject& child = object().child(i);
         if (!child.alive()) continue;
-        if (auto* rect = child.getComponent<UiRect>())
-            rect->anchoredPosition = first + step * static_cast<float>(index++);
+        if (auto* rect = child.findComponent<UiRect>())
+            rect->offset = first + step * static_cast<float>(index++);
     }
 }
 

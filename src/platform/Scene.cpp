@@ -89,18 +89,18 @@ SceneObject* Scene::find(std::string_view path) const {
 }
 
 namespace {
-SceneObject* findTagged(SceneObject& object, std::string_view tag) {
+SceneObject* firstTagged(SceneObject& object, std::string_view tag) {
     if (!object.alive()) return nullptr;
     if (object.tag == tag) return &object;
     for (std::size_t i = 0; i < object.childCount(); ++i)
-        if (SceneObject* found = findTagged(object.child(i), tag)) return found;
+        if (SceneObject* found = firstTagged(object.child(i), tag)) return found;
     return nullptr;
 }
 }  // namespace
 
-SceneObject* Scene::findWithTag(std::string_view tag) const {
+SceneObject* Scene::findTagged(std::string_view tag) const {
     for (const auto& root : roots_)
-        if (SceneObject* found = findTagged(*root, tag)) return found;
+        if (SceneObject* found = firstTagged(*root, tag)) return found;
     return nullptr;
 }
 

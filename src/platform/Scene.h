@@ -45,7 +45,7 @@ class Scene {
     /// The object at a "Top/Child/Grandchild" path, or nullptr.
     SceneObject* find(std::string_view path) const;
     /// The first live object with `tag`, searched depth-first, active or not.
-    SceneObject* findWithTag(std::string_view tag) const;
+    SceneObject* findTagged(std::string_view tag) const;
 
     std::size_t rootCount() const { return roots_.size(); }
     SceneObject& root(std::size_t i) const { return *roots_[i]; }

@@ -25,7 +25,7 @@ class TreeBuilder {
         object.name = def.name;
         object.tag = def.tag;
         object.setLayer(def.layer);
-        object.setActive(def.active);
+        object.setSwitchedOn(def.active);
         object.localPosition = def.position;
         object.setLocalRotation(def.rotation);
         object.localScale = def.scale;
@@ -59,7 +59,7 @@ class FileSceneBlueprint final : public SceneBlueprint {
 
     void build(Scene& scene) const override {
         // Every scene sets the step it runs at, so one scene's choice never carries into the next.
-        scene.engine().time().fixedDeltaTime = physicsStep_;
+        scene.engine().time().stepSeconds = physicsStep_;
         TreeBuilder builder(*table_, &roots_);
         std::vector<const ObjectDef*> tops;
         for (const ObjectDef& root : roots_) {

@@ -19,7 +19,7 @@ void SceneObject::setLayer(int layer) {
 
 // ---- activation ----
 
-void SceneObject::setActive(bool active) {
+void SceneObject::setSwitchedOn(bool active) {
     if (switchedOn_ == active || !alive()) return;
     switchedOn_ = active;
     refreshActive(true);
@@ -54,7 +54,7 @@ void SceneObject::activateComponent(Component& c) {
     }
     if (c.enabled_ && !c.enableNotified_) {
         c.enableNotified_ = true;
-        Scene::guarded(&c, "onEnable", [&] { c.onEnable(); });
+        Scene::guarded(&c, "onSwitchOn", [&] { c.onSwitchOn(); });
     }
     if (c.enabled_ && !c.started_ && c.alive()) scene_->queueStart(c);
 }
@@ -64,7 +64,7 @@ void SceneObject::deactivateComponent(Component& c) {
     scene_->sequences().stopAllOf(c);
     if (c.enableNotified_) {
         c.enableNotified_ = false;
-        Scene::guarded(&c, "onDisable", [&] { c.onDisable(); });
+        Scene::guarded(&c, "onSwitchOff", [&] { c.onSwitchOff(); });
     }
 }
 
@@ -216,7 +216,7 @@ void Component::setEnabled(bool on) {
         object_->activateComponent(*this);
     } else if (enableNotified_) {
         enableNotified_ = false;
-        Scene::guarded(this, "onDisable", [&] { onDisable(); });
+        Scene::guarded(this, "onSwitchOff", [&] { onSwitchOff(); });
     }
 }
 

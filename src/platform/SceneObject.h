@@ -30,7 +30,7 @@ class SceneObject : public Lifetime {
     bool isSwitchedOn() const { return switchedOn_; }
     /// Active itself and every ancestor active, in a running scene.
     bool isActiveInScene() const { return activeInScene_; }
-    void setActive(bool active);
+    void setSwitchedOn(bool active);
 
     // Hierarchy.
     SceneObject* parent() const { return parent_; }
@@ -62,9 +62,9 @@ class SceneObject : public Lifetime {
 
     /// The first live component of type T (a concrete class or an interface), or nullptr.
     template <class T>
-    T* getComponent() const;
+    T* findComponent() const;
     template <class T>
-    void getComponents(std::vector<T*>& out) const;
+    void findComponents(std::vector<T*>& out) const;
     /// This object first, then its descendants depth-first in child order; inactive objects are
     /// skipped unless `includeInactive`.
     template <class T>
@@ -127,7 +127,7 @@ T& SceneObject::addComponent(Args&&... args) {
 }
 
 template <class T>
-T* SceneObject::getComponent() const {
+T* SceneObject::findComponent() const {
     for (const auto& c : components_)
         if (c->alive())
             if (T* t = dynamic_cast<T*>(c.get())) return t;
@@ -135,7 +135,7 @@ T* SceneObject::getComponent() const {
 }
 
 template <class T>
-void SceneObject::getComponents(std::vector<T*>& out) const {
+void SceneObject::findComponents(std::vector<T*>& out) const {
     for (const auto& c : components_)
         if (c->alive())
             if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
@@ -144,7 +144,7 @@ void SceneObject::getComponents(std::vector<T*>& out) const {
 template <class T>
 T* SceneObject::findInChildren(bool includeInactive) const {
     if (!alive() || (!includeInactive && !activeInScene_ && live_)) return nullptr;
-    if (T* t = getComponent<T>()) return t;
+    if (T* t = findComponent<T>()) return t;
     for (const auto& child : children_)
         if (T* t = child->findInChildren<T>(includeInactive)) return t;
     return nullptr;
@@ -153,13 +153,13 @@ T* SceneObject::findInChildren(bool includeInactive) const {
 template <class T>
 void SceneObject::findAllInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!alive() || (!includeInactive && !activeInScene_ && live_)) return;
-    getComponents<T>(out);
+    findComponents<T>(out);
     for (const auto& child : children_) child->findAllInChildren<T>(out, includeInactive);
 }
 
 template <class T>
 bool detail::ComponentRefOf<T>::assignFrom(SceneObject& object) {
-    T* found = object.getComponent<T>();
+    T* found = object.findComponent<T>();
     if (!found) return false;
     handle_ = Handle<T>(found);
     return true;

@@ -17,7 +17,7 @@ namespace {
 
 void collectElements(SceneObject& object, std::vector<SceneObject*>& out) {
     if (!object.mayHoldUi() || !object.alive() || !object.isActiveInScene()) return;
-    if (object.getComponent<UiRect>()) out.push_back(&object);
+    if (object.findComponent<UiRect>()) out.push_back(&object);
     for (std::size_t i = 0; i < object.childCount(); ++i) collectElements(object.child(i), out);
 }
 
@@ -90,7 +90,7 @@ Rect UiSystem::screenRect(const UiRect& element) const {
 }
 
 Vec2 UiSystem::screenCenter(const SceneObject& object) const {
-    const UiRect* element = object.getComponent<UiRect>();
+    const UiRect* element = object.findComponent<UiRect>();
     return element ? canvasToScreen(element->rect().center()) : Vec2(0.0f);
 }
 
@@ -106,7 +106,7 @@ SceneObject* UiSystem::hitTest(Vec2 canvasPosition) const {
     for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it) {
         SceneObject& object = **it;
         if (!takesPresses(object) || !groupsTakeInput(object)) continue;
-        if (object.getComponent<UiRect>()->rect().contains(canvasPosition)) return &object;
+        if (object.findComponent<UiRect>()->rect().contains(canvasPosition)) return &object;
     }
     return nullptr;
 }
@@ -225,7 +225,7 @@ UiControl* UiSystem::actionTarget(InputAction action) const {
         UiControl* control = *it;
         if (!control->isInteractable()) continue;
         // A control whose centre lies off the screen (a page scrolled away) cannot be pressed.
-        const UiRect* area = control->object().getComponent<UiRect>();
+        const UiRect* area = control->object().findComponent<UiRect>();
         if (!area) return control;
         const Vec2 center = area->rect().center();
         if (canvasRect().contains(center) && controlAt(center) == control) return control;
@@ -264,7 +264,7 @@ bool UiSystem::isFocusCandidate(const UiControl& control, bool onScreen) const {
     if (!control.focusable || !control.alive() || !control.isEnabledInScene() || !control.isInteractable())
         return false;
     if (!dynamic_cast<const Button*>(&control) && !dynamic_cast<const Toggle*>(&control)) return false;
-    const UiRect* area = control.object().getComponent<UiRect>();
+    const UiRect* area = control.object().findComponent<UiRect>();
     if (!area || groupAlpha(control.object()) <= 0.0f) return false;
     // A control whose centre lies off the screen (a page scrolled away) cannot be pressed now.
     const Vec2 center = area->rect().center();
@@ -287,7 +287,7 @@ UiControl* UiSystem::defaultFocus() const {
     float bestScore = 0.0f;
     const float top = canvasRect().max().y;
     for (UiControl* c : candidates_) {
-        const Vec2 at = c->object().getComponent<UiRect>()->rect().center();
+        const Vec2 at = c->object().findComponent<UiRect>()->rect().center();
         const float score = (top - at.y) * 4.0f + at.x;  // rows first, then left to right
         if (!best || score < bestScore) {
             best = c;
@@ -325,13 +325,13 @@ void UiSystem::moveFocus(Vec2 direction) {
         focused_ = defaultFocus();
         return;
     }
-    const Vec2 start = from->object().getComponent<UiRect>()->rect().center();
+    const Vec2 start = from->object().findComponent<UiRect>()->rect().center();
     focusCandidates(candidates_);
     UiControl* best = nullptr;
     float bestScore = 0.0f;
     for (UiControl* c : candidates_) {
         if (c == from) continue;
-        const Vec2 offset = c->object().getComponent<UiRect>()->rect().center() - start;
+        const Vec2 offset = c->object().findComponent<UiRect>()->rect().center() - start;
         const float along = glm::dot(offset, direction);
         if (along <= 1.0f) continue;  // not in the pushed direction
         // Straight ahead beats a nearer control far off to the side.

@@ -90,7 +90,7 @@ void Button::letGo() {
     if (--holds_ == 0) notify(*this, "release listener", releaseListeners_);
 }
 
-void Button::onDisable() {
+void Button::onSwitchOff() {
     // A switched-off fire button must not leave the guns' triggers held.
     if (holds_ == 0) return;
     holds_ = 1;
@@ -123,7 +123,7 @@ void Button::actionReleased() {
 
 void Toggle::fields(FieldVisitor& f) {
     controlFields(f);
-    f("isOn", isOn_)("checkmark", checkmark)("onValueChanged", onValueChanged);
+    f("isOn", isOn_)("checkmark", checkmark)("onChange", onChange);
 }
 
 void Toggle::onCreate() {
@@ -134,7 +134,7 @@ void Toggle::setIsOn(bool on) {
     if (on == isOn_) return;
     isOn_ = on;
     showState();
-    runControlActions(onValueChanged, *this);
+    runControlActions(onChange, *this);
     notify(*this, "change listener", changeListeners_, on);
 }
 
@@ -152,7 +152,7 @@ void Toggle::removeAllListeners() {
 }
 
 void Toggle::showState() {
-    if (SceneObject* mark = checkmark.get()) mark->setActive(isOn_);
+    if (SceneObject* mark = checkmark.get()) mark->setSwitchedOn(isOn_);
 }
 
 bool Toggle::pointerPressed(int, Vec2) {

@@ -147,7 +147,7 @@ class Button : public UiControl {
     void click();
     bool isPressed() const { return holds_ > 0; }
 
-    void onDisable() override;
+    void onSwitchOff() override;
 
   protected:
     bool pointerPressed(int pointerId, Vec2 canvasPosition) override;
@@ -171,7 +171,7 @@ class Toggle : public UiControl {
     QUORVANE_COMPONENT(Toggle)
 
     /// Scene data: run on each change of state, before the change listeners.
-    std::vector<ControlAction> onValueChanged;
+    std::vector<ControlAction> onChange;
     /// Scene data: shown while the toggle is on, hidden while off (its check mark).
     ObjectRef checkmark;
 

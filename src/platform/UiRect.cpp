@@ -7,12 +7,12 @@ namespace platform {
 
 void UiRect::fields(FieldVisitor& f) {
     f("anchorMin", anchorMin)("anchorMax", anchorMax)("pivot", pivot);
-    f("anchoredPosition", anchoredPosition)("sizeDelta", sizeDelta, {-100000, 100000});
+    f("offset", offset)("size", size, {-100000, 100000});
 }
 
 const UiRect* UiRect::parentElement() const {
     for (SceneObject* p = object().parent(); p; p = p->parent())
-        if (const UiRect* r = p->getComponent<UiRect>()) return r;
+        if (const UiRect* r = p->findComponent<UiRect>()) return r;
     return nullptr;
 }
 
@@ -24,13 +24,13 @@ Rect UiRect::parentRect() const {
 Vec2 UiRect::pivotPosition(const Rect& parent) const {
     const Vec2 anchorLow = parent.min + anchorMin * parent.size;
     const Vec2 anchorHigh = parent.min + anchorMax * parent.size;
-    return anchorLow + (anchorHigh - anchorLow) * pivot + anchoredPosition;
+    return anchorLow + (anchorHigh - anchorLow) * pivot + offset;
 }
 
 Rect UiRect::rect() const {
     const Rect parent = parentRect();
-    const Vec2 size = (anchorMax - anchorMin) * parent.size + sizeDelta;
-    return {pivotPosition(parent) - pivot * size, size};
+    const Vec2 extent = (anchorMax - anchorMin) * parent.size + size;
+    return {pivotPosition(parent) - pivot * extent, extent};
 }
 
 Vec3 UiRect::localPosition() const {
@@ -42,7 +42,7 @@ Vec3 UiRect::localPosition() const {
 
 void UiRect::setLocalPosition(Vec3 local) {
     const Vec3 now = localPosition();
-    anchoredPosition += Vec2(local) - Vec2(now);
+    offset += Vec2(local) - Vec2(now);
     localZ_ = local.z;
 }
 

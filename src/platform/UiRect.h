@@ -5,7 +5,7 @@
 // ancestor with a UiRect, else the whole canvas) the usual way:
 //   - its anchors (anchorMin, anchorMax) are fractions of the parent rectangle; equal anchors pin
 //     the element to one point, different ones stretch it with the parent;
-//   - sizeDelta is added to the anchors' span to give its size;
+//   - size is added to the anchors' span to give its size;
 //   - pivot is the point of the element (fractions of its own size) that the anchored position
 //     places, relative to the anchors' reference point (the anchors' span at the pivot fraction).
 #include "platform/Component.h"
@@ -35,8 +35,8 @@ class UiRect : public Component {
     Vec2 anchorMin{0.5f};
     Vec2 anchorMax{0.5f};
     Vec2 pivot{0.5f};
-    Vec2 anchoredPosition{0.0f};
-    Vec2 sizeDelta{100.0f};
+    Vec2 offset{0.0f};
+    Vec2 size{100.0f};
 
     void fields(FieldVisitor& f) override;
 

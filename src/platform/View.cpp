@@ -86,15 +86,15 @@ void notifyObject(SceneObject& object, bool visible) {
         Component& component = object.component(i);
         if (!component.isEnabledInScene()) continue;
         if (visible)
-            Scene::guarded(&component, "onBecameVisible", [&] { component.onBecameVisible(); });
+            Scene::guarded(&component, "onEnterView", [&] { component.onEnterView(); });
         else
-            Scene::guarded(&component, "onBecameInvisible", [&] { component.onBecameInvisible(); });
+            Scene::guarded(&component, "onLeaveView", [&] { component.onLeaveView(); });
     }
 }
 }  // namespace
 
 void ViewSystem::update() {
-    const float dt = scene_.engine().time().deltaTime;
+    const float dt = scene_.engine().time().frameSeconds;
     updating_ = true;
     for (std::size_t i = 0; i < cameras_.size(); ++i)
         if (FollowCamera* camera = cameras_[i]; camera && camera->isEnabledInScene())

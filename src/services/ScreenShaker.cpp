@@ -8,7 +8,7 @@ using platform::FollowCamera;
 using platform::Handle;
 
 void ScreenShaker::onSceneStart() {
-    vCamPerlinNoiseConfig = object().getComponent<FollowCamera>();
+    vCamPerlinNoiseConfig = object().findComponent<FollowCamera>();
 }
 
 platform::Sequence ScreenShaker::ShakeOnce(float amplitude, float time) {

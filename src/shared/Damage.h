@@ -21,7 +21,7 @@ class IDie {
 
 /// Deals `amount` to `target`'s IDamage; nothing when it has none.
 inline void damageObject(platform::SceneObject& target, int amount) {
-    if (IDamage* damage = target.getComponent<IDamage>()) damage->Damage(amount);
+    if (IDamage* damage = target.findComponent<IDamage>()) damage->Damage(amount);
 }
 
 }  // namespace game

@@ -63,8 +63,8 @@ void Health::die() {
     for (auto& particles : deathParticles)
         if (particles) particles->play();
     for (auto& target : disableObjects)
-        if (target) target->setActive(false);
-    if (IDie* handler = object().getComponent<IDie>()) handler->DieInGame();
+        if (target) target->setSwitchedOn(false);
+    if (IDie* handler = object().findComponent<IDie>()) handler->DieInGame();
 }
 
 }  // namespace game

@@ -20,7 +20,7 @@ class Health : public platform::Component, public IDamage {
     static constexpr int kMaxHp = 100;
 
     int hp = 100;
-    std::vector<platform::Handle<platform::ParticleSystem>> deathParticles;  ///< played on death
+    std::vector<platform::Handle<platform::Particles>> deathParticles;  ///< played on death
     std::vector<platform::ObjectRef> disableObjects;                         ///< switched off on death
     platform::Handle<platform::SpriteRenderer> spriteRenderer;               ///< flashes when hit
     float colorTweenTime = 0.1f;    ///< seconds of each half of the hit flash

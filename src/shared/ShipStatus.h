@@ -21,13 +21,13 @@ class IBoostStatus {
 
 /// Whether `ship` is dashing; false when nothing on it reports a dash.
 inline bool isDashing(const platform::SceneObject& ship) {
-    const auto* status = ship.getComponent<IDashStatus>();
+    const auto* status = ship.findComponent<IDashStatus>();
     return status && status->is_dashing();
 }
 
 /// Whether `ship` is boosting; false when nothing on it reports a boost.
 inline bool isBoosting(const platform::SceneObject& ship) {
-    const auto* status = ship.getComponent<IBoostStatus>();
+    const auto* status = ship.findComponent<IBoostStatus>();
     return status && status->speedExec();
 }
 

@@ -17,7 +17,7 @@ void Bullet::onSceneStart() {
     isDone = false;
 }
 
-void Bullet::onEnable() {
+void Bullet::onSwitchOn() {
     timeElapsed_ = 0.0f;
 }
 
@@ -36,7 +36,7 @@ void Bullet::onTriggerContact(platform::Collider* other) {
     platform::SceneObject& target = other->object();
     if (!layerMask.contains(target.layer())) return;
     showHit();
-    if (IDamage* damage = target.getComponent<IDamage>()) damage->Damage(damageAmount);
+    if (IDamage* damage = target.findComponent<IDamage>()) damage->Damage(damageAmount);
     isDone = true;
 }
 
@@ -44,7 +44,7 @@ void Bullet::showHit() {
     if (!hitParticleGO) return;
     platform::SceneObject& effect =
         scene().copyOf(*hitParticleGO, object().position(), platform::identityRotation());
-    if (auto* particles = effect.getComponent<platform::ParticleSystem>()) particles->play();
+    if (auto* particles = effect.findComponent<platform::Particles>()) particles->play();
 }
 
 }  // namespace game

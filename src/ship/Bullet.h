@@ -21,11 +21,11 @@ class Bullet : public platform::Component {
     void fields(platform::FieldVisitor& f) override;
     void onSceneStart() override;
     /// Each flight starts with its whole lifetime, however the last one ended.
-    void onEnable() override;
+    void onSwitchOn() override;
     void onPhysicsStep(float dt) override;
     void onTriggerContact(platform::Collider* other) override;
-    void onBecameVisible() override { bulletIsOutOfView = false; }
-    void onBecameInvisible() override { bulletIsOutOfView = true; }
+    void onEnterView() override { bulletIsOutOfView = false; }
+    void onLeaveView() override { bulletIsOutOfView = true; }
 
     /// Physics seconds flown in this flight.
     float timeElapsed() const { return timeElapsed_; }

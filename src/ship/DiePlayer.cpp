@@ -20,20 +20,20 @@ void DiePlayer::fields(platform::FieldVisitor& f) {
 
 void DiePlayer::DieInGame() {
     platform::SceneObject& ship = object();
-    if (auto* movement = ship.getComponent<PlayerMovement>()) movement->setEnabled(false);
-    if (auto* box = ship.getComponent<platform::BoxCollider>()) box->setEnabled(false);
-    if (auto* body = ship.getComponent<platform::Rigidbody>()) {
+    if (auto* movement = ship.findComponent<PlayerMovement>()) movement->setEnabled(false);
+    if (auto* box = ship.findComponent<platform::BoxCollider>()) box->setEnabled(false);
+    if (auto* body = ship.findComponent<platform::Rigidbody>()) {
         body->setVelocity(platform::Vec2(0.0f));
         body->setAngularVelocity(0.0f);
     }
     playSound("die");
-    if (loseScreen) loseScreen->setActive(true);
+    if (loseScreen) loseScreen->setSwitchedOn(true);
     shakeCamera(*this, 2.0f, 0.2f);
 }
 
 void DiePlayer::onTriggerContact(platform::Collider* other) {
     if (!other || !layerMask.contains(other->object().layer()) || isSpared()) return;
-    if (IDamage* damage = object().getComponent<IDamage>()) damage->Damage(kLayerKillDamage);
+    if (IDamage* damage = object().findComponent<IDamage>()) damage->Damage(kLayerKillDamage);
 }
 
 bool DiePlayer::isSpared() const {

@@ -23,7 +23,7 @@ void PlayerMovement::fields(platform::FieldVisitor& f) {
 }
 
 void PlayerMovement::onSceneStart() {
-    player_rb = object().getComponent<platform::Rigidbody>();
+    player_rb = object().findComponent<platform::Rigidbody>();
     speedBoost = false;
     if (smoke) smoke->stop();
 }

@@ -16,7 +16,7 @@ class PlayerMovement : public platform::Component, public IDashStatus {
 
     platform::Handle<platform::Joystick> joystick;  ///< the level's joystick; set at level start
     platform::ObjectRef ship;                       ///< the transform that is turned; its up is the heading
-    platform::Handle<platform::ParticleSystem> smoke;  ///< the ship's smoke, off until the ship is released
+    platform::Handle<platform::Particles> smoke;  ///< the ship's smoke, off until the ship is released
     platform::Handle<platform::Rigidbody> player_rb;   ///< this object's rigid body, found at scene start
 
     bool can_move = false;    ///< steered on physics steps; false until StartMovement

@@ -37,7 +37,7 @@ void ProjectilePool::onSceneStart() {
     if (!projectile) return;
     for (int i = 0; i < kStockSize; ++i) {
         platform::SceneObject& copy = scene().copyOf(*projectile, &object());
-        copy.setActive(false);
+        copy.setSwitchedOn(false);
         projectilePool.emplace_back(copy);
     }
 }
@@ -48,7 +48,7 @@ ObjectRef ProjectilePool::GetProjectile(platform::Vec3 pos, platform::Quat rotat
     if (used >= numProjectiles || projectilePool.empty() || !projectilePool.back()) return nullptr;
     ObjectRef p = std::move(projectilePool.back());
     projectilePool.pop_back();
-    p->setActive(true);
+    p->setSwitchedOn(true);
     p->setPosition(pos);
     p->setRotation(rotation);
     ++used;
@@ -58,7 +58,7 @@ ObjectRef ProjectilePool::GetProjectile(platform::Vec3 pos, platform::Quat rotat
 void ProjectilePool::ResetProjectile(const ObjectRef& p) {
     std::lock_guard guard(poolLock);
     if (!p) return;
-    p->setActive(false);
+    p->setSwitchedOn(false);
     projectilePool.push_back(p);
     --used;
 }

@@ -69,7 +69,7 @@ void Shoot::ReplaceProjectiles() {
             removeRecordOf(record.obj);
             continue;
         }
-        Bullet* bullet = record.obj->getComponent<Bullet>();
+        Bullet* bullet = record.obj->findComponent<Bullet>();
         if (!bullet || !bullet->isDone) continue;
         ProjectilePool::ResetProjectile(record.obj);
         removeRecordOf(record.obj);

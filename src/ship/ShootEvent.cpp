@@ -11,7 +11,7 @@ void ShootEvent::fields(platform::FieldVisitor& f) {
 }
 
 void ShootEvent::onSceneStart() {
-    auto* button = object().getComponent<platform::Button>();
+    auto* button = object().findComponent<platform::Button>();
     if (!button) return;
     Handle<ShootEvent> self(this);
     button->addPressListener([self] {

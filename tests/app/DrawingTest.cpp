@@ -108,7 +108,7 @@ class DemoDrawing : public ::testing::Test {
     }
     Vec2 worldObject(const char* path) { return view().toScreen(Vec2(game.scene().find(path)->position())); }
     Rect uiBox(const char* path) {
-        return game.scene().ui().screenRect(*game.scene().find(path)->getComponent<UiRect>());
+        return game.scene().ui().screenRect(*game.scene().find(path)->findComponent<UiRect>());
     }
 
     testing_support::TestGame game;
@@ -130,7 +130,7 @@ TEST_F(DemoDrawing, EveryKindOfThingShowsWhereItStands) {
     EXPECT_GT(litPixels(worldObject("Ship"), 12), 100) << "the ship";
 
     // A trail: lit along the points it recorded behind the ship.
-    const auto* trail = game.scene().find("Ship")->getComponent<TrailRenderer>();
+    const auto* trail = game.scene().find("Ship")->findComponent<Trail>();
     ASSERT_GT(trail->points().size(), 5u);
     const Vec2 middle = trail->points()[trail->points().size() / 2].position;
     EXPECT_GT(litPixels(view().toScreen(middle), 3), 20) << "the trail";
@@ -140,7 +140,7 @@ TEST_F(DemoDrawing, EveryKindOfThingShowsWhereItStands) {
 
     // UI: title text, the panel at its alpha over the stars, buttons, the joystick's knob.
     const Rect title =
-        game.scene().ui().screenRect(*game.scene().find("Canvas/Title")->getComponent<UiRect>());
+        game.scene().ui().screenRect(*game.scene().find("Canvas/Title")->findComponent<UiRect>());
     EXPECT_GT(litPixels(title.center(), title.size.y * 0.4f), 100) << "the title's text";
     const Rgb panel = at(uiBox("Canvas/Panel").min + Vec2(6, uiBox("Canvas/Panel").size.y * 0.5f));
     EXPECT_GT(panel.b, panel.r) << "the panel's dark blue";
@@ -167,13 +167,13 @@ TEST_F(DemoDrawing, APressedButtonIsDrawnDarker) {
     const Rgb before = at(spot);
     game.engine.input().actionDown(InputAction::Fire);
     run(1);
-    ASSERT_TRUE(game.scene().find("Canvas/Fire")->getComponent<Button>()->isPressed());
+    ASSERT_TRUE(game.scene().find("Canvas/Fire")->findComponent<Button>()->isPressed());
     EXPECT_LT(at(spot).r, before.r - 20);
 }
 
 TEST_F(DemoDrawing, TheLowPresetDropsTrailsAndThinsParticles) {
     run(90);
-    const auto* trail = game.scene().find("Ship")->getComponent<TrailRenderer>();
+    const auto* trail = game.scene().find("Ship")->findComponent<Trail>();
     const int sparksHigh = litPixels(worldObject("Explosion"), 100);
     game.engine.quality().setCurrentIndex(0);
     run(1);
@@ -188,7 +188,7 @@ TEST_F(DemoDrawing, LabelsAreRenderedOnceAndAgainOnlyWhenTheirTextChanges) {
     EXPECT_GT(made, 5u);
     run(30);
     EXPECT_EQ(text->texturesMade(), made) << "steady labels are never rendered again";
-    game.scene().find("Canvas/HUD Score")->getComponent<Text>()->text = "SCORE: 140";
+    game.scene().find("Canvas/HUD Score")->findComponent<Text>()->text = "SCORE: 140";
     run(1);
     EXPECT_EQ(text->texturesMade(), made + 1);
     // The old score's texture is dropped once it has not been drawn for a while.
@@ -241,7 +241,7 @@ TEST_F(DemoDrawing, AVeilOverTheWholeScreenLooksTheSameDrawnIntoWhatLiesUnderIt)
         auto& area = object.addComponent<UiRect>();
         area.anchorMin = Vec2(0.0f);
         area.anchorMax = Vec2(1.0f);
-        area.sizeDelta = Vec2(0.0f);
+        area.size = Vec2(0.0f);
         object.addComponent<Image>().color = veil.color;
         auto draw = [&] {
             drawer->draw(game.engine);
@@ -252,7 +252,7 @@ TEST_F(DemoDrawing, AVeilOverTheWholeScreenLooksTheSameDrawnIntoWhatLiesUnderIt)
             return out;
         };
         const std::vector<Uint32> folded = draw();
-        area.sizeDelta = Vec2(-6.0f);  // a few pixels short of every edge: blended
+        area.size = Vec2(-6.0f);  // a few pixels short of every edge: blended
         const std::vector<Uint32> blended = draw();
         int agree = 0, inside = 0;
         for (int y = 8; y < kHeight - 8; ++y)

@@ -25,8 +25,8 @@ SceneObject& element(Scene& s, const char* name, Vec2 center, Vec2 size, SceneOb
     SceneObject& o = s.createObject(name, parent);
     auto& r = o.addComponent<UiRect>();
     r.anchorMin = r.anchorMax = Vec2(0.0f);
-    r.anchoredPosition = center;
-    r.sizeDelta = size;
+    r.offset = center;
+    r.size = size;
     return o;
 }
 
@@ -118,7 +118,7 @@ class InputMapping : public ::testing::Test {
             resume.action = InputAction::Back;
             resume.addClickListener([this] { ++backs; });
         });
-        pausePanel->setActive(false);
+        pausePanel->setSwitchedOn(false);
         // A window half the reference size, drawn at twice its coordinates (a high-DPI screen):
         // window coordinate (x, y) is pixel (2x, 2y) of a 1920 x 1080 drawable.
         mapper.setScreen(1920, 1080, Vec2(2.0f));
@@ -245,7 +245,7 @@ TEST_F(InputMapping, EscapePausesWhereSomethingPausesAndGoesBackOtherwise) {
     EXPECT_EQ(pauses, 1);
     EXPECT_EQ(backs, 0);
 
-    pausePanel->setActive(true);  // the pause panel covers the pause button
+    pausePanel->setSwitchedOn(true);  // the pause panel covers the pause button
     feed(keyEvent(SDLK_ESCAPE, true));
     feed(keyEvent(SDLK_ESCAPE, false));
     game.frames(1);

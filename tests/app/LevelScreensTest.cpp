@@ -75,9 +75,9 @@ class LevelScreens : public ::testing::TestWithParam<Screen>, public level_test:
     /// and to hold its text; a button's own label counts as the button.
     void collect(SceneObject& object, std::vector<std::pair<std::string, Rect>>& boxes) {
         if (!object.isActiveInScene()) return;
-        const UiRect* area = object.getComponent<UiRect>();
-        const bool button = object.getComponent<Button>() != nullptr;
-        const Text* label = object.getComponent<Text>();
+        const UiRect* area = object.findComponent<UiRect>();
+        const bool button = object.findComponent<Button>() != nullptr;
+        const Text* label = object.findComponent<Text>();
         if (area && (button || (label && !label->text.empty()))) {
             const Rect box = scene().ui().screenRect(*area);
             EXPECT_GE(box.min.x, 0.0f) << object.name;
@@ -85,7 +85,7 @@ class LevelScreens : public ::testing::TestWithParam<Screen>, public level_test:
             EXPECT_LE(box.max().x, static_cast<float>(GetParam().width)) << object.name;
             EXPECT_LE(box.max().y, static_cast<float>(GetParam().height)) << object.name;
             const Text* shown =
-                label ? label : (object.childCount() ? object.child(0).getComponent<Text>() : nullptr);
+                label ? label : (object.childCount() ? object.child(0).findComponent<Text>() : nullptr);
             if (shown && !shown->text.empty()) {
                 const int pixels =
                     static_cast<int>(std::lround(static_cast<float>(shown->fontSize) * scene().ui().scale()));
@@ -119,12 +119,12 @@ TEST_P(LevelScreens, PanelsAndTheLoadingScreenFitAndDoNotOverlap) {
     tap("Level/Canvas/PausePanel/Resume");
     game.seconds(0.5);
 
-    object("Level/Canvas/WinPanel").setActive(true);
+    object("Level/Canvas/WinPanel").setSwitchedOn(true);
     game.seconds(1.0);
     look("Level/Canvas/WinPanel", "win");
-    object("Level/Canvas/WinPanel").setActive(false);
+    object("Level/Canvas/WinPanel").setSwitchedOn(false);
 
-    game::PlayerShip::current->getComponent<game::Health>()->Damage(100);
+    game::PlayerShip::current->findComponent<game::Health>()->Damage(100);
     game.seconds(1.0);
     look("Level/Canvas/LosePanel", "lose");
 

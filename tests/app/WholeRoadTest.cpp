@@ -192,8 +192,8 @@ TEST(PilotOnTheMenus, LeavesAScreenItDoesNotKnowThroughBackAfterThirtySeconds) {
                 platform::SceneObject& o = scene.createObject(labels[k]);
                 auto& rect = o.addComponent<platform::UiRect>();
                 rect.anchorMin = rect.anchorMax = platform::Vec2(0.0f);
-                rect.anchoredPosition = platform::Vec2(400.0f + 500.0f * static_cast<float>(k), 500.0f);
-                rect.sizeDelta = platform::Vec2(300.0f, 100.0f);
+                rect.offset = platform::Vec2(400.0f + 500.0f * static_cast<float>(k), 500.0f);
+                rect.size = platform::Vec2(300.0f, 100.0f);
                 o.addComponent<platform::Text>().text = labels[k];
                 o.addComponent<platform::Button>().addClickListener(
                     [&clicked, label = labels[k]] { clicked.push_back(label); });

@@ -95,7 +95,7 @@ struct Blast : ::testing::Test {
             bomb->addComponent<SpriteRenderer>();
             bomb->addComponent<BoxCollider>().isTrigger = true;
             bomb->addComponent<Health>().hp = 30;
-            auto& effect = s.createObject("effect", bomb).addComponent<ParticleSystem>();
+            auto& effect = s.createObject("effect", bomb).addComponent<Particles>();
             effect.playOnAwake = false;
             effect.duration = 0.5f;
             auto& boom = bomb->addComponent<Boom>();
@@ -120,23 +120,23 @@ struct Blast : ::testing::Test {
 
 TEST_F(Blast, DamagesOnlyTheFirstDamageableObjectInRangeAndNeverItself) {
     start({2.0f, 1.0f, 2.5f, 8.0f});
-    bomb->getComponent<Health>()->Damage(100);
-    EXPECT_TRUE(bomb->getComponent<Boom>()->isDead());
+    bomb->findComponent<Health>()->Damage(100);
+    EXPECT_TRUE(bomb->findComponent<Boom>()->isDead());
     int hit = 0;
     for (Health* t : targets) hit += t->GetHP() < 100;
     EXPECT_EQ(hit, 1) << "one victim, not every object in the circle";
     EXPECT_EQ(targets[1]->GetHP(), 0) << "the nearest one";
-    EXPECT_FALSE(bomb->getComponent<BoxCollider>()->enabled());
+    EXPECT_FALSE(bomb->findComponent<BoxCollider>()->enabled());
     game.seconds(0.6);
     EXPECT_EQ(game.scene().find("bomb"), nullptr) << "the block breaks after its effect";
 }
 
 TEST_F(Blast, WithNothingInRangeItStillBreaks) {
     start({8.0f});
-    bomb->getComponent<Health>()->Damage(100);
-    EXPECT_FALSE(bomb->getComponent<Boom>()->isDead()) << "nothing was blasted";
+    bomb->findComponent<Health>()->Damage(100);
+    EXPECT_FALSE(bomb->findComponent<Boom>()->isDead()) << "nothing was blasted";
     EXPECT_EQ(targets[0]->GetHP(), 100);
-    EXPECT_TRUE(bomb->findChild("effect")->getComponent<ParticleSystem>()->isPlaying());
+    EXPECT_TRUE(bomb->findChild("effect")->findComponent<Particles>()->isPlaying());
     game.seconds(0.6);
     EXPECT_EQ(game.scene().find("bomb"), nullptr);
 }
@@ -150,10 +150,10 @@ TEST_F(Blast, AnExplosiveBlockBlastedByAnotherExplodesInTurn) {
     second.addComponent<Health>().hp = 30;
     second.addComponent<Boom>();
     game.frames(2);
-    bomb->getComponent<Health>()->Damage(100);
-    EXPECT_EQ(second.getComponent<Health>()->aliveStatus(), Health::State::Dead);
-    EXPECT_TRUE(second.getComponent<Boom>()->isDead()) << "its own blast ran inside the first one's";
-    EXPECT_FALSE(second.getComponent<BoxCollider>()->enabled());
+    bomb->findComponent<Health>()->Damage(100);
+    EXPECT_EQ(second.findComponent<Health>()->aliveStatus(), Health::State::Dead);
+    EXPECT_TRUE(second.findComponent<Boom>()->isDead()) << "its own blast ran inside the first one's";
+    EXPECT_FALSE(second.findComponent<BoxCollider>()->enabled());
 }
 
 namespace {
@@ -220,7 +220,7 @@ TEST_F(Smash, DuringASpeedBoostTheShipSmashesWhateverItTouches) {
     Handle<Health> speedBlock(block("speedBlock", Vec3(-5, 0, 0)));
     game.frames(1);
     touch(Vec3(-5, 0, 0));
-    ASSERT_TRUE(ship->getComponent<SpeedBlock>()->speedExec());
+    ASSERT_TRUE(ship->findComponent<SpeedBlock>()->speedExec());
     touch(Vec3(5, 0, 0));
     EXPECT_TRUE(enemy == nullptr) << "any damageable thing, whatever its tag";
 }
@@ -237,7 +237,7 @@ TEST_F(Smash, TouchingAnExplosiveBlockSetsItOff) {
     game.scene().physics().deliverContacts();
     ASSERT_TRUE(bomb);
     EXPECT_EQ(bomb->aliveStatus(), Health::State::Dead);
-    EXPECT_FALSE(bomb->object().getComponent<BoxCollider>()->enabled()) << "it is breaking up";
+    EXPECT_FALSE(bomb->object().findComponent<BoxCollider>()->enabled()) << "it is breaking up";
     game.frames(1);
     EXPECT_TRUE(bomb == nullptr) << "an effect of no duration: gone at the end of the frame";
 }

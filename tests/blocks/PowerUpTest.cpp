@@ -30,16 +30,16 @@ struct PowerUpTest : ::testing::Test {
             ship = &s.copyOf(*shipTemplate());
         });
         game.frames(1);
-        auto* status = game.scene().find("status")->getComponent<game::StatusText>();
-        ship->getComponent<FirePowerBlock>()->statusTextScript = status;
-        ship->getComponent<HeartBlock>()->statusTextScript = status;
+        auto* status = game.scene().find("status")->findComponent<game::StatusText>();
+        ship->findComponent<FirePowerBlock>()->statusTextScript = status;
+        ship->findComponent<HeartBlock>()->statusTextScript = status;
         ship->findAllInChildren<Shoot>(guns, true);
     }
     /// A block of `tag` on the ship, with 100 hit points and a plain block's death.
     ObjectRef touch(const std::string& tag) {
         SceneObject& block = addTarget(game.scene(), Vec2(ship->position()), kBlockLayer, tag, 100);
         block.addComponent<game::DestroyBlock>();
-        ParticleSystem& effect = block.addComponent<ParticleSystem>();
+        Particles& effect = block.addComponent<Particles>();
         effect.playOnAwake = false;
         effect.duration = 0.5f;  // the block goes when its break effect has run
         ObjectRef handle = block;
@@ -51,17 +51,17 @@ struct PowerUpTest : ::testing::Test {
         for (Shoot* gun : guns) rates.push_back(gun->fireRate);
         return rates;
     }
-    Health& health() { return *ship->getComponent<Health>(); }
+    Health& health() { return *ship->findComponent<Health>(); }
 };
 
 }  // namespace
 
 TEST_F(PowerUpTest, FirePowerRaisesTheActiveGunsForItsTimeThenSetsTheLowerRate) {
     ASSERT_EQ(guns.size(), 3u);
-    EXPECT_EQ(ship->getComponent<FirePowerBlock>()->shootInstances().size(), 2u);
+    EXPECT_EQ(ship->findComponent<FirePowerBlock>()->shootInstances().size(), 2u);
     ObjectRef block = touch("firePowerBlock");
     EXPECT_EQ(sounds.plays("powerup"), 1);
-    EXPECT_EQ(block->getComponent<Health>()->hp, 0) << "the block takes 100 damage";
+    EXPECT_EQ(block->findComponent<Health>()->hp, 0) << "the block takes 100 damage";
     EXPECT_EQ(fireRates(), (std::vector<int>{30, 30, 10})) << "a gun inactive at the start is never boosted";
     EXPECT_EQ(label->text, "FIREPOWER +");
     game.seconds(4.9);
@@ -98,7 +98,7 @@ TEST_F(PowerUpTest, AHeartRestoresThirtyHitPointsUpToTheCap) {
         EXPECT_EQ(health().hp, c.after) << c.before;
         EXPECT_EQ(sounds.plays("powerup"), sounded + 1);
         EXPECT_EQ(label->text, "HEALTH +");
-        EXPECT_EQ(block->getComponent<Health>()->hp, 0);
+        EXPECT_EQ(block->findComponent<Health>()->hp, 0);
     }
 }
 
@@ -107,7 +107,7 @@ TEST_F(PowerUpTest, EachHandlerAnswersOnlyToItsOwnTag) {
     // ("speedBlock" is the speed power-up's own tag: the ship's SpeedBlock answers it.)
     for (const char* tag : {"coinBlock", "debrisBlock", "shieldBlock", ""}) {
         ObjectRef block = touch(tag);
-        EXPECT_EQ(block->getComponent<Health>()->hp, 100) << tag;
+        EXPECT_EQ(block->findComponent<Health>()->hp, 100) << tag;
     }
     EXPECT_EQ(sounds.plays("powerup"), 0);
     EXPECT_EQ(health().hp, 50);
@@ -119,9 +119,9 @@ TEST_F(PowerUpTest, ATaggedBlockWithoutHitPointsGrantsItsPowerOnEveryNewContact)
     SceneObject& heart = addTarget(game.scene(), Vec2(ship->position()), kBlockLayer, "heartBlock");
     game.physicsSteps(1);
     EXPECT_EQ(health().hp, 40);
-    heart.setActive(false);
+    heart.setSwitchedOn(false);
     game.physicsSteps(1);
-    heart.setActive(true);
+    heart.setSwitchedOn(true);
     game.physicsSteps(1);
     EXPECT_EQ(health().hp, 70);
 }

@@ -30,10 +30,10 @@ TEST_F(ShippedBlocks, TheExplosiveBlocksBlastBreaksAnEnemyShipBesideItAndShakesT
     SceneObject& explosive = content.place("blocks/Explosive", {0, 0, 0});
     SceneObject& drifter = content.place("enemies/Drifter", {1.5f, 0, 0});
     game.frames(1);
-    auto& enemy = *drifter.getComponent<game::Health>();
+    auto& enemy = *drifter.findComponent<game::Health>();
     ASSERT_EQ(enemy.GetHP(), 30);
 
-    explosive.getComponent<game::Health>()->Damage(100);
+    explosive.findComponent<game::Health>()->Damage(100);
     EXPECT_EQ(enemy.GetHP(), 0) << "enemies are within the blast's reach";
     EXPECT_EQ(enemy.aliveStatus(), game::Health::State::Dead);
     EXPECT_FLOAT_EQ(content.camera().noise.amplitudeGain, 2.0f) << "the blast shakes the view";
@@ -48,7 +48,7 @@ TEST_F(ShippedBlocks, TheShipSmashesDebrisOnlyWhenDashingPowersUpAndSetsOffExplo
     SceneObject& explosive = content.place("blocks/Explosive", {10, 0, 0});
     game.frames(1);
 
-    auto& movement = *ship.getComponent<game::PlayerMovement>();
+    auto& movement = *ship.findComponent<game::PlayerMovement>();
     touch(ship, debris);
     EXPECT_EQ(content.plays("break block"), 0) << "a ship that does not dash bounces off debris";
     ship.setPosition({0, -20, 0});
@@ -57,7 +57,7 @@ TEST_F(ShippedBlocks, TheShipSmashesDebrisOnlyWhenDashingPowersUpAndSetsOffExplo
     movement.Dash();
     touch(ship, debris);
     EXPECT_EQ(content.plays("break block"), 2) << "the smash's, then the block's own as it breaks";
-    EXPECT_EQ(debris.getComponent<game::Health>()->GetHP(), 0);
+    EXPECT_EQ(debris.findComponent<game::Health>()->GetHP(), 0);
 
     touch(ship, power);
     EXPECT_EQ(content.plays("powerup"), 1);
@@ -65,6 +65,6 @@ TEST_F(ShippedBlocks, TheShipSmashesDebrisOnlyWhenDashingPowersUpAndSetsOffExplo
 
     touch(ship, explosive);
     EXPECT_EQ(content.plays("explosion"), 2) << "the touch's, then the block's own as it blows up";
-    EXPECT_EQ(explosive.getComponent<game::Health>()->aliveStatus(), game::Health::State::Dead);
-    EXPECT_EQ(ship.getComponent<game::Health>()->GetHP(), 0) << "and its blast takes the ship with it";
+    EXPECT_EQ(explosive.findComponent<game::Health>()->aliveStatus(), game::Health::State::Dead);
+    EXPECT_EQ(ship.findComponent<game::Health>()->GetHP(), 0) << "and its blast takes the ship with it";
 }

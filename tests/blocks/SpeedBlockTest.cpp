@@ -29,8 +29,8 @@ struct Boost : ::testing::Test {
     SpeedBlock* speed = nullptr;
     PlayerMovement* movement = nullptr;
     FollowCamera* camera = nullptr;
-    TrailRenderer *light = nullptr, *dark = nullptr;
-    ParticleSystem *smoke = nullptr, *lines = nullptr;
+    Trail *light = nullptr, *dark = nullptr;
+    Particles *smoke = nullptr, *lines = nullptr;
     Text* status = nullptr;
     Gradient smokeBefore;
 
@@ -40,7 +40,7 @@ struct Boost : ::testing::Test {
             cam.tag = "vCam";
             camera = &cam.addComponent<FollowCamera>();
             camera->orthographicSize = 9;
-            lines = &s.createObject("lines").addComponent<ParticleSystem>();
+            lines = &s.createObject("lines").addComponent<Particles>();
             lines->playOnAwake = false;
             auto& label = s.createObject("status");
             status = &label.addComponent<Text>();
@@ -54,11 +54,11 @@ struct Boost : ::testing::Test {
             movement->max_move_speed = 500;
             movement->dash_speed = 1000;
             movement->speedBoostAmount = 200;
-            light = &s.createObject("light", ship).addComponent<TrailRenderer>();
-            dark = &s.createObject("dark", ship).addComponent<TrailRenderer>();
+            light = &s.createObject("light", ship).addComponent<Trail>();
+            dark = &s.createObject("dark", ship).addComponent<Trail>();
             light->colorGradient = twoKeys(Color{0, 0, 1, 1}, Color{0, 0, 0.5f, 1});
             dark->colorGradient = twoKeys(Color{0, 1, 0, 1}, Color{0, 0.5f, 0, 1});
-            smoke = &s.createObject("smoke", ship).addComponent<ParticleSystem>();
+            smoke = &s.createObject("smoke", ship).addComponent<Particles>();
             smoke->playOnAwake = false;
             smokeBefore = Gradient{
                 {{Color{1, 1, 1, 1}, 0.0f}, {Color{0.2f, 0.2f, 0.2f, 1}, 0.6f}, {Color{0, 0, 0, 1}, 1.0f}},

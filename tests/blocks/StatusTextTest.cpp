@@ -79,7 +79,7 @@ TEST_F(StatusTextTest, ASecondRequestReplacesTheFirstAndIsCutShortByTheFirstsShr
 TEST_F(StatusTextTest, ARequestWhoseCallerIsSwitchedOffNeverShrinks) {
     ship->startSequence(status->StartAnimation("EXTRA SPEED!"));
     game.seconds(1.0);
-    ship->object().setActive(false);
+    ship->object().setSwitchedOn(false);
     game.seconds(5.0);
     EXPECT_EQ(label->text, "EXTRA SPEED!");
     EXPECT_EQ(label->fontSize, 40);

@@ -100,8 +100,8 @@ TEST_F(HostileContentTest, EachIsRefusedWithOneMessageNamingFileObjectAndField) 
              R"({"template": "enemies/Drifter", "overrides": {".": {"EnemyAI": {"captureAmount": 10000000}}}})"),
          "Drifter: EnemyAI.captureAmount: 10000000 is out of range (0..64)"},
         {"a particle system of a billion particles",
-         scene(R"({"name": "Fx", "components": [{"type": "ParticleSystem", "maxParticles": 1000000000}]})"),
-         "Fx: ParticleSystem.maxParticles: 1000000000 is out of range (0..1000)"},
+         scene(R"({"name": "Fx", "components": [{"type": "Particles", "maxParticles": 1000000000}]})"),
+         "Fx: Particles.maxParticles: 1000000000 is out of range (0..1000)"},
         {"a wave of too many kinds of enemy",
          scene(R"({"name": "Waves", "components": [{"type": "WaveSystem", "enemyConfigs": [{"enemies": [)" +
                std::string(R"({"amount": 255},)") + R"({}, {}, {}, {}, {}, {}, {}, {}]}]}]})"),
@@ -186,7 +186,7 @@ TEST_F(HostileContentTest, TemplatesThatDoubleEachOtherStopAtTheObjectBudget) {
 
 TEST_F(HostileContentTest, TheCheckAndTheGameRefuseTheSameScene) {
     write(folder.sceneFile("Hostile"),
-          scene(R"({"name": "Fx", "components": [{"type": "ParticleSystem", "maxParticles": 1000000000}]})"));
+          scene(R"({"name": "Fx", "components": [{"type": "Particles", "maxParticles": 1000000000}]})"));
     const platform::ContentReport report = platform::checkContent(folder);
     ASSERT_EQ(report.errors.size(), 1u) << ::testing::PrintToString(report.errors);
     platform::loadSceneList(folder, game.engine.scenes());

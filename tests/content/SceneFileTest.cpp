@@ -32,7 +32,7 @@ class SceneFileTest : public ::testing::Test {
 
     template <class T>
     T& component(std::string_view path) {
-        T* c = find(path).getComponent<T>();
+        T* c = find(path).findComponent<T>();
         if (!c) throw std::runtime_error("no component on " + std::string(path));
         return *c;
     }
@@ -53,9 +53,9 @@ TEST_F(SceneFileTest, SceneListGivesBuildOrderAndLayerNames) {
 
 TEST_F(SceneFileTest, ASceneSetsItsOwnPhysicsStepAndTheNextOneGoesBackToTheDefault) {
     ASSERT_TRUE(game.engine.loadSceneNow("Title"));
-    EXPECT_FLOAT_EQ(game.engine.time().fixedDeltaTime, 0.01f);
+    EXPECT_FLOAT_EQ(game.engine.time().stepSeconds, 0.01f);
     ASSERT_TRUE(game.engine.loadSceneNow("Menu"));
-    EXPECT_FLOAT_EQ(game.engine.time().fixedDeltaTime, platform::kDefaultPhysicsStep);
+    EXPECT_FLOAT_EQ(game.engine.time().stepSeconds, platform::kDefaultPhysicsStep);
 }
 
 TEST_F(SceneFileTest, TemplatePlacedTwiceKeepsEachCopysOverrides) {
@@ -87,8 +87,8 @@ TEST_F(SceneFileTest, EveryCopyOfATemplateHoldsItsWrittenValuesWhateverEarlierCo
     const platform::TemplateRef heavy = platform::loadTemplate(folder, "ships/Heavy");
     for (int copy = 0; copy < 3; ++copy) {
         SceneObject& ship = game.scene().copyOf(*heavy, nullptr);
-        Health& health = *ship.getComponent<Health>();
-        Gun& gun = *ship.child(0).getComponent<Gun>();
+        Health& health = *ship.findComponent<Health>();
+        Gun& gun = *ship.child(0).findComponent<Gun>();
         EXPECT_EQ(health.hp, 200) << copy;
         EXPECT_FLOAT_EQ(gun.fireRate, 0.5f) << copy;
         EXPECT_EQ(gun.owner.get(), &health) << copy;
@@ -137,7 +137,7 @@ TEST_F(SceneFileTest, EveryFieldKindReadsFromTheFile) {
 
     SceneObject& holder = find("Holder");
     EXPECT_EQ(holder.localScale, platform::Vec3(2, 2, 1));
-    EXPECT_FALSE(holder.getComponent<Health>()->enabled());
+    EXPECT_FALSE(holder.findComponent<Health>()->enabled());
 }
 
 TEST_F(SceneFileTest, DataFilesAreReadOnceAndSharedByEveryFieldThatNamesThem) {
@@ -194,16 +194,16 @@ TEST_F(SceneFileTest, FileTemplateCopiesResolveTheirOwnReferences) {
     SceneObject& b = game.scene().copyOf(*fighter);
     EXPECT_EQ(a.name, "Fighter");
     EXPECT_EQ(a.position(), platform::Vec3(1, 0, 0));
-    Gun* gunA = a.findChild("Gun")->getComponent<Gun>();
-    Gun* gunB = b.findChild("Gun")->getComponent<Gun>();
-    EXPECT_EQ(gunA->owner.get(), a.getComponent<Health>());
-    EXPECT_EQ(gunB->owner.get(), b.getComponent<Health>());
+    Gun* gunA = a.findChild("Gun")->findComponent<Gun>();
+    Gun* gunB = b.findChild("Gun")->findComponent<Gun>();
+    EXPECT_EQ(gunA->owner.get(), a.findComponent<Health>());
+    EXPECT_EQ(gunB->owner.get(), b.findComponent<Health>());
 
     // A bolt names its own template; the reference keeps every template of the read alive.
     platform::TemplateRef bolt = gunA->projectile;
     fighter.reset();
     SceneObject& shot = game.scene().copyOf(*bolt);
-    EXPECT_EQ(shot.getComponent<Gun>()->projectile.get(), bolt.get());
+    EXPECT_EQ(shot.findComponent<Gun>()->projectile.get(), bolt.get());
 }
 
 TEST_F(SceneFileTest, TemplateVariantOverridesTheTemplateItPlaces) {
@@ -211,10 +211,10 @@ TEST_F(SceneFileTest, TemplateVariantOverridesTheTemplateItPlaces) {
     game.build([](platform::Scene&) {});
     SceneObject& ship = game.scene().copyOf(*heavy);
     EXPECT_EQ(ship.name, "Heavy");
-    EXPECT_EQ(ship.getComponent<Health>()->hp, 200);
-    Gun* gun = ship.findChild("Gun")->getComponent<Gun>();
+    EXPECT_EQ(ship.findComponent<Health>()->hp, 200);
+    Gun* gun = ship.findChild("Gun")->findComponent<Gun>();
     EXPECT_FLOAT_EQ(gun->fireRate, 0.5f);
-    EXPECT_EQ(gun->owner.get(), ship.getComponent<Health>());
+    EXPECT_EQ(gun->owner.get(), ship.findComponent<Health>());
 }
 
 TEST_F(SceneFileTest, BackgroundLoadWaitsForActivationThenBuilds) {

@@ -51,7 +51,7 @@ struct EnemyDeath : ::testing::Test {
     TemplateRef gem = plainTemplate("gem");
 
     void SetUp() override {
-        auto clip = std::make_shared<AudioClip>();
+        auto clip = std::make_shared<SoundClip>();
         clip->name = "blip";
         clip->samples.assign(1000, 0.1f);
         game.engine.audio().addClip(clip);
@@ -72,7 +72,7 @@ struct EnemyDeath : ::testing::Test {
         });
         game.frames(1);
         enemy = &game.scene().copyOf(*enemyTemplate(), {0, 0, 0}, angleAxis(30.0f, {0, 0, 1}));
-        health = enemy->getComponent<Health>();
+        health = enemy->findComponent<Health>();
         gun = enemy->findInChildren<game::Shoot>();
         game.physicsSteps(2);
     }
@@ -133,10 +133,10 @@ TEST_F(EnemyDeath, TheDeadShipStaysInTheSceneStillInvisibleAndWithoutCollisionIt
     game.physicsSteps(10);
 
     EXPECT_TRUE(enemy->alive()) << "left in the scene for the wave system to count";
-    EXPECT_EQ(enemy->getComponent<EnemyAI>(), nullptr);
+    EXPECT_EQ(enemy->findComponent<EnemyAI>(), nullptr);
     EXPECT_EQ(enemy->position(), where) << "no longer flies";
-    EXPECT_FALSE(enemy->getComponent<BoxCollider>()->enabled());
-    EXPECT_FALSE(enemy->getComponent<SpriteRenderer>()->enabled());
+    EXPECT_FALSE(enemy->findComponent<BoxCollider>()->enabled());
+    EXPECT_FALSE(enemy->findComponent<SpriteRenderer>()->enabled());
     EXPECT_TRUE(gun->hasPressedFire()) << "the gun is not released";
 }
 

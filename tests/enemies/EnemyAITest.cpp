@@ -52,7 +52,7 @@ TemplateRef enemyTemplate(std::function<void(EnemyAI&)> tune) {
         ai.maxCollidersInView = 8;
         ai.minimumAngleToShoot = 10;
         SceneObject& trails = root.createChild("trails");
-        trails.addComponent<TrailRenderer>();
+        trails.addComponent<Trail>();
         ai.trails = trails;
         for (const char* name : {"gun0", "gun1"}) {
             auto& gun = root.createChild(name).addComponent<game::Shoot>();
@@ -97,7 +97,7 @@ struct Steering : ::testing::Test {
         });
         game.frames(1);
         enemy = &game.scene().copyOf(*enemyTemplate(tune), Vec3(enemyAt, 0.0f), enemyRotation);
-        ai = enemy->getComponent<EnemyAI>();
+        ai = enemy->findComponent<EnemyAI>();
     }
 
     // What the ship shows its developers after each frame: the probes (in their colours), then the
@@ -402,7 +402,7 @@ TEST_F(Steering, OffScreenTheShipLosesItsBoxColliderAndTrailsUntilSeenAgain) {
           [](Scene& s) { s.createObject("camera").addComponent<FollowCamera>().orthographicSize = 5.0f; });
     game.frames(2);
     SceneObject* trails = ai->trails.get();
-    auto* box = enemy->getComponent<BoxCollider>();
+    auto* box = enemy->findComponent<BoxCollider>();
     EXPECT_FALSE(trails->isSwitchedOn()) << "hidden from the start";
     EXPECT_TRUE(box->enabled()) << "the collider keeps its authored state until the ship is seen";
 

@@ -55,7 +55,7 @@ FightRecord fight(int queryThreads) {
             if (!ship) continue;
             digest.add(ship->position());
             digest.add(ship->rotation());
-            const auto* ai = ship->getComponent<game::EnemyAI>();
+            const auto* ai = ship->findComponent<game::EnemyAI>();
             if (!ai) continue;
             for (const game::DetectionData& probe : ai->probes()) {
                 if (!probe.rayCastHit) continue;
@@ -71,7 +71,7 @@ FightRecord fight(int queryThreads) {
         run.steps.push_back(digest.hash);
     }
     for (const ObjectRef& enemy : field.enemies)
-        run.alive += enemy.get() && enemy->getComponent<game::EnemyAI>();  // a dead ship has lost it
+        run.alive += enemy.get() && enemy->findComponent<game::EnemyAI>();  // a dead ship has lost it
     return run;
 }
 

@@ -21,7 +21,7 @@ struct Dialogue : ::testing::Test {
     AudioSource* dialogueSound;
 
     void start(std::vector<std::string> messages, bool runSceneStart = true) {
-        auto clip = std::make_shared<AudioClip>();
+        auto clip = std::make_shared<SoundClip>();
         clip->name = "blip";
         clip->samples.assign(100, 0.1f);
         game.engine.audio().addClip(clip);
@@ -32,11 +32,11 @@ struct Dialogue : ::testing::Test {
             controls->addComponent<UiRect>();
             controlsGroup = &controls->addComponent<PanelGroup>();
             overlay = &s.createObject("overlay");
-            overlay->setActive(false);
+            overlay->setSwitchedOn(false);
             auto bar = [&](const char* name, float y) {
                 auto& r = s.createObject(name, overlay).addComponent<UiRect>();
-                r.sizeDelta = Vec2(1920, 100);
-                r.anchoredPosition = Vec2(0, y);
+                r.size = Vec2(1920, 100);
+                r.offset = Vec2(0, y);
                 return &r;
             };
             bar1 = bar("bar1", 590);
@@ -79,8 +79,8 @@ TEST_F(Dialogue, EachMessageShowsForItsTimeThenTheScreenCloses) {
     EXPECT_EQ(text->text, "Pilot, wake up.");
     EXPECT_EQ(dialogueSound->playCount(), 1u);
     game.seconds(1.0);
-    EXPECT_NEAR(bar1->anchoredPosition.y, 590 + 100 + 10, 1e-3f) << "bars fully open after one second";
-    EXPECT_NEAR(bar2->anchoredPosition.y, -590 - 100 - 10, 1e-3f);
+    EXPECT_NEAR(bar1->offset.y, 590 + 100 + 10, 1e-3f) << "bars fully open after one second";
+    EXPECT_NEAR(bar2->offset.y, -590 - 100 - 10, 1e-3f);
     EXPECT_FLOAT_EQ(text->alpha(), 1.0f);
     game.seconds(1.0);
     EXPECT_EQ(text->text, "They are coming.");
@@ -90,8 +90,8 @@ TEST_F(Dialogue, EachMessageShowsForItsTimeThenTheScreenCloses) {
     EXPECT_TRUE(controls->isSwitchedOn());
     game.seconds(1.0);
     EXPECT_FALSE(overlay->isSwitchedOn());
-    EXPECT_FLOAT_EQ(bar1->anchoredPosition.y, 590);
-    EXPECT_FLOAT_EQ(bar2->anchoredPosition.y, -590);
+    EXPECT_FLOAT_EQ(bar1->offset.y, 590);
+    EXPECT_FLOAT_EQ(bar2->offset.y, -590);
     EXPECT_FLOAT_EQ(controlsGroup->alpha, 1.0f);
 }
 
@@ -119,8 +119,8 @@ TEST_F(Dialogue, SkipInTheFirstSecondClosesFromTheOpenValuesAndEndsAtOnce) {
     game.frames(1);
     // The opening tween still runs beside the closing one; it ends first and the closing one wins.
     game.seconds(1.0);
-    EXPECT_FLOAT_EQ(bar1->anchoredPosition.y, 590);
-    EXPECT_FLOAT_EQ(bar2->anchoredPosition.y, -590);
+    EXPECT_FLOAT_EQ(bar1->offset.y, 590);
+    EXPECT_FLOAT_EQ(bar2->offset.y, -590);
     EXPECT_FALSE(overlay->isSwitchedOn());
     game.seconds(5.0);
     EXPECT_EQ(text->text, "one") << "no further message";
@@ -133,7 +133,7 @@ TEST_F(Dialogue, SkipDuringTheClosingRunsASecondClosingAndEveryValueEndsClosed) 
     ASSERT_FALSE(dialogue->isExecuting());
     dialogue->Skip();
     game.seconds(1.5);
-    EXPECT_FLOAT_EQ(bar1->anchoredPosition.y, 590);
+    EXPECT_FLOAT_EQ(bar1->offset.y, 590);
     EXPECT_FLOAT_EQ(controlsGroup->alpha, 1.0f);
     EXPECT_FLOAT_EQ(text->alpha(), 0.0f);
     EXPECT_FALSE(overlay->isSwitchedOn());

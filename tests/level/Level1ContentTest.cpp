@@ -20,7 +20,7 @@ namespace {
 
 struct Level1 : ::testing::Test, level_test::LevelScene {
     void SetUp() override { open("Level1"); }
-    Text& label(const char* path) { return *game.scene().find(path)->getComponent<Text>(); }
+    Text& label(const char* path) { return *game.scene().find(path)->findComponent<Text>(); }
 };
 
 }  // namespace
@@ -35,8 +35,8 @@ TEST_F(Level1, StartsWithItsDialogueWhileTheShipWaitsThenTheWavesCome) {
     EXPECT_EQ(label("Level/Canvas/Dialogue/Overlay/Text").text,
               "Pilot, this is Relay Seven. The outer belt has gone quiet.");
 
-    auto& waves = *game.scene().find("Level/Driver")->getComponent<WaveSystem>();
-    auto& movement = *SpawnPlayer::player->getComponent<PlayerMovement>();
+    auto& waves = *game.scene().find("Level/Driver")->findComponent<WaveSystem>();
+    auto& movement = *SpawnPlayer::player->findComponent<PlayerMovement>();
     game.seconds(8.5);
     EXPECT_FALSE(waves.enabled());
     EXPECT_FALSE(movement.can_move);
@@ -50,7 +50,7 @@ TEST_F(Level1, StartsWithItsDialogueWhileTheShipWaitsThenTheWavesCome) {
 
 TEST_F(Level1, TheFireButtonFiresPooledShotsFromTheShipsGun) {
     game.seconds(11.0);  // past the dialogue and the first wave's announcement, which lock the controls
-    auto& fire = *game.scene().find("Level/Canvas/GameControls/Fire")->getComponent<Button>();
+    auto& fire = *game.scene().find("Level/Canvas/GameControls/Fire")->findComponent<Button>();
     const int before = ProjectilePool::used;
     game.engine.input().pointerDown(1, game.scene().ui().screenCenter(fire.object()));
     game.seconds(1.0);

@@ -17,7 +17,7 @@
 namespace level_test {
 
 inline platform::ClipRef tone(const std::string& name, double seconds) {
-    auto clip = std::make_shared<platform::AudioClip>();
+    auto clip = std::make_shared<platform::SoundClip>();
     clip->name = name;
     clip->sampleRate = 1000;
     clip->samples.assign(static_cast<std::size_t>(seconds * 1000), 0.25f);
@@ -54,7 +54,7 @@ struct LevelScene {
     }
     template <class T>
     T& get(const std::string& path) {
-        return *object(path).getComponent<T>();
+        return *object(path).findComponent<T>();
     }
 
     /// A tap at the centre of the object at `path`, as a finger makes it, then one frame.

@@ -43,7 +43,7 @@ TemplateRef shipTemplate(const std::string& name, bool withInactiveGun = false) 
         if (withInactiveGun) {
             auto& spare = root.createChild("spare");
             spare.addComponent<Shoot>();
-            spare.setActive(false);
+            spare.setSwitchedOn(false);
         }
     });
 }
@@ -73,7 +73,7 @@ struct LevelStart : ::testing::Test {
             dash = &s.createObject("dash", &ui).addComponent<Button>();
             fire = &s.createObject("fire", &ui).addComponent<ShootEvent>();
             auto& overlay = s.createObject("overlay");
-            overlay.setActive(false);
+            overlay.setSwitchedOn(false);
             s.createObject("bar1", &overlay).addComponent<UiRect>();
             s.createObject("bar2", &overlay).addComponent<UiRect>();
             auto& text = s.createObject("text", &overlay).addComponent<Text>();
@@ -86,9 +86,9 @@ struct LevelStart : ::testing::Test {
             dialogue->messageTime = 1.0f;
             dialogue->messages = messages;
             lose = &s.createObject("lose");
-            lose->setActive(false);
+            lose->setSwitchedOn(false);
             win = &s.createObject("win");
-            win->setActive(false);
+            win->setSwitchedOn(false);
             win->addComponent<WinPanel>();
             auto& driverObject = s.createObject("driver");
             driver = &driverObject.addComponent<GameManager>();
@@ -109,7 +109,7 @@ struct LevelStart : ::testing::Test {
         game.frames(1);
     }
     SceneObject& ship() { return *SpawnPlayer::player; }
-    PlayerMovement& movement() { return *ship().getComponent<PlayerMovement>(); }
+    PlayerMovement& movement() { return *ship().findComponent<PlayerMovement>(); }
 };
 
 }  // namespace
@@ -123,11 +123,11 @@ TEST_F(LevelStart, TheEquippedShipIsSpawnedUnderTheStartUpAndWiredToTheLevel) {
     EXPECT_EQ(ship().position(), Vec3(5, 2, 0)) << "the template's own placement, relative to the start-up";
     EXPECT_EQ(camera->followTarget.get(), &ship());
     EXPECT_TRUE(movement().joystick);
-    EXPECT_EQ(ship().getComponent<DiePlayer>()->loseScreen.get(), lose);
-    EXPECT_EQ(win->getComponent<WinPanel>()->player.get(), &ship());
+    EXPECT_EQ(ship().findComponent<DiePlayer>()->loseScreen.get(), lose);
+    EXPECT_EQ(win->findComponent<WinPanel>()->player.get(), &ship());
     EXPECT_EQ(driver->playerMovementInstance.get(), &movement());
     ASSERT_EQ(fire->shootInstances.size(), 2u) << "the inactive spare gun does not answer the fire button";
-    EXPECT_EQ(fire->shootInstances[0].get(), ship().getComponent<Shoot>()) << "the root's own gun first";
+    EXPECT_EQ(fire->shootInstances[0].get(), ship().findComponent<Shoot>()) << "the root's own gun first";
 }
 
 TEST_F(LevelStart, AnUnknownEquippedShipFliesShipZeroWithAWarning) {

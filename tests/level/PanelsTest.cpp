@@ -43,7 +43,7 @@ struct Panels : ::testing::Test, level_test::LevelScene {
     float pauseAlpha() { return get<PanelGroup>(kPausePanel).alpha; }
     bool soundPlaying(const char* name) { return AudioManager::instance->GetAudioSource(name)->isPlaying(); }
     void showWinPanel() {
-        object("Level/Canvas/WinPanel").setActive(true);
+        object("Level/Canvas/WinPanel").setSwitchedOn(true);
         game.frames(1);
     }
     std::string levelsFile() { return SerializationManager::pathFor("levels_unlocked"); }
@@ -138,12 +138,12 @@ TEST_F(Panels, ReplayAndAllLevelsFromThePausePanelRestartTimeFirst) {
 TEST_F(Panels, WinningStopsTheShipSilencesTheMusicAndUnlocksTheNextLevel) {
     play();
     SceneObject& ship = *PlayerShip::current;
-    ship.getComponent<Rigidbody>()->setVelocity({5.0f, 0.0f});
+    ship.findComponent<Rigidbody>()->setVelocity({5.0f, 0.0f});
     const Vec3 shipAt = ship.position();
     showWinPanel();
     EXPECT_FALSE(get<PanelGroup>("Level/Canvas/GameControls").interactable);
-    EXPECT_EQ(ship.getComponent<Rigidbody>()->velocity(), Vec2(0.0f));
-    EXPECT_FALSE(ship.getComponent<PlayerMovement>()->enabled());
+    EXPECT_EQ(ship.findComponent<Rigidbody>()->velocity(), Vec2(0.0f));
+    EXPECT_FALSE(ship.findComponent<PlayerMovement>()->enabled());
     EXPECT_TRUE(ship.isSwitchedOn());
     EXPECT_NEAR(glm::distance(ship.position(), shipAt), 0.0f, 0.2f);
     EXPECT_TRUE(music().isPlaying()) << "the music runs on, silent";
@@ -161,13 +161,13 @@ TEST_F(Panels, WinningStopsTheShipSilencesTheMusicAndUnlocksTheNextLevel) {
 TEST_F(Panels, AWonLevelStaysWonWhenAShotStillInFlightReachesTheShip) {
     play();
     SceneObject& ship = *PlayerShip::current;
-    ship.getComponent<Health>()->hp = 10;  // one more hit ends it
+    ship.findComponent<Health>()->hp = 10;  // one more hit ends it
     showWinPanel();
-    const int hp = ship.getComponent<Health>()->GetHP();
+    const int hp = ship.findComponent<Health>()->GetHP();
     // An enemy's last shot, fired from just below the ship straight at it.
     ASSERT_TRUE(ProjectilePool::GetProjectile(ship.position() - Vec3(0.0f, 2.0f, 0.0f), Quat(1, 0, 0, 0)));
     game.seconds(1.0);
-    EXPECT_EQ(ship.getComponent<Health>()->GetHP(), hp);
+    EXPECT_EQ(ship.findComponent<Health>()->GetHP(), hp);
     EXPECT_FALSE(object("Level/Canvas/LosePanel").isSwitchedOn()) << "no lose panel over the win panel";
     EXPECT_TRUE(object("Level/Canvas/WinPanel").isSwitchedOn());
 }
@@ -193,7 +193,7 @@ TEST_F(Panels, TheLastLevelsWinUnlocksAndSavesNothingAndLeadsToTheEnd) {
 TEST_F(Panels, LosingSilencesTheMusicAndReplayFromBuildIndexFourLoadsLevel3Once) {
     play("Level3");
     ASSERT_EQ(game.engine.activeSceneBuildIndex(), 4);
-    PlayerShip::current->getComponent<Health>()->Damage(100);
+    PlayerShip::current->findComponent<Health>()->Damage(100);
     game.frames(1);
     EXPECT_TRUE(object("Level/Canvas/LosePanel").isSwitchedOn());
     EXPECT_EQ(music().volume, 0.0f);
@@ -214,7 +214,7 @@ TEST_F(Panels, LosingSilencesTheMusicAndReplayFromBuildIndexFourLoadsLevel3Once)
 TEST_F(Panels, AShipThatDiedBeforeTheLastWaveWasClearedLosesAndUnlocksNothing) {
     play();
     auto& waves = get<WaveSystem>("Level/Driver");
-    PlayerShip::current->getComponent<Health>()->Damage(100);
+    PlayerShip::current->findComponent<Health>()->Damage(100);
     game.frames(1);
     for (auto& enemy : *waves.currentEnemies)
         if (enemy) enemy->Damage(100);
@@ -251,7 +251,7 @@ TEST_F(Panels, EscapeAndLosingFocusPauseOnlyWhereThePauseButtonWorks) {
 
 TEST_F(Panels, KeysMoveAVisibleFocusOverAPanelsButtonsAndEnterPressesIt) {
     play();
-    PlayerShip::current->getComponent<Health>()->Damage(100);
+    PlayerShip::current->findComponent<Health>()->Damage(100);
     game.seconds(0.7);
     UiSystem& ui = scene().ui();
     auto push = [&](Vec2 direction) {  // an arrow key pressed and let go

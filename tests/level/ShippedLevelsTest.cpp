@@ -47,7 +47,7 @@ TEST_P(UntouchedLevel, TheShipsFirstFiveSecondsAfterReleasePassNoExplosiveBlock)
         open(level);
         ASSERT_TRUE(PlayerShip::current);
         const ObjectRef ship = PlayerShip::current;
-        auto& movement = *ship->getComponent<PlayerMovement>();
+        auto& movement = *ship->findComponent<PlayerMovement>();
         for (int frame = 0; !movement.can_move && frame < 60 * 30; ++frame) game.frames(1);
         ASSERT_TRUE(movement.can_move) << "the ship is never released";
         const std::vector<Vec2> explosives = explosiveBlocks(scene());
@@ -60,7 +60,7 @@ TEST_P(UntouchedLevel, TheShipsFirstFiveSecondsAfterReleasePassNoExplosiveBlock)
                 closest = std::min(closest, glm::distance(block, Vec2(ship->position())));
         }
         ASSERT_TRUE(ship) << "the ship is gone";
-        EXPECT_EQ(ship->getComponent<Health>()->aliveStatus(), Health::State::Alive);
+        EXPECT_EQ(ship->findComponent<Health>()->aliveStatus(), Health::State::Alive);
         EXPECT_GT(closest, kClearance) << "the ship flew past an explosive block";
     }
 }
@@ -93,13 +93,13 @@ TEST(EdgeMarkers, PointAtEveryEnemyOffTheScreenFromInsideTheEdgeAndBelowTheHud) 
             if (markers.child(i).isActiveInScene()) shown.push_back(&markers.child(i));
         ASSERT_EQ(shown.size(), 2u);
         const Rect screen = level.scene().ui().canvasRect();
-        const float hudBottom = hp.getComponent<UiRect>()->rect().min.y;
+        const float hudBottom = hp.findComponent<UiRect>()->rect().min.y;
         for (std::size_t i = 0; i < 2; ++i) {
             SCOPED_TRACE("enemy at " + std::to_string(placement[i].x) + ", " +
                          std::to_string(placement[i].y));
             const Vec2 enemy =
                 Vec2((*waves.currentEnemies)[i]->object().position()) - Vec2(PlayerShip::current->position());
-            const Rect marker = shown[i]->getComponent<UiRect>()->rect();
+            const Rect marker = shown[i]->findComponent<UiRect>()->rect();
             EXPECT_TRUE(screen.contains(marker.min) && screen.contains(marker.max())) << "on the screen";
             EXPECT_LT(marker.max().y, hudBottom) << "below the HUD's labels";
             const Vec2 pointing = marker.center() - screen.center();

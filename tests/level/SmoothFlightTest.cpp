@@ -18,10 +18,10 @@ TEST(SmoothFlight, TheFlyingShipIsDrawnFurtherOnEveryFrameAndStaysSteadyUnderThe
     testing_support::TestGame& game = level.game;
     game.seconds(10.0);  // past the dialogue, which holds the ship
     ASSERT_TRUE(SpawnPlayer::player);
-    ASSERT_TRUE(SpawnPlayer::player->getComponent<PlayerMovement>()->can_move);
+    ASSERT_TRUE(SpawnPlayer::player->findComponent<PlayerMovement>()->can_move);
     const SceneObject* body = SpawnPlayer::player->findChild("Body");
     ASSERT_TRUE(body);
-    const Renderer& hull = *body->getComponent<SpriteRenderer>();
+    const Renderer& hull = *body->findComponent<SpriteRenderer>();
     const FollowCamera& camera = *game.scene().view().mainCamera();
 
     Vec2 drawn(hull.drawnPosition());

@@ -30,7 +30,7 @@ namespace {
 // Switches the wave system on its object off when created, as the level driver does.
 struct HoldWaves final : Component {
     QUORVANE_COMPONENT(HoldWaves)
-    void onCreate() override { object().getComponent<WaveSystem>()->setEnabled(false); }
+    void onCreate() override { object().findComponent<WaveSystem>()->setEnabled(false); }
 };
 
 TemplateRef ship(const char* name = "ship") {
@@ -52,7 +52,7 @@ struct Waves : ::testing::Test {
     game::AudioManager* audio = nullptr;
 
     void start(std::vector<EnemyConfiguration> configs, Vec3 driverAt = {0, 0, 0}) {
-        auto clip = std::make_shared<AudioClip>();
+        auto clip = std::make_shared<SoundClip>();
         clip->name = "chime";
         clip->samples.assign(100, 0.1f);
         game.engine.audio().addClip(clip);
@@ -62,10 +62,10 @@ struct Waves : ::testing::Test {
             SceneObject& announcement = s.createObject("wave indicator");
             indicator = &announcement.addComponent<PanelGroup>();
             label = &announcement.addComponent<Text>();
-            announcement.setActive(false);
+            announcement.setSwitchedOn(false);
             controls = &s.createObject("controls").addComponent<PanelGroup>();
             winPanel = &s.createObject("win");
-            winPanel->setActive(false);
+            winPanel->setSwitchedOn(false);
             driver = &s.createObject("driver");
             driver->localPosition = driverAt;
             waves = &driver->addComponent<WaveSystem>();
@@ -300,7 +300,7 @@ TEST(WavesFromFiles, ALevelsWavesAndItsEnemyShipsLoadFromSceneData) {
     game.frames(1);
 
     SceneObject& level = *game.scene().find("Level");
-    WaveSystem& waves = *level.getComponent<WaveSystem>();
+    WaveSystem& waves = *level.findComponent<WaveSystem>();
     ASSERT_EQ(waves.enemyConfigs.size(), 2u);
     EXPECT_EQ(waves.enemyConfigs[1].enemies[0].amount, 255);
     EXPECT_EQ(waves.range, 6);
@@ -309,18 +309,18 @@ TEST(WavesFromFiles, ALevelsWavesAndItsEnemyShipsLoadFromSceneData) {
     waves.setEnabled(true);
     game.frames(1);
     ASSERT_EQ(level.childCount(), 2u) << "an entry without a template spawns nothing";
-    EXPECT_EQ(game.scene().find("Indicator")->getComponent<Text>()->text, "WAVE 1");
+    EXPECT_EQ(game.scene().find("Indicator")->findComponent<Text>()->text, "WAVE 1");
 
     SceneObject& scout = level.child(0);
-    const auto& ai = *scout.getComponent<game::EnemyAI>();
+    const auto& ai = *scout.findComponent<game::EnemyAI>();
     EXPECT_EQ(ai.probes().size(), 7u);
     EXPECT_EQ(ai.maxCollidersInView, 6);
     EXPECT_EQ(ai.trails.get(), scout.findChild("Trails")) << "each copy points at its own trails";
     EXPECT_EQ(ai.hitLayerMask, (LayerMask{(1u << 3) | (1u << 8)}));
     EXPECT_EQ(ai.contactFilter.layerMask, LayerMask::of(1));
     EXPECT_FALSE(ai.contactFilter.includeTriggers);
-    EXPECT_EQ(scout.getComponent<game::DieEnemy>()->layerMask, LayerMask::of(8));
-    const auto& drop = *scout.getComponent<game::Drop>();
+    EXPECT_EQ(scout.findComponent<game::DieEnemy>()->layerMask, LayerMask::of(8));
+    const auto& drop = *scout.findComponent<game::Drop>();
     ASSERT_EQ(drop.dropAbles.size(), 1u);
     EXPECT_EQ(drop.dropAbles[0].times, 3);
     EXPECT_EQ(drop.dropAbles[0].obj->name(), "Coin");

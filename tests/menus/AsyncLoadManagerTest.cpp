@@ -52,7 +52,7 @@ TEST_F(AsyncLoadManagerTest, LoadsTheNumberedLevelAfterThreeSecondsAndTheBlackFa
     game.frames(1);
     start(3);
     game.seconds(0.5);
-    EXPECT_NEAR(loader->object().getComponent<PanelGroup>()->alpha, 1.0f, 0.01f) << "the screen faded in";
+    EXPECT_NEAR(loader->object().findComponent<PanelGroup>()->alpha, 1.0f, 0.01f) << "the screen faded in";
     game.seconds(2.45);
     EXPECT_FALSE(loader->loadInProgress()) << "nothing loads before three seconds of game time";
     game.seconds(0.1);

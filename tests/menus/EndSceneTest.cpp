@@ -22,8 +22,8 @@ TEST(EndScene, ShowsTheSavedTotalsAndFadesBackToTheMainMenu) {
     ASSERT_TRUE(game.engine.loadSceneNow("End")) << game.engine.lastLoadError().value_or("");
     game.frames(1);
     Scene& scene = game.scene();
-    EXPECT_EQ(scene.find("Canvas/Totals/Coins")->getComponent<Text>()->text, "COINS: 130");
-    EXPECT_EQ(scene.find("Canvas/Totals/HighScores")->getComponent<Text>()->text,
+    EXPECT_EQ(scene.find("Canvas/Totals/Coins")->findComponent<Text>()->text, "COINS: 130");
+    EXPECT_EQ(scene.find("Canvas/Totals/HighScores")->findComponent<Text>()->text,
               "LEVEL 1   400\nLEVEL 2   380\nLEVEL 3   0\nLEVEL 4   1250\nLEVEL 5   90");
 
     const Vec2 button = scene.ui().screenCenter(*scene.find("Canvas/MainMenu"));

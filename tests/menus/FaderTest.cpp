@@ -33,7 +33,7 @@ struct FaderTest : ::testing::Test {
             fader = &black.addComponent<Fader>();
         });
     }
-    float alpha() const { return fader->object().getComponent<PanelGroup>()->alpha; }
+    float alpha() const { return fader->object().findComponent<PanelGroup>()->alpha; }
 };
 
 }  // namespace
@@ -43,7 +43,7 @@ TEST_F(FaderTest, SceneStartsBlackAndClearsOverOneSecondWhileInputPassesThrough)
     ui_test::tap(game, *buttonObject);
     EXPECT_EQ(clicks, 1) << "the first frame's tap reaches the button under the fading panel";
     EXPECT_GT(alpha(), 0.9f);
-    EXPECT_FALSE(fader->object().getComponent<PanelGroup>()->interactable);
+    EXPECT_FALSE(fader->object().findComponent<PanelGroup>()->interactable);
     game.seconds(0.5);
     EXPECT_NEAR(alpha(), 0.5f, 0.05f);
     game.seconds(0.55);

@@ -66,7 +66,7 @@ class MenuScreens : public ::testing::Test {
     std::uint64_t clicks() { return AudioManager::instance->GetAudioSource("uiButtonClick")->playCount(); }
     AudioSource& music() { return *AudioManager::instance->ambientAudioSource; }
     Toggle& toggle(const std::string& row) {
-        return *object("Canvas/SettingsPanel/" + row + "/Toggle").getComponent<Toggle>();
+        return *object("Canvas/SettingsPanel/" + row + "/Toggle").findComponent<Toggle>();
     }
     std::optional<game::SaveValue> stored(const std::string& key) {
         return SerializationManager::inspect(key).value;
@@ -108,15 +108,15 @@ TEST_F(MenuScreens, ThePanelsOpenAndCloseWithAClickEach) {
 TEST_F(MenuScreens, KeysAloneWorkTheMenuAndItsPanels) {
     open("Menu");
     key(InputAction::Confirm);  // shows the focus on the first button
-    EXPECT_EQ(game.scene().ui().focusedControl(), object("Canvas/MenuPanel/Story").getComponent<Button>());
+    EXPECT_EQ(game.scene().ui().focusedControl(), object("Canvas/MenuPanel/Story").findComponent<Button>());
     push({0, -1});
     key(InputAction::Confirm);
     EXPECT_TRUE(shows("Canvas/InfoPanel"));
-    EXPECT_EQ(game.scene().ui().focusedControl(), object("Canvas/InfoPanel/Back").getComponent<Button>())
+    EXPECT_EQ(game.scene().ui().focusedControl(), object("Canvas/InfoPanel/Back").findComponent<Button>())
         << "the focus moves into the panel that opened";
     key(InputAction::Back);
     EXPECT_TRUE(shows("Canvas/MenuPanel"));
-    EXPECT_EQ(game.scene().ui().focusedControl(), object("Canvas/MenuPanel/Story").getComponent<Button>());
+    EXPECT_EQ(game.scene().ui().focusedControl(), object("Canvas/MenuPanel/Story").findComponent<Button>());
     push({0, -1});
     push({0, -1});
     key(InputAction::Confirm);
@@ -134,7 +134,7 @@ TEST_F(MenuScreens, StorySilencesTheMusicInAFifthOfASecondWhileTheScreenFadesFor
     open("Menu");
     ASSERT_GT(music().volume, 0.0f);
     tap("Canvas/MenuPanel/Story");
-    const auto& fader = *game::Fader::instance->object().getComponent<PanelGroup>();
+    const auto& fader = *game::Fader::instance->object().findComponent<PanelGroup>();
     game.seconds(0.2);
     EXPECT_EQ(music().volume, 0.0f);
     EXPECT_NEAR(fader.alpha, 0.2f, 0.03f);
@@ -146,8 +146,8 @@ TEST_F(MenuScreens, StorySilencesTheMusicInAFifthOfASecondWhileTheScreenFadesFor
 TEST_F(MenuScreens, TheTitleShowsItsVersionAndTaglineAndATapLeadsToTheMenu) {
     SerializationManager::Save("start_animation", true);
     open("Title");
-    EXPECT_EQ(object("Canvas/Version").getComponent<Text>()->text, "v" + std::string(AppInfo::version()));
-    EXPECT_FALSE(object("Canvas/Tagline").getComponent<Text>()->text.empty());
+    EXPECT_EQ(object("Canvas/Version").findComponent<Text>()->text, "v" + std::string(AppInfo::version()));
+    EXPECT_FALSE(object("Canvas/Tagline").findComponent<Text>()->text.empty());
     const std::uint64_t before = clicks();
     tap("Canvas/Name");  // anywhere on the screen
     EXPECT_EQ(clicks(), before + 1);

@@ -37,7 +37,7 @@ struct SelectionScreen {
     }
     template <class T>
     T& get(const std::string& path) {
-        T* found = at(path).getComponent<T>();
+        T* found = at(path).findComponent<T>();
         if (!found) throw std::runtime_error(path + " has no such component");
         return *found;
     }

@@ -22,7 +22,7 @@ TEST(ShippedScenes, EachStartsBlackUnderItsFaderAndFadesInOverOneSecond) {
         game.frames(1);
         if (game.engine.activeSceneName() != name) continue;  // the title may hand over to the intro
         ASSERT_TRUE(Fader::instance);
-        const auto& group = *Fader::instance->object().getComponent<PanelGroup>();
+        const auto& group = *Fader::instance->object().findComponent<PanelGroup>();
         EXPECT_GT(group.alpha, 0.95f);
         game.scene().ui().drawOrder(drawn);
         ASSERT_FALSE(drawn.empty());

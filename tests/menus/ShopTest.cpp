@@ -44,7 +44,7 @@ struct Shop : ::testing::Test {
         ASSERT_EQ(shop().pages.size(), 3u);
     }
     ShopShips& shop() { return screen.get<ShopShips>("Canvas/Shop"); }
-    ShopPage& page(int n) { return *shop().pages[static_cast<std::size_t>(n - 1)]->getComponent<ShopPage>(); }
+    ShopPage& page(int n) { return *shop().pages[static_cast<std::size_t>(n - 1)]->findComponent<ShopPage>(); }
     std::string label(int n) { return page(n).buyButtonText->text; }
     std::vector<std::string> labels() { return {label(1), label(2), label(3)}; }
     /// Swipes to page `n` and presses its buy button.
@@ -159,8 +159,8 @@ TEST_F(Shop, AnEquippedIdNoShipHasShowsTheFirstShipEquipped) {
         other.tap("Canvas/LevelSelect/Shop");
         auto& pages = other.get<ShopShips>("Canvas/Shop").pages;
         ASSERT_EQ(pages.size(), 3u);
-        EXPECT_EQ(pages[0]->getComponent<ShopPage>()->buyButtonText->text, "EQUIPPED") << id;
-        EXPECT_EQ(pages[1]->getComponent<ShopPage>()->buyButtonText->text, "EQUIP") << id;
+        EXPECT_EQ(pages[0]->findComponent<ShopPage>()->buyButtonText->text, "EQUIPPED") << id;
+        EXPECT_EQ(pages[1]->findComponent<ShopPage>()->buyButtonText->text, "EQUIP") << id;
     }
 }
 
@@ -197,7 +197,7 @@ int coinsOfLevel(TestGame& game, int n) {
     for (const EnemyConfiguration& wave : waves.at(0)->enemyConfigs)
         for (const Enemy& enemy : wave.enemies) {
             SceneObject& ship = game.scene().copyOf(*enemy.prefab);
-            if (const Drop* drop = ship.getComponent<Drop>())
+            if (const Drop* drop = ship.findComponent<Drop>())
                 for (const DropAble& d : drop->dropAbles)
                     if (d.obj && d.obj->name() == "Coin") coins += 10 * d.times * enemy.amount;
         }

@@ -95,7 +95,7 @@ TEST(RandomWords, OneLineAlwaysShowsAndThreeLinesShareTheLoads) {
     auto shownAfterLoad = [&] {
         EXPECT_TRUE(game.engine.loadSceneNow("Title"));
         game.frames(1);
-        return game.scene().find("Tagline")->getComponent<Text>()->text;
+        return game.scene().find("Tagline")->findComponent<Text>()->text;
     };
     EXPECT_EQ(shownAfterLoad(), "unchanged") << "no lines: the label keeps its text";
     lines = {"only"};

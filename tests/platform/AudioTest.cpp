@@ -16,7 +16,7 @@ using testing_support::TestGame;
 
 // A silent mono clip of `seconds` at 100 frames per second.
 ClipRef clip(std::string name, double seconds) {
-    auto c = std::make_shared<AudioClip>();
+    auto c = std::make_shared<SoundClip>();
     c->name = std::move(name);
     c->sampleRate = 100;
     c->samples.assign(static_cast<std::size_t>(seconds * 100), 0.0f);
@@ -103,15 +103,15 @@ TEST_F(Audio, PlayWhenActivatedStartsOnActivationAndDeactivationStops) {
     SceneObject* holder = nullptr;
     game.build([&](Scene& s) {
         holder = &s.createObject("Ambient");
-        holder->setActive(false);
+        holder->setSwitchedOn(false);
         ambient = &holder->addComponent<AudioSource>();
         ambient->setClip("music");
         ambient->playOnAwake = true;
     });
     EXPECT_FALSE(ambient->isPlaying());
-    holder->setActive(true);
+    holder->setSwitchedOn(true);
     EXPECT_TRUE(ambient->isPlaying());
-    holder->setActive(false);
+    holder->setSwitchedOn(false);
     EXPECT_FALSE(ambient->isPlaying());
 }
 

@@ -24,7 +24,7 @@ class Recorder : public Component {
     std::string label;
     int frames = 0, steps = 0;
     void onCreate() override { events.push_back(label + ".create"); }
-    void onEnable() override { events.push_back(label + ".enable"); }
+    void onSwitchOn() override { events.push_back(label + ".enable"); }
     void onSceneStart() override { events.push_back(label + ".start"); }
     void onFrame(float) override {
         if (frames++ == 0) events.push_back(label + ".frame");
@@ -32,7 +32,7 @@ class Recorder : public Component {
     void onPhysicsStep(float) override {
         if (steps++ == 0) events.push_back(label + ".step");
     }
-    void onDisable() override { events.push_back(label + ".disable"); }
+    void onSwitchOff() override { events.push_back(label + ".disable"); }
     void onDestroy() override { events.push_back(label + ".destroy"); }
 };
 
@@ -40,7 +40,7 @@ class Recorder : public Component {
 class Holder : public Component {
   public:
     QUORVANE_COMPONENT(Holder)
-    void onCreate() override { object().getComponent<Recorder>()->setEnabled(false); }
+    void onCreate() override { object().findComponent<Recorder>()->setEnabled(false); }
 };
 
 int indexOf(const std::string& event) {
@@ -95,12 +95,12 @@ TEST_F(Lifecycle, ComponentOnAnInactiveObjectIsCreatedWhenTheObjectIsFirstActiva
     SceneObject* panel = nullptr;
     game.build([&](Scene& s) {
         panel = &s.createObject("panel");
-        panel->setActive(false);
+        panel->setSwitchedOn(false);
         panel->addComponent<Recorder>("panel");
     });
     game.frames(3);
     EXPECT_TRUE(events.empty());
-    panel->setActive(true);
+    panel->setSwitchedOn(true);
     EXPECT_EQ(events, (std::vector<std::string>{"panel.create", "panel.enable"}));
     game.frames(1);
     EXPECT_EQ(indexOf("panel.start"), 2);
@@ -111,14 +111,14 @@ TEST_F(Lifecycle, DestroyedObjectReadsAsNoneAtOnceAndIsFreedAtTheEndOfTheFrame) 
     game.frames(1);
     SceneObject* ship = game.scene().find("ship");
     Handle<SceneObject> handle(ship);
-    Handle<Recorder> recorder(ship->getComponent<Recorder>());
+    Handle<Recorder> recorder(ship->findComponent<Recorder>());
     ship->destroy();
     EXPECT_TRUE(handle == nullptr);
     EXPECT_TRUE(recorder == nullptr);
     EXPECT_EQ(game.scene().find("ship"), nullptr);
     EXPECT_NE(indexOf("ship.disable"), -1);
     EXPECT_NE(indexOf("ship.destroy"), -1);
-    EXPECT_THROW(handle->setActive(false), DeadHandleError);
+    EXPECT_THROW(handle->setSwitchedOn(false), DeadHandleError);
     game.frames(1);
     EXPECT_EQ(game.scene().rootCount(), 0u);
 }
@@ -130,7 +130,7 @@ class UsesDeadHandle : public Component {
     Handle<SceneObject> target;
     int framesAfter = 0;
     void onFrame(float) override {
-        target->setActive(true);  // throws once the target is gone
+        target->setSwitchedOn(true);  // throws once the target is gone
         ++framesAfter;
     }
 };
@@ -221,7 +221,7 @@ TEST_F(Lifecycle, TemplateCopyAtAWorldPlaceIsThereBeforeItsCreationHookRuns) {
     game.build([](Scene& s) { s.createObject("waves").localPosition = Vec3(100, 100, 0); });
     SceneObject& copy =
         game.scene().copyOf(*enemy, Vec3(3, -4, 0), identityRotation(), game.scene().find("waves"));
-    EXPECT_EQ(copy.getComponent<WhereAmI>()->seen, Vec3(3, -4, 0));
+    EXPECT_EQ(copy.findComponent<WhereAmI>()->seen, Vec3(3, -4, 0));
     EXPECT_EQ(copy.position(), Vec3(3, -4, 0));
     EXPECT_EQ(copy.localPosition, Vec3(-97, -104, 0));
 }
@@ -233,7 +233,7 @@ TEST_F(Lifecycle, LookupInChildrenFollowsHierarchyOrderAndSkipsInactiveUnlessAsk
         left.addComponent<Recorder>("left");
         auto& right = s.createObject("right", &ship);
         right.addComponent<Recorder>("right");
-        right.setActive(false);
+        right.setSwitchedOn(false);
         s.createObject("tip", &left).addComponent<Recorder>("tip");
     });
     std::vector<Recorder*> active, all;

@@ -62,7 +62,7 @@ SceneObject& circleAt(Scene& s, const char* name, Vec2 at, bool trigger, float r
 }
 
 int contactsOf(const SceneObject& o) {
-    return static_cast<int>(o.getComponent<ContactLog>()->others.size());
+    return static_cast<int>(o.findComponent<ContactLog>()->others.size());
 }
 
 }  // namespace
@@ -104,8 +104,8 @@ TEST_P(TriggerPairs, MeetOnceWhenTheyBeginToOverlapAndOnceMoreAfterLeavingAndCom
     game.physicsSteps(35);  // through the target and out: one contact for the whole overlap
     EXPECT_EQ(contactsOf(*mover), 1);
     ASSERT_EQ(contactsOf(*target), 1);
-    EXPECT_EQ(target->getComponent<ContactLog>()->others[0], mover->getComponent<Collider>());
-    EXPECT_EQ(mover->getComponent<ContactLog>()->others[0], target->getComponent<Collider>());
+    EXPECT_EQ(target->findComponent<ContactLog>()->others[0], mover->findComponent<Collider>());
+    EXPECT_EQ(mover->findComponent<ContactLog>()->others[0], target->findComponent<Collider>());
 
     mover->setPosition({-3, 0, 0});  // placed back by the game, it comes through again
     game.physicsSteps(45);
@@ -140,9 +140,9 @@ TEST(PhysicsContacts, DisabledCollidersInactiveObjectsAndRemovedComponentsMakeNo
         void (*switchOff)(SceneObject&);
     };
     const Case cases[] = {
-        {"disabled collider", [](SceneObject& o) { o.getComponent<Collider>()->setEnabled(false); }},
-        {"inactive object", [](SceneObject& o) { o.setActive(false); }},
-        {"removed collider", [](SceneObject& o) { o.getComponent<Collider>()->destroy(); }},
+        {"disabled collider", [](SceneObject& o) { o.findComponent<Collider>()->setEnabled(false); }},
+        {"inactive object", [](SceneObject& o) { o.setSwitchedOn(false); }},
+        {"removed collider", [](SceneObject& o) { o.findComponent<Collider>()->destroy(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,8 +174,8 @@ TEST(PhysicsContacts, SwitchedBackOnWhileOverlappingBeginsAnewContact) {
     });
     game.physicsSteps(2);
     EXPECT_EQ(contactsOf(*ship), 1);
-    bullet->setActive(false);  // back to the pool and out again before any step ran
-    bullet->setActive(true);
+    bullet->setSwitchedOn(false);  // back to the pool and out again before any step ran
+    bullet->setSwitchedOn(true);
     game.physicsSteps(2);
     EXPECT_EQ(contactsOf(*ship), 2);
 }
@@ -193,8 +193,8 @@ TEST(PhysicsContacts, ColliderDestroyedEarlierInTheSameStepReachesLaterHooksAsNo
     game.physicsSteps(1);
     // The bomb's own log ran before its Destroyer and still saw the victim.
     ASSERT_EQ(contactsOf(*bomb), 2);  // the victim and the bystander
-    EXPECT_EQ(bomb->getComponent<ContactLog>()->nulls, 0);
-    const ContactLog& seen = *bystander->getComponent<ContactLog>();
+    EXPECT_EQ(bomb->findComponent<ContactLog>()->nulls, 0);
+    const ContactLog& seen = *bystander->findComponent<ContactLog>();
     ASSERT_EQ(seen.others.size(), 2u);  // the bomb, and the victim that no longer exists
     EXPECT_EQ(seen.nulls, 1);
 }
@@ -218,7 +218,7 @@ TEST(PhysicsContacts, ColliderOnAChildAlsoReachesTheRigidBodysObject) {
     EXPECT_EQ(contactsOf(*ship), 1);
     EXPECT_EQ(contactsOf(*wing), 1);
     EXPECT_EQ(contactsOf(*coin), 1);
-    EXPECT_EQ(wing->getComponent<Collider>()->attachedRigidbody(), ship->getComponent<Rigidbody>());
+    EXPECT_EQ(wing->findComponent<Collider>()->attachedRigidbody(), ship->findComponent<Rigidbody>());
 }
 
 // ---- bodies ----
@@ -231,7 +231,7 @@ TEST(PhysicsBodies, DynamicBodyWritesItsMotionBackAndFollowsTheGamesPlacement) {
         ship->addComponent<BoxCollider>();
         ship->addComponent<Rigidbody>();
     });
-    auto& rb = *ship->getComponent<Rigidbody>();
+    auto& rb = *ship->findComponent<Rigidbody>();
     rb.angularDrag = 0.0f;
     game.physicsSteps(10);
     EXPECT_EQ(ship->position(), Vec3(0.0f)) << "no gravity in a top-down world";
@@ -272,18 +272,18 @@ TEST(PhysicsQueries, RayReportsEveryColliderAlongItNearestFirstAndKeepsToItsMask
     std::vector<RayHit> hits;
     ASSERT_EQ(physics.castRay({0, 0}, {2, 0}, 10.0f, mask, hits), 3);
 
-    EXPECT_EQ(hits[0].collider.get(), self->getComponent<Collider>()) << "the ray starts in it";
+    EXPECT_EQ(hits[0].collider.get(), self->findComponent<Collider>()) << "the ray starts in it";
     EXPECT_EQ(hits[0].distance, 0.0f);
-    EXPECT_EQ(hits[1].collider.get(), near->getComponent<Collider>());
+    EXPECT_EQ(hits[1].collider.get(), near->findComponent<Collider>());
     EXPECT_NEAR(hits[1].distance, 1.5f, 1e-4f);
     EXPECT_NEAR(hits[1].fraction, 0.15f, 1e-5f);
     EXPECT_NEAR(hits[1].point.x, 1.5f, 1e-4f);
     EXPECT_NEAR(hits[1].normal.x, -1.0f, 1e-4f);
-    EXPECT_EQ(hits[2].collider.get(), far->getComponent<Collider>());
+    EXPECT_EQ(hits[2].collider.get(), far->findComponent<Collider>());
     EXPECT_NEAR(hits[2].distance, 5.5f, 1e-4f);
 
     EXPECT_EQ(physics.castRay({0, 0}, {1, 0}, 10.0f, LayerMask::all(), hits), 4) << "with the masked one";
-    EXPECT_EQ(hits[2].collider.get(), masked->getComponent<Collider>());
+    EXPECT_EQ(hits[2].collider.get(), masked->findComponent<Collider>());
     EXPECT_EQ(physics.castRay({0, 0}, {1, 0}, 1.0f, LayerMask::all(), hits), 1) << "too short to reach";
     EXPECT_EQ(physics.castRay({0, 0}, {0, 0}, 10.0f, LayerMask::all(), hits), 1) << "no direction";
     EXPECT_EQ(physics.castRay({0, 0}, {1, 0}, 10.0f, LayerMask{}, hits), 0);
@@ -302,11 +302,11 @@ TEST(PhysicsQueries, RayOfNegativeLengthCastsBackwardsAlongItsDirection) {
     PhysicsWorld& physics = game.scene().physics();
     std::vector<RayHit> hits;
     ASSERT_EQ(physics.castRay({0, 0}, {-1.5f, 0}, -1.5f * 4.0f, LayerMask::all(), hits), 1);
-    EXPECT_EQ(hits[0].collider.get(), ahead->getComponent<Collider>());
+    EXPECT_EQ(hits[0].collider.get(), ahead->findComponent<Collider>());
     EXPECT_NEAR(hits[0].distance, 2.5f, 1e-4f);
     EXPECT_NEAR(hits[0].normal.x, -1.0f, 1e-4f);
     ASSERT_EQ(physics.castRay({0, 0}, {1, 0}, -3.0f, LayerMask::all(), hits), 1);
-    EXPECT_EQ(hits[0].collider.get(), behind->getComponent<Collider>());
+    EXPECT_EQ(hits[0].collider.get(), behind->findComponent<Collider>());
     EXPECT_NEAR(hits[0].distance, 1.5f, 1e-4f);
     EXPECT_NEAR(hits[0].fraction, 0.5f, 1e-4f);
     EXPECT_EQ(physics.castRay({0, 0}, {1, 0}, -1.0f, LayerMask::all(), hits), 0) << "too short either way";
@@ -330,16 +330,16 @@ TEST(PhysicsQueries, CircleOverlapFillsTheCallersBufferUpToItsSizeNearestFirstTh
     std::vector<Handle<Collider>> slots(3);
     QueryFilter everything;
     EXPECT_EQ(physics.findInCircle({0, 0}, 2.0f, everything, slots), 3);
-    EXPECT_EQ(slots[0].get(), trigger->getComponent<Collider>());
-    EXPECT_EQ(slots[1].get(), hidden->getComponent<Collider>());
-    EXPECT_EQ(slots[2].get(), ring[0]->getComponent<Collider>());
+    EXPECT_EQ(slots[0].get(), trigger->findComponent<Collider>());
+    EXPECT_EQ(slots[1].get(), hidden->findComponent<Collider>());
+    EXPECT_EQ(slots[2].get(), ring[0]->findComponent<Collider>());
 
     QueryFilter solidsOnLayer0;
     solidsOnLayer0.includeTriggers = false;
     solidsOnLayer0.layerMask = LayerMask::of(0);
     std::vector<Handle<Collider>> big(10);
     ASSERT_EQ(physics.findInCircle({0, 0}, 2.0f, solidsOnLayer0, big), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(big[i].get(), ring[i]->getComponent<Collider>());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(big[i].get(), ring[i]->findComponent<Collider>());
     EXPECT_EQ(big[4].get(), nullptr) << "slots past the count are left alone";
 
     std::vector<Handle<Collider>> all;
@@ -355,7 +355,7 @@ TEST(PhysicsQueries, SeeCollidersSwitchedOnSinceTheLastStepAndNotThoseSwitchedOf
     SceneObject& late = boxAt(game.scene(), "late", {1, 1}, false);
     std::vector<Handle<Collider>> found;
     EXPECT_EQ(game.scene().physics().findAllInCircle({1, 1}, 0.1f, found), 1);
-    late.setActive(false);
+    late.setSwitchedOn(false);
     EXPECT_EQ(game.scene().physics().findAllInCircle({1, 1}, 0.1f, found), 0);
 }
 
@@ -375,7 +375,7 @@ TEST(PhysicsQueries, InAStepsUpdatesCollidersSwitchedOnJoinAtTheWorldStepAndThos
     StepProbe* probe = nullptr;
     game.build([&](Scene& s) {
         late = &boxAt(s, "late", {2, 0}, false);
-        late->setActive(false);
+        late->setSwitchedOn(false);
         leaving = &boxAt(s, "leaving", {4, 0}, false);
         probe = &s.createObject("probe").addComponent<StepProbe>();
     });
@@ -383,18 +383,18 @@ TEST(PhysicsQueries, InAStepsUpdatesCollidersSwitchedOnJoinAtTheWorldStepAndThos
     std::vector<RayHit> before, after, asked;
     probe->onStep = [&](PhysicsWorld& physics) {
         physics.castRayInBatch({0, 0}, {1, 0}, 10.0f, LayerMask::all(), asked);
-        late->setActive(true);
-        leaving->setActive(false);
+        late->setSwitchedOn(true);
+        leaving->setSwitchedOn(false);
         physics.castRay({0, 0}, {1, 0}, 10.0f, LayerMask::all(), before);
         probe->onStep = nullptr;
     };
     game.physicsSteps(1);
     EXPECT_TRUE(before.empty()) << "the new one waits for the world step; the old one is gone";
     ASSERT_EQ(asked.size(), 1u) << "the batched ray saw the world as it stood when asked";
-    EXPECT_EQ(asked[0].collider.get(), leaving->getComponent<Collider>());
+    EXPECT_EQ(asked[0].collider.get(), leaving->findComponent<Collider>());
     game.scene().physics().castRay({0, 0}, {1, 0}, 10.0f, LayerMask::all(), after);
     ASSERT_EQ(after.size(), 1u);
-    EXPECT_EQ(after[0].collider.get(), late->getComponent<Collider>());
+    EXPECT_EQ(after[0].collider.get(), late->findComponent<Collider>());
 }
 
 TEST(PhysicsQueries, CircleAskedAheadIsAskedAgainWhenOneOfTheCollidersItFoundHasLeft) {
@@ -414,14 +414,14 @@ TEST(PhysicsQueries, CircleAskedAheadIsAskedAgainWhenOneOfTheCollidersItFoundHas
         physics.askAhead(ahead, {0, 0}, 3.0f, QueryFilter{}, 1);
     };
     game.physicsSteps(2);
-    EXPECT_EQ(slot[0].get(), near->getComponent<Collider>());
+    EXPECT_EQ(slot[0].get(), near->findComponent<Collider>());
     auto before = probe->onStep;
     probe->onStep = [&](PhysicsWorld& physics) {
-        near->setActive(false);  // after the step's start answered the circle
+        near->setSwitchedOn(false);  // after the step's start answered the circle
         before(physics);
     };
     game.physicsSteps(1);
-    EXPECT_EQ(slot[0].get(), far->getComponent<Collider>()) << "not the answer given as the step began";
+    EXPECT_EQ(slot[0].get(), far->findComponent<Collider>()) << "not the answer given as the step began";
     EXPECT_EQ(found, (std::vector<int>{1, 1, 1}));
 }
 
@@ -468,12 +468,12 @@ TEST(PhysicsBodies, StillColliderThatStartsMovingIsMetAndFoundWhereItGoes) {
         shot = &circleAt(s, "shot", {5, 0}, true);
     });
     game.physicsSteps(100);  // long enough for idle bodies to sleep
-    auto& log = *block->getComponent<ContactLog>();
+    auto& log = *block->findComponent<ContactLog>();
     EXPECT_TRUE(log.others.empty());
     block->localPosition = Vec3(5, 0, 0);
     game.physicsSteps(1);
     ASSERT_EQ(log.others.size(), 1u);
-    EXPECT_EQ(log.others[0], shot->getComponent<Collider>());
+    EXPECT_EQ(log.others[0], shot->findComponent<Collider>());
     std::vector<Handle<Collider>> found;
     EXPECT_EQ(game.scene().physics().findAllInCircle({5, 0}, 0.1f, found), 2);
     EXPECT_EQ(game.scene().physics().findAllInCircle({0, 0}, 0.1f, found), 0);

@@ -14,8 +14,8 @@ namespace {
 struct VisibilityLog final : Component {
     QUORVANE_COMPONENT(VisibilityLog)
     int visible = 0, invisible = 0;
-    void onBecameVisible() override { ++visible; }
-    void onBecameInvisible() override { ++invisible; }
+    void onEnterView() override { ++visible; }
+    void onLeaveView() override { ++invisible; }
 };
 
 // A camera at the origin seeing x in -8..8 and y in -4.5..4.5, and one sprite.
@@ -46,7 +46,7 @@ TEST(Visibility, HooksRunOncePerChangeAsARendererEntersAndLeavesTheView) {
     s.sprite->localPosition = {8.4f, 0, 0};  // its left edge pokes into the view
     s.game.frames(3);
     EXPECT_EQ(s.log->visible, 1);
-    EXPECT_TRUE(s.sprite->getComponent<Renderer>()->isVisible());
+    EXPECT_TRUE(s.sprite->findComponent<Renderer>()->isVisible());
 
     s.sprite->localPosition = {8.6f, 0, 0};
     s.game.frames(3);
@@ -60,10 +60,10 @@ TEST(Visibility, SwitchingTheRendererOffCountsAsLeavingTheView) {
     ViewScene s({0, 0});
     s.game.frames(1);
     ASSERT_EQ(s.log->visible, 1);
-    s.sprite->getComponent<SpriteRenderer>()->setEnabled(false);
+    s.sprite->findComponent<SpriteRenderer>()->setEnabled(false);
     s.game.frames(2);
     EXPECT_EQ(s.log->invisible, 1);
-    s.sprite->getComponent<SpriteRenderer>()->setEnabled(true);
+    s.sprite->findComponent<SpriteRenderer>()->setEnabled(true);
     s.game.frames(1);
     EXPECT_EQ(s.log->visible, 2);
 }
@@ -71,19 +71,19 @@ TEST(Visibility, SwitchingTheRendererOffCountsAsLeavingTheView) {
 TEST(Visibility, AnInactiveObjectHearsNothingAndIsSeenAnewWhenItComesBackInView) {
     ViewScene s({0, 0});
     s.game.frames(1);
-    s.sprite->setActive(false);  // a projectile back in its pool
+    s.sprite->setSwitchedOn(false);  // a projectile back in its pool
     s.game.frames(2);
     EXPECT_EQ(s.log->invisible, 0);
-    s.sprite->setActive(true);
+    s.sprite->setSwitchedOn(true);
     s.game.frames(1);
     EXPECT_EQ(s.log->visible, 2);
 }
 
-TEST(ParticleSystem, EmitsForItsMainDurationAndPlaysUntilItsLastParticleDies) {
+TEST(Particles, EmitsForItsMainDurationAndPlaysUntilItsLastParticleDies) {
     TestGame game;
-    ParticleSystem* smoke = nullptr;
+    Particles* smoke = nullptr;
     game.build([&](Scene& s) {
-        smoke = &s.createObject("smoke").addComponent<ParticleSystem>();
+        smoke = &s.createObject("smoke").addComponent<Particles>();
         smoke->playOnAwake = false;
         smoke->duration = 0.5f;
         smoke->emissionRate = 20.0f;
@@ -109,11 +109,11 @@ TEST(ParticleSystem, EmitsForItsMainDurationAndPlaysUntilItsLastParticleDies) {
     EXPECT_TRUE(smoke->particles().empty());
 }
 
-TEST(ParticleSystem, AOneShotEffectCopyRemovesItsObjectWhenItHasFinished) {
+TEST(Particles, AOneShotEffectCopyRemovesItsObjectWhenItHasFinished) {
     TestGame game;
-    ParticleSystem* spark = nullptr;
+    Particles* spark = nullptr;
     game.build([&](Scene& s) {
-        spark = &s.createObject("spark").addComponent<ParticleSystem>();
+        spark = &s.createObject("spark").addComponent<Particles>();
         spark->duration = 0.2f;
         spark->bursts = {{0.0f, 4}};
         spark->emissionRate = 0.0f;
@@ -128,12 +128,12 @@ TEST(ParticleSystem, AOneShotEffectCopyRemovesItsObjectWhenItHasFinished) {
     EXPECT_TRUE(handle == nullptr);
 }
 
-TEST(ParticleSystem, LoopsUntilStoppedAndGivesTheSameParticlesOnEveryRun) {
+TEST(Particles, LoopsUntilStoppedAndGivesTheSameParticlesOnEveryRun) {
     auto run = [] {
         TestGame game;
-        ParticleSystem* lines = nullptr;
+        Particles* lines = nullptr;
         game.build([&](Scene& s) {
-            lines = &s.createObject("speedLines").addComponent<ParticleSystem>();
+            lines = &s.createObject("speedLines").addComponent<Particles>();
             lines->loop = true;
             lines->duration = 0.2f;
             lines->startLifetime = 5.0f;
@@ -151,11 +151,11 @@ TEST(ParticleSystem, LoopsUntilStoppedAndGivesTheSameParticlesOnEveryRun) {
     EXPECT_EQ(run(), first);
 }
 
-TEST(ParticleSystem, ColourOverLifetimeTintsParticlesByAgeOnlyWhileItsModuleIsEnabled) {
+TEST(Particles, ColourOverLifetimeTintsParticlesByAgeOnlyWhileItsModuleIsEnabled) {
     TestGame game;
-    ParticleSystem* smoke = nullptr;
+    Particles* smoke = nullptr;
     game.build([&](Scene& s) {
-        smoke = &s.createObject("smoke").addComponent<ParticleSystem>();
+        smoke = &s.createObject("smoke").addComponent<Particles>();
         smoke->emissionRate = 0.0f;
         smoke->bursts = {{0.0f, 1}};
         smoke->startLifetime = 1.0f;
@@ -176,10 +176,10 @@ TEST(ParticleSystem, ColourOverLifetimeTintsParticlesByAgeOnlyWhileItsModuleIsEn
     EXPECT_NEAR(c.a, 0.5f * (1 - t), 1e-5f);
 }
 
-TEST(TrailRenderer, StartAndEndColoursSetTheEndColourKeysAndLeaveTheFadeAlone) {
+TEST(Trail, StartAndEndColoursSetTheEndColourKeysAndLeaveTheFadeAlone) {
     TestGame game;
-    TrailRenderer* trail = nullptr;
-    game.build([&](Scene& s) { trail = &s.createObject("lightTrail").addComponent<TrailRenderer>(); });
+    Trail* trail = nullptr;
+    game.build([&](Scene& s) { trail = &s.createObject("lightTrail").addComponent<Trail>(); });
     trail->colorGradient.colorKeys = {{Color::red(), 0.0f}, {Color::green(), 0.5f}, {{0, 0, 1, 1}, 1.0f}};
     trail->colorGradient.alphaKeys = {{0.8f, 0.0f}, {0.0f, 1.0f}};  // fades out towards the tail
     trail->setStartColor({0.2f, 0.3f, 0.4f, 1.0f});
@@ -195,13 +195,13 @@ TEST(TrailRenderer, StartAndEndColoursSetTheEndColourKeysAndLeaveTheFadeAlone) {
     EXPECT_EQ(trail->startColor(), (Color{0.2f, 0.3f, 0.4f, 0.8f}));
 }
 
-TEST(TrailRenderer, KeepsTheRecentPositionsOfItsObjectForItsTime) {
+TEST(Trail, KeepsTheRecentPositionsOfItsObjectForItsTime) {
     TestGame game;
     SceneObject* ship = nullptr;
-    TrailRenderer* trail = nullptr;
+    Trail* trail = nullptr;
     game.build([&](Scene& s) {
         ship = &s.createObject("ship");
-        trail = &ship->addComponent<TrailRenderer>();
+        trail = &ship->addComponent<Trail>();
         trail->time = 0.1f;
         trail->minVertexDistance = 0.05f;
     });
@@ -213,6 +213,6 @@ TEST(TrailRenderer, KeepsTheRecentPositionsOfItsObjectForItsTime) {
     EXPECT_LE(trail->points().size(), 7u) << "0.1 s of points at 60 frames a second";
     EXPECT_NEAR(trail->points().back().position.x, 2.9f, 1e-5f);
     EXPECT_GT(trail->points().front().position.x, 2.2f);
-    ship->setActive(false);
+    ship->setSwitchedOn(false);
     EXPECT_TRUE(trail->points().empty()) << "a hidden trail does not streak from where it was";
 }

@@ -103,8 +103,8 @@ TEST_F(Fixture, StopsWhenItsObjectIsSwitchedOffButNotWhenTheComponentIsDisabled)
     host->setEnabled(false);
     game.seconds(0.5);
     EXPECT_EQ(host->ticks, 5);
-    object->setActive(false);
-    object->setActive(true);
+    object->setSwitchedOn(false);
+    object->setSwitchedOn(true);
     game.seconds(1.0);
     EXPECT_EQ(host->ticks, 5) << "a switched-off object's sequences are gone for good";
     EXPECT_EQ(game.scene().sequences().runningCount(), 0u);
@@ -152,10 +152,10 @@ TEST(Sequences, ASequenceMadeByOneComponentRunsOnAnother) {
         runner = &s.createObject("runner").addComponent<Host>();
     });
     runner->startSequence(maker->countEvery(0.25f));
-    game.scene().find("maker")->setActive(false);
+    game.scene().find("maker")->setSwitchedOn(false);
     game.seconds(1.0);
     EXPECT_EQ(maker->ticks, 4) << "it belongs to the component that runs it";
-    game.scene().find("runner")->setActive(false);
+    game.scene().find("runner")->setSwitchedOn(false);
     game.seconds(1.0);
     EXPECT_EQ(maker->ticks, 4);
 }

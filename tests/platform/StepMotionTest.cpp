@@ -55,7 +55,7 @@ struct MoverScene {
 
 TEST(StepMotion, AtSixtyFramesAndFiftyStepsAMoverIsDrawnFurtherOnEveryFrameWhileItsRulesStayStepped) {
     MoverScene s;
-    s.mover->getComponent<StepMover>()->turnSpeed = 30.0f;
+    s.mover->findComponent<StepMover>()->turnSpeed = 30.0f;
     s.game.frames(3);
     int framesWithoutStep = 0;
     float lastDrawn = s.sprite->drawnPosition().x;
@@ -106,9 +106,9 @@ struct Jumper final : Component {
             shot = &scene().copyOf(*kShot, Vec3(-50, 0, 0), identityRotation());
             return;
         }
-        shot->setActive(false);
+        shot->setSwitchedOn(false);
         shot->localPosition = Vec3(-50, 0, 0);
-        shot->setActive(true);
+        shot->setSwitchedOn(true);
     }
 };
 
@@ -127,7 +127,7 @@ TEST(StepMotion, ObjectsThatAppearOrAreReusedElsewhereAreDrawnWhereTheyAreWithou
         });
         while (jumper->steps < jumper->atStep) game.frames(1);
         ASSERT_TRUE(jumper->shot);
-        const SpriteRenderer& sprite = *jumper->shot->getComponent<SpriteRenderer>();
+        const SpriteRenderer& sprite = *jumper->shot->findComponent<SpriteRenderer>();
         EXPECT_EQ(sprite.drawnPosition(), jumper->shot->position()) << "drawn where it was put";
         for (int frame = 0; frame < 10; ++frame) {
             game.frames(1);

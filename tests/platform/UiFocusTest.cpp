@@ -103,7 +103,7 @@ TEST_F(UiFocus, ConfirmShowsTheFocusFirstThenPressesTheFocusedControl) {
 }
 
 TEST_F(UiFocus, APointerPressHidesTheFocusAndConfirmThenGoesToItsOwnControl) {
-    objects[3]->getComponent<Button>()->action = InputAction::Confirm;
+    objects[3]->findComponent<Button>()->action = InputAction::Confirm;
     push({0, -1});
     tap(game, *objects[2]);
     EXPECT_EQ(focused(), "");
@@ -112,10 +112,10 @@ TEST_F(UiFocus, APointerPressHidesTheFocusAndConfirmThenGoesToItsOwnControl) {
 }
 
 TEST_F(UiFocus, TheFocusLeavesAControlThatIsHiddenOrNotFocusable) {
-    objects[0]->getComponent<Button>()->focusable = false;
+    objects[0]->findComponent<Button>()->focusable = false;
     push({0, -1});
     EXPECT_EQ(focused(), "Middle") << "a control that is not focusable never gets the focus";
-    objects[1]->setActive(false);
+    objects[1]->setSwitchedOn(false);
     game.frames(1);
     EXPECT_EQ(focused(), "Side") << "its panel closed: the focus goes to what is left";
 }

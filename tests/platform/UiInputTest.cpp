@@ -259,9 +259,9 @@ TEST_F(UiInput, AHeldButtonSwitchedOffLetsGo) {
         button(*fire, "fire");
     });
     press(game, 0, *fire);
-    controls->setActive(false);
+    controls->setSwitchedOn(false);
     EXPECT_EQ(events, (std::vector<std::string>{"fire press", "fire release"}));
-    controls->setActive(true);
+    controls->setSwitchedOn(true);
     release(game, 0, *fire);
     EXPECT_EQ(events.size(), 2u) << "the old press neither releases again nor clicks";
 }
@@ -319,7 +319,7 @@ TEST_F(UiInput, ActionsWorkTheTopMostUncoveredControlThatAnswers) {
         fader->blocksInput = false;
     });
     Input& input = game.engine.input();
-    pausePanel->setActive(false);
+    pausePanel->setSwitchedOn(false);
     input.actionDown(InputAction::Back);
     game.frames(1);
     input.actionUp(InputAction::Back);
@@ -327,7 +327,7 @@ TEST_F(UiInput, ActionsWorkTheTopMostUncoveredControlThatAnswers) {
     EXPECT_EQ(events, (std::vector<std::string>{"pause press", "pause click", "pause release"}));
 
     events.clear();
-    pausePanel->setActive(true);  // the panel covers the pause button; its own button answers
+    pausePanel->setSwitchedOn(true);  // the panel covers the pause button; its own button answers
     input.actionDown(InputAction::Back);
     input.actionUp(InputAction::Back);
     game.frames(1);

@@ -36,7 +36,7 @@ TEST(UiLayout, ScalesToFitAnyScreenAndKeepsCornerAnchorsOnTheCorners) {
         game.build([&](Scene& s) {
             corner = &s.createObject("TopRight").addComponent<UiRect>();
             corner->anchorMin = corner->anchorMax = corner->pivot = Vec2(1.0f);
-            corner->sizeDelta = Vec2(200.0f, 100.0f);
+            corner->size = Vec2(200.0f, 100.0f);
         });
         UiSystem& ui = game.scene().ui();
         EXPECT_FLOAT_EQ(ui.scale(), c.scale);
@@ -69,13 +69,13 @@ TEST(UiLayout, RectanglesFollowAnchorsPivotAndParent) {
         panel = &p.addComponent<UiRect>();
         panel->anchorMin = Vec2(0.0f);
         panel->anchorMax = Vec2(1.0f);
-        panel->sizeDelta = Vec2(-200.0f);
+        panel->size = Vec2(-200.0f);
         // A bar along the panel's top edge, hanging from it, 80 high.
         bar = &s.createObject("Bar", &p).addComponent<UiRect>();
         bar->anchorMin = Vec2(0.0f, 1.0f);
         bar->anchorMax = Vec2(1.0f, 1.0f);
         bar->pivot = Vec2(0.5f, 1.0f);
-        bar->sizeDelta = Vec2(0.0f, 80.0f);
+        bar->size = Vec2(0.0f, 80.0f);
     });
     const Rect p = panel->rect();
     EXPECT_EQ(p.min, Vec2(100.0f, 100.0f));
@@ -86,7 +86,7 @@ TEST(UiLayout, RectanglesFollowAnchorsPivotAndParent) {
     EXPECT_FLOAT_EQ(bar->height(), 80.0f);
 
     // Moving the bar up by its own height, as the dialogue's cinematic bars do.
-    bar->anchoredPosition.y += bar->height();
+    bar->offset.y += bar->height();
     EXPECT_FLOAT_EQ(bar->rect().min.y, 980.0f);
 }
 
@@ -95,18 +95,18 @@ TEST(UiLayout, LocalPositionIsThePivotRelativeToTheParentPivotAndMovesTheElement
     UiRect* strip = nullptr;
     game.build([&](Scene& s) {
         SceneObject& pages = s.createObject("Pages");
-        pages.addComponent<UiRect>().sizeDelta = Vec2(1000.0f, 500.0f);  // centred on the canvas
+        pages.addComponent<UiRect>().size = Vec2(1000.0f, 500.0f);  // centred on the canvas
         strip = &s.createObject("Strip", &pages).addComponent<UiRect>();
         strip->anchorMin = strip->anchorMax = Vec2(0.0f);  // bottom left of the parent
         strip->pivot = Vec2(0.0f);
-        strip->anchoredPosition = Vec2(10.0f, 20.0f);
+        strip->offset = Vec2(10.0f, 20.0f);
     });
     // The parent's pivot is its centre, 500 and 250 from its bottom left.
     EXPECT_EQ(strip->localPosition(), Vec3(10.0f - 500.0f, 20.0f - 250.0f, 0.0f));
     const Vec2 before = strip->rect().min;
     strip->setLocalPosition(strip->localPosition() - Vec3(1000.0f, 0.0f, 0.0f));  // one page on
     EXPECT_EQ(strip->rect().min, before - Vec2(1000.0f, 0.0f));
-    EXPECT_EQ(strip->anchoredPosition, Vec2(-990.0f, 20.0f));
+    EXPECT_EQ(strip->offset, Vec2(-990.0f, 20.0f));
 }
 
 TEST(PanelGroups, AlphaMultipliesAndInteractableCombinesDownTheTree) {

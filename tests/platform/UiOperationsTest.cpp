@@ -38,7 +38,7 @@ ControlAction call(SceneObject& target, std::string operation, std::string compo
 
 ControlAction switchObject(SceneObject& target, bool on) {
     ControlAction a;
-    a.kind = ControlActionKind::SetActive;
+    a.kind = ControlActionKind::SwitchObject;
     a.target = target;
     a.active = on;
     return a;
@@ -71,7 +71,7 @@ TEST(Operations, AClickRunsItsBindingsInOrderThenTheListeners) {
         SceneObject& host = s.createObject("Selector");
         selector = &host.addComponent<Selector>();
         panel = &s.createObject("PausePanel");
-        panel->setActive(false);
+        panel->setSwitchedOn(false);
         o = &element(s, "Level3", {500, 500}, {200, 100});
         b = &o->addComponent<Button>();
         b->onClick.push_back(switchObject(*panel, true));
@@ -99,7 +99,7 @@ TEST(Operations, ABrokenBindingIsLoggedAndTheRestStillRun) {
         gone = &s.createObject("Gone");
         toggle = &s.createObject("Music").addComponent<Toggle>();
     });
-    toggle->onValueChanged = {call(*host, "Fail"), call(*host, "Nope"), call(*gone, "Back"),
+    toggle->onChange = {call(*host, "Fail"), call(*host, "Nope"), call(*gone, "Back"),
                               call(*host, "Back", "Other"), call(*host, "Back")};
     gone->destroy();
     toggle->setIsOn(false);

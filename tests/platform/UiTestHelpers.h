@@ -22,8 +22,8 @@ inline SceneObject& element(platform::Scene& scene, std::string name, Vec2 cente
     SceneObject& o = scene.createObject(std::move(name), parent);
     auto& rect = o.addComponent<platform::UiRect>();
     rect.anchorMin = rect.anchorMax = Vec2(0.0f);
-    rect.anchoredPosition = center;
-    rect.sizeDelta = size;
+    rect.offset = center;
+    rect.size = size;
     return o;
 }
 

@@ -35,7 +35,7 @@ class StartAnimationManagerTest : public ::testing::Test {
 };
 
 StartAnimationManager& managerIn(platform::Scene& scene) {
-    return *scene.find("Intro check")->getComponent<StartAnimationManager>();
+    return *scene.find("Intro check")->findComponent<StartAnimationManager>();
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using testing_support::TestGame;
 namespace {
 
 ClipRef tone(const std::string& name, double seconds) {
-    auto clip = std::make_shared<AudioClip>();
+    auto clip = std::make_shared<SoundClip>();
     clip->name = name;
     clip->sampleRate = 1000;
     clip->samples.assign(static_cast<std::size_t>(seconds * 1000), 0.25f);

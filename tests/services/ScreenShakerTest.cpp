@@ -57,7 +57,7 @@ TEST_F(Shake, AShakeStandsStillAtTimeScaleZeroAndDiesWithItsCaller) {
 }
 
 TEST_F(Shake, ASceneWithoutAShakerStaysStill) {
-    game.scene().find("vCam")->getComponent<ScreenShaker>()->destroy();
+    game.scene().find("vCam")->findComponent<ScreenShaker>()->destroy();
     game.frames(1);
     game::shakeCamera(*first, 2.0f, 0.2f);
     EXPECT_FLOAT_EQ(camera->noise.amplitudeGain, 0.7f);

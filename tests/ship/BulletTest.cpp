@@ -36,12 +36,12 @@ struct BulletTest : ::testing::Test {
         gun->FireUp();
         return *Shoot::activeProjectiles.back().obj;
     }
-    int hp(SceneObject& target) { return target.getComponent<Health>()->hp; }
+    int hp(SceneObject& target) { return target.findComponent<Health>()->hp; }
     int hitEffects() {
         int n = 0;
         for (std::size_t i = 0; i < game.scene().rootCount(); ++i)
             if (SceneObject& o = game.scene().root(i); o.alive() && o.name == "hit") {
-                EXPECT_TRUE(o.getComponent<ParticleSystem>()->isPlaying());
+                EXPECT_TRUE(o.findComponent<Particles>()->isPlaying());
                 ++n;
             }
         return n;
@@ -55,7 +55,7 @@ TEST_F(BulletTest, AHitOnATargetLayerShowsTheEffectDamagesAndFinishesTheShot) {
     SceneObject& enemy = addTarget(game.scene(), {2, 0}, kEnemyLayer, "", 50);
     SceneObject& friendly = addTarget(game.scene(), {1, 0}, kShipLayer, "", 50);
     SceneObject& shot = fireOne();
-    Bullet& bullet = *shot.getComponent<Bullet>();
+    Bullet& bullet = *shot.findComponent<Bullet>();
     game.physicsSteps(3);
     EXPECT_EQ(hp(friendly), 50) << "layers outside the mask are flown through";
     EXPECT_FALSE(bullet.isDone);
@@ -85,7 +85,7 @@ TEST_F(BulletTest, AShotOutOfViewHitsNothingButStillTimesOut) {
     start({.speed = 50.0f, .time = 0.5f});  // 1 unit per step
     SceneObject& far = addTarget(game.scene(), {14, 0}, kEnemyLayer, "", 50, Vec2(3.0f));
     SceneObject& shot = fireOne();
-    Bullet& bullet = *shot.getComponent<Bullet>();
+    Bullet& bullet = *shot.findComponent<Bullet>();
     EXPECT_FALSE(bullet.isOutOfView());
     game.physicsSteps(14);
     EXPECT_TRUE(bullet.isOutOfView());
@@ -97,8 +97,8 @@ TEST_F(BulletTest, AShotOutOfViewHitsNothingButStillTimesOut) {
 
     // Seen again, the same projectile hits as before.
     camera->object().localPosition = Vec3(14, 0, 0);
-    far.setActive(false);
-    far.setActive(true);
+    far.setSwitchedOn(false);
+    far.setSwitchedOn(true);
     SceneObject& again = fireOne();
     ASSERT_EQ(&again, &shot);
     game.physicsSteps(14);

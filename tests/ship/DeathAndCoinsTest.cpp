@@ -26,13 +26,13 @@ struct DeathAndCoinsTest : ::testing::Test {
             sounds.addTo(s);
             addPool(s, {.speed = 25.0f, .damage = 100, .hits = LayerMask::of(kShipLayer)});
             losePanel = &s.createObject("lose");
-            losePanel->setActive(false);
+            losePanel->setSwitchedOn(false);
             ship = &s.copyOf(*shipTemplate());
         });
         game.frames(1);
-        health = ship->getComponent<Health>();
-        movement = ship->getComponent<PlayerMovement>();
-        ship->getComponent<game::DiePlayer>()->loseScreen = losePanel;
+        health = ship->findComponent<Health>();
+        movement = ship->findComponent<PlayerMovement>();
+        ship->findComponent<game::DiePlayer>()->loseScreen = losePanel;
         movement->StartMovement();
     }
     /// An enemy gun 2 units below the ship, firing one 100-damage shot up at it.
@@ -54,8 +54,8 @@ TEST_F(DeathAndCoinsTest, TheShipDiesOnceAndLaterHitsOnlyFlash) {
     shootAtShip();
     EXPECT_EQ(health->aliveStatus(), Health::State::Dead);
     EXPECT_FALSE(movement->enabled());
-    EXPECT_FALSE(ship->getComponent<BoxCollider>()->enabled());
-    EXPECT_EQ(ship->getComponent<Rigidbody>()->velocity(), Vec2(0.0f));
+    EXPECT_FALSE(ship->findComponent<BoxCollider>()->enabled());
+    EXPECT_EQ(ship->findComponent<Rigidbody>()->velocity(), Vec2(0.0f));
     EXPECT_TRUE(losePanel->isSwitchedOn());
     EXPECT_EQ(sounds.plays("die"), 1);
     EXPECT_EQ(sounds.plays("bullet hit"), 1);
@@ -63,7 +63,7 @@ TEST_F(DeathAndCoinsTest, TheShipDiesOnceAndLaterHitsOnlyFlash) {
     health->Damage(100);
     EXPECT_EQ(sounds.plays("die"), 1) << "no second death";
     EXPECT_EQ(sounds.plays("bullet hit"), 2);
-    EXPECT_EQ(ship->getComponent<SpriteRenderer>()->color, Color::white()) << "the flash";
+    EXPECT_EQ(ship->findComponent<SpriteRenderer>()->color, Color::white()) << "the flash";
     const Vec3 where = ship->position();
     game.physicsSteps(10);
     EXPECT_EQ(ship->position(), where) << "a dead ship is no longer steered";
@@ -90,7 +90,7 @@ TEST_F(DeathAndCoinsTest, ADeadlyLayerKillsAtOnceButSparesADashingShip) {
 }
 
 TEST_F(DeathAndCoinsTest, ADeadlyLayerSparesAShipOnASpeedBoost) {
-    game::SpeedBlock& speed = *ship->getComponent<game::SpeedBlock>();
+    game::SpeedBlock& speed = *ship->findComponent<game::SpeedBlock>();
     speed.speedTime = 5.0f;
     SceneObject& block = addTarget(game.scene(), Vec2(ship->position()), kBlockLayer, "speedBlock");
     game.physicsSteps(1);
@@ -130,7 +130,7 @@ TEST_F(DeathAndCoinsTest, TwoCoinsTouchedInOneStepBothCount) {
     EXPECT_EQ(first, nullptr);
     EXPECT_EQ(second, nullptr);
     EXPECT_NE(other, nullptr) << "only the tag \"coin\" counts";
-    EXPECT_EQ(coinText->getComponent<Text>()->text, "COINS: 20");
+    EXPECT_EQ(coinText->findComponent<Text>()->text, "COINS: 20");
 }
 
 TEST_F(DeathAndCoinsTest, ACoinCountsWithoutAHud) {

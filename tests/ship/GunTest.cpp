@@ -135,7 +135,7 @@ TEST_F(GunTest, WithTheWholeStockInFlightDueShotsPlayTheSoundAndFireNothing) {
     EXPECT_EQ(inFlight(), 200u);
     EXPECT_EQ(gun->timeCount(), 0.0f) << "the timer starts over also when the pool gave none";
 
-    Shoot::activeProjectiles.front().obj->getComponent<Bullet>()->isDone = true;
+    Shoot::activeProjectiles.front().obj->findComponent<Bullet>()->isDone = true;
     game.physicsSteps(1);
     EXPECT_EQ(inFlight(), 199u) << "returned at the end of the frame";
     EXPECT_EQ(ProjectilePool::used, 199);
@@ -165,7 +165,7 @@ TEST_F(GunTest, AFinishedProjectileGoesBackOnTheNextFrameAndIsHandedOutFirst) {
     game.physicsSteps(1);
     gun->FireUp();
     ObjectRef shot = Shoot::activeProjectiles.front().obj;
-    Bullet* bullet = shot->getComponent<Bullet>();
+    Bullet* bullet = shot->findComponent<Bullet>();
     game.physicsSteps(5);
     EXPECT_TRUE(shot->isSwitchedOn()) << "0.1 s flown is not yet past its time";
     EXPECT_FLOAT_EQ(bullet->timeElapsed(), 0.1f);

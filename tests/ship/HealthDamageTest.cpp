@@ -25,7 +25,7 @@ struct HealthTest : ::testing::Test {
     Health* health = nullptr;
     SpriteRenderer* sprite = nullptr;
     CountDeaths* handler = nullptr;
-    ParticleSystem* burst = nullptr;
+    Particles* burst = nullptr;
     SceneObject* trail = nullptr;
     Text* hud = nullptr;
 
@@ -36,7 +36,7 @@ struct HealthTest : ::testing::Test {
             auto& ship = s.createObject("ship");
             sprite = &ship.addComponent<SpriteRenderer>();
             sprite->color = Color{0.2f, 0.4f, 0.6f, 1.0f};
-            burst = &ship.addComponent<ParticleSystem>();
+            burst = &ship.addComponent<Particles>();
             burst->playOnAwake = false;
             trail = &s.createObject("trail", &ship);
             health = &ship.addComponent<Health>();
@@ -117,13 +117,13 @@ TEST_F(HealthTest, EveryHitPlaysTheHitSoundWhateverTheOutcome) {
 TEST(DestroyBlock, ABrokenBlockVanishesAtOnceAndGoesWhenItsEffectHasRun) {
     TestGame game;
     SceneObject* block = nullptr;
-    ParticleSystem* effect = nullptr;
+    Particles* effect = nullptr;
     game.build([&](Scene& s) {
         block = &s.createObject("block");
         block->addComponent<SpriteRenderer>();
         block->addComponent<BoxCollider>();
         auto& debris = s.createObject("debris", block);
-        effect = &debris.addComponent<ParticleSystem>();
+        effect = &debris.addComponent<Particles>();
         effect->playOnAwake = false;
         effect->duration = 0.5f;
         block->addComponent<Health>().hp = 30;
@@ -131,9 +131,9 @@ TEST(DestroyBlock, ABrokenBlockVanishesAtOnceAndGoesWhenItsEffectHasRun) {
     });
     game.frames(1);
     Handle<SceneObject> handle(block);
-    block->getComponent<Health>()->Damage(100);
-    EXPECT_FALSE(block->getComponent<SpriteRenderer>()->enabled());
-    EXPECT_FALSE(block->getComponent<BoxCollider>()->enabled());
+    block->findComponent<Health>()->Damage(100);
+    EXPECT_FALSE(block->findComponent<SpriteRenderer>()->enabled());
+    EXPECT_FALSE(block->findComponent<BoxCollider>()->enabled());
     EXPECT_TRUE(effect->isPlaying()) << "the first effect on the block or its children";
     game.seconds(0.4);
     EXPECT_TRUE(handle != nullptr);

@@ -28,9 +28,9 @@ struct PlayerMovementTest : ::testing::Test {
             ship = &s.copyOf(*shipTemplate());
         });
         game.frames(1);
-        movement = ship->getComponent<PlayerMovement>();
+        movement = ship->findComponent<PlayerMovement>();
         movement->joystick = stick;
-        body = ship->getComponent<Rigidbody>();
+        body = ship->findComponent<Rigidbody>();
     }
 
     void push(Vec2 keys, Vec2 pad = Vec2(0.0f)) {

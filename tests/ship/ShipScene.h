@@ -59,7 +59,7 @@ struct BulletSettings {
 
 inline TemplateRef hitEffectTemplate() {
     return Template::make("hit", [](SceneObject& root) {
-        auto& particles = root.addComponent<ParticleSystem>();
+        auto& particles = root.addComponent<Particles>();
         particles.playOnAwake = false;
         particles.duration = 0.2f;
     });
@@ -113,7 +113,7 @@ inline TemplateRef shipTemplate() {
 
         SceneObject& hull = root.createChild("hull");
         SceneObject& smoke = root.createChild("smoke");
-        auto& smokeEffect = smoke.addComponent<ParticleSystem>();
+        auto& smokeEffect = smoke.addComponent<Particles>();
         smokeEffect.loop = true;
         auto& movement = root.addComponent<game::PlayerMovement>();
         movement.ship = hull;
@@ -141,7 +141,7 @@ inline TemplateRef shipTemplate() {
             SceneObject& gun = hull.createChild("gun");
             gun.localPosition = Vec3(x, 0.5f, 0.0f);
             gun.addComponent<game::Shoot>();
-            if (x == 0.0f) gun.setActive(false);  // a gun the ship does not use in this level
+            if (x == 0.0f) gun.setSwitchedOn(false);  // a gun the ship does not use in this level
         }
     });
 }

@@ -18,7 +18,7 @@ TEST(ShippedShip, ItsDeathPlaysDieAndShakesTheViewForAFifthOfASecond) {
     ShippedContent content(game);
     SceneObject& ship = content.place("ships/Falcon", {0, 0, 0});
     game.frames(1);
-    ship.getComponent<game::Health>()->Damage(100);
+    ship.findComponent<game::Health>()->Damage(100);
     EXPECT_EQ(content.plays("die"), 1);
     EXPECT_FLOAT_EQ(content.camera().noise.amplitudeGain, 2.0f);
     game.seconds(0.1);
@@ -40,7 +40,7 @@ TEST(ShippedShip, EveryGunGoesBackToItsOwnRateAfterAFirePowerBoost) {
         ASSERT_FALSE(guns.empty()) << name;
         std::vector<int> own;
         for (const game::Shoot* gun : guns) own.push_back(gun->fireRate);
-        const auto* power = ship.getComponent<game::FirePowerBlock>();
+        const auto* power = ship.findComponent<game::FirePowerBlock>();
         ASSERT_NE(power, nullptr) << name;
         content.place("blocks/FirePower", {0, 0, 0});
         game.seconds(0.1);

@@ -35,7 +35,7 @@ ShippedField::ShippedField(TestGame& game, const ShippedFieldSize& size) : conte
         rocks.emplace_back(r);
     }
     SceneObject& ship = content_.place("ships/Falcon", Vec3(0.0f));
-    ship.getComponent<game::Health>()->hp = 1'000'000;
+    ship.findComponent<game::Health>()->hp = 1'000'000;
     game::PlayerShip::current = ship;
     player = ship;
     for (int i = 0; i < size.enemies; ++i) {

@@ -40,7 +40,7 @@ void TestGame::seconds(double seconds) {
 }
 
 void TestGame::physicsSteps(int n) {
-    for (int i = 0; i < n; ++i) engine.frame(engine.time().fixedDeltaTime);
+    for (int i = 0; i < n; ++i) engine.frame(engine.time().stepSeconds);
 }
 
 bool TestGame::framesUntil(const std::function<bool()>& done, double gameSeconds, double realSeconds) {
