@@ -14,7 +14,7 @@ class Boom : public platform::Component, public IDie {
   public:
     QUORVANE_COMPONENT(Boom)
 
-    float blastRadius = 3.0f;                                  ///< world units
+    float blastRadius = 3.0f;                             ///< world units
     platform::Handle<platform::Particles> blastParticle;  ///< played at once on death
 
     void fields(platform::FieldVisitor& f) override;

@@ -33,7 +33,7 @@ class SpeedBlock : public platform::Component, public IBoostStatus {
     float speedColorTweenTime = 0.5f;  ///< seconds of each colour tween
 
     platform::Handle<platform::Particles> speedLines;  ///< the level's speed lines; set at level start
-    platform::Handle<StatusText> statusTextScript;          ///< the level's status text; set at level start
+    platform::Handle<StatusText> statusTextScript;     ///< the level's status text; set at level start
 
     void fields(platform::FieldVisitor& f) override;
     void onCreate() override;

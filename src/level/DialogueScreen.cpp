@@ -104,8 +104,7 @@ void DialogueScreen::tweenAlpha(Handle<Text> text, float from, float to) {
 platform::TweenBuilder DialogueScreen::tweenBarY(Handle<UiRect> bar, Vec2 rest, float from, float to) {
     return scene()
         .tweens()
-        .value(bar->object(), from, to, tweenTime,
-               [bar, rest](float y) { bar->offset = Vec2(rest.x, y); })
+        .value(bar->object(), from, to, tweenTime, [bar, rest](float y) { bar->offset = Vec2(rest.x, y); })
         .ease(tweenType);
 }
 

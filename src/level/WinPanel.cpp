@@ -25,7 +25,8 @@ void WinPanel::onCreate() {
     if (gameControlCG) gameControlCG->interactable = false;
     if (ambientAudioSource) ambientAudioSource->volume = 0.0f;
     if (player) {
-        if (auto* body = player->findComponent<platform::Rigidbody>()) body->setVelocity(platform::Vec2(0.0f));
+        if (auto* body = player->findComponent<platform::Rigidbody>())
+            body->setVelocity(platform::Vec2(0.0f));
         if (auto* movement = player->findComponent<PlayerMovement>()) movement->setEnabled(false);
         // The ship leaves the fight: a shot still in flight or a blast can no longer reach it, so a
         // won level never turns into a lost one under the win panel.

@@ -30,11 +30,11 @@ class AudioMixer;
 class QualitySettings;
 
 struct Time {
-    float frameSeconds = 0.0f;          ///< scaled seconds of this frame
+    float frameSeconds = 0.0f;      ///< scaled seconds of this frame
     float realFrameSeconds = 0.0f;  ///< real seconds of this frame
-    float stepSeconds = 0.02f;    ///< length of one physics step, in seconds
-    float timeScale = 1.0f;          ///< 0 stops physics, waits and tweens
-    double time = 0.0;               ///< scaled seconds since the engine started
+    float stepSeconds = 0.02f;      ///< length of one physics step, in seconds
+    float timeScale = 1.0f;         ///< 0 stops physics, waits and tweens
+    double time = 0.0;              ///< scaled seconds since the engine started
     double realTime = 0.0;
     std::uint64_t frameCount = 0;
     std::uint64_t physicsStepCount = 0;

@@ -21,8 +21,8 @@ class Health : public platform::Component, public IDamage {
 
     int hp = 100;
     std::vector<platform::Handle<platform::Particles>> deathParticles;  ///< played on death
-    std::vector<platform::ObjectRef> disableObjects;                         ///< switched off on death
-    platform::Handle<platform::SpriteRenderer> spriteRenderer;               ///< flashes when hit
+    std::vector<platform::ObjectRef> disableObjects;                    ///< switched off on death
+    platform::Handle<platform::SpriteRenderer> spriteRenderer;          ///< flashes when hit
     float colorTweenTime = 0.1f;    ///< seconds of each half of the hit flash
     bool canSetHealthText = false;  ///< reports its hit points to the HUD (the player's ship)
 

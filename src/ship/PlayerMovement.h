@@ -14,10 +14,10 @@ class PlayerMovement : public platform::Component, public IDashStatus {
   public:
     QUORVANE_COMPONENT(PlayerMovement)
 
-    platform::Handle<platform::Joystick> joystick;  ///< the level's joystick; set at level start
-    platform::ObjectRef ship;                       ///< the transform that is turned; its up is the heading
-    platform::Handle<platform::Particles> smoke;  ///< the ship's smoke, off until the ship is released
-    platform::Handle<platform::Rigidbody> player_rb;   ///< this object's rigid body, found at scene start
+    platform::Handle<platform::Joystick> joystick;    ///< the level's joystick; set at level start
+    platform::ObjectRef ship;                         ///< the transform that is turned; its up is the heading
+    platform::Handle<platform::Particles> smoke;      ///< the ship's smoke, off until the ship is released
+    platform::Handle<platform::Rigidbody> player_rb;  ///< this object's rigid body, found at scene start
 
     bool can_move = false;    ///< steered on physics steps; false until StartMovement
     bool can_dash = false;    ///< a dash may start now

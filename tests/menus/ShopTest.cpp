@@ -44,7 +44,9 @@ struct Shop : ::testing::Test {
         ASSERT_EQ(shop().pages.size(), 3u);
     }
     ShopShips& shop() { return screen.get<ShopShips>("Canvas/Shop"); }
-    ShopPage& page(int n) { return *shop().pages[static_cast<std::size_t>(n - 1)]->findComponent<ShopPage>(); }
+    ShopPage& page(int n) {
+        return *shop().pages[static_cast<std::size_t>(n - 1)]->findComponent<ShopPage>();
+    }
     std::string label(int n) { return page(n).buyButtonText->text; }
     std::vector<std::string> labels() { return {label(1), label(2), label(3)}; }
     /// Swipes to page `n` and presses its buy button.

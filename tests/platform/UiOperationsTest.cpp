@@ -100,7 +100,7 @@ TEST(Operations, ABrokenBindingIsLoggedAndTheRestStillRun) {
         toggle = &s.createObject("Music").addComponent<Toggle>();
     });
     toggle->onChange = {call(*host, "Fail"), call(*host, "Nope"), call(*gone, "Back"),
-                              call(*host, "Back", "Other"), call(*host, "Back")};
+                        call(*host, "Back", "Other"), call(*host, "Back")};
     gone->destroy();
     toggle->setIsOn(false);
     EXPECT_EQ(selector->calls, (std::vector<std::string>{"Back"}));
