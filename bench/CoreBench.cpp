@@ -2,9 +2,9 @@
 // running tweens. Reports heap allocations per frame (expected: none).
 #include <benchmark/benchmark.h>
 
-#include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
 #include "support/TestGame.h"
 
 using namespace platform;

@@ -20,17 +20,18 @@
 #include <string>
 #include <vector>
 
-#include "app/Canvas.h"
-#include "app/Drawer.h"
-#include "app/TextCache.h"
+#include "app/draw/Canvas.h"
+#include "app/draw/Drawer.h"
+#include "app/draw/TextCache.h"
 #include "game/GameComponents.h"
-#include "platform/ComponentTypes.h"
-#include "platform/FollowCamera.h"
-#include "platform/Input.h"
-#include "platform/Random.h"
-#include "platform/SceneFile.h"
-#include "platform/SceneListFile.h"
-#include "platform/View.h"
+#include "platform/content/EngineComponents.h"
+#include "platform/content/SceneFile.h"
+#include "platform/content/SceneListFile.h"
+#include "platform/core/ComponentTypes.h"
+#include "platform/core/Input.h"
+#include "platform/core/Random.h"
+#include "platform/view/FollowCamera.h"
+#include "platform/view/View.h"
 #include "support/TestGame.h"
 
 using namespace platform;
@@ -139,7 +140,7 @@ class HeavyWave {
         }
         game_.seconds(10.0);  // past the dialogue: the HUD and the controls are up
         Scene& scene = game_.scene();
-        const FollowCamera* camera = scene.view().mainCamera();
+        const FollowCamera* camera = scene.system<platform::ViewSystem>().mainCamera();
         const Vec2 centre = camera ? camera->viewCenter() : Vec2(0.0f);
         // The wave flies round the ship; the blocks lie over the whole 180-unit field.
         std::vector<Vec2> placed;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "FieldScenario.h"
-#include "platform/Collider.h"
-#include "platform/Physics.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "support/TestGame.h"
 
 using namespace platform;
@@ -38,7 +38,7 @@ struct Orbiter final : Component {
     }
 
     void onPhysicsStep(float) override {
-        PhysicsWorld& physics = scene().physics();
+        PhysicsWorld& physics = scene().system<platform::PhysicsWorld>();
         SceneObject& ship = object();
         benchmark::DoNotOptimize(physics.findInCircle(detection, Vec2(ship.position()),
                                                       field::kDetectionRadius, everything, nearest));
@@ -99,7 +99,7 @@ void buildField(TestGame& game, const field::Case& c) {
 void engineField(benchmark::State& state, const field::Case& c, int threads) {
     TestGame game;
     buildField(game, c);
-    if (threads > 0) game.scene().physics().setQueryThreads(threads);
+    if (threads > 0) game.scene().system<platform::PhysicsWorld>().setQueryThreads(threads);
     const long long before = allocationCount();
     for (auto _ : state) game.physicsSteps(1);
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocationCount() - before),

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/Collider.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "support/TestGame.h"
 
 using namespace platform;
@@ -53,7 +53,7 @@ void reportAllocations(benchmark::State& state, long long before) {
 void BM_RaycastAllReusedBuffer(benchmark::State& state) {
     TestGame game;
     buildField(game, 0);
-    PhysicsWorld& physics = game.scene().physics();
+    PhysicsWorld& physics = game.scene().system<platform::PhysicsWorld>();
     std::vector<RayHit> hits;
     physics.castRay({-60, 0.5f}, {1, 0}, 120.0f, LayerMask::all(), hits);
     const long long before = allocationCount();
@@ -70,7 +70,7 @@ BENCHMARK(BM_RaycastAllReusedBuffer);
 void BM_OverlapCircleIntoBuffer(benchmark::State& state) {
     TestGame game;
     buildField(game, 0);
-    PhysicsWorld& physics = game.scene().physics();
+    PhysicsWorld& physics = game.scene().system<platform::PhysicsWorld>();
     std::vector<Handle<Collider>> slots(16);
     QueryFilter filter;
     filter.includeTriggers = false;

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/SceneFile.h"
+#include "platform/content/SceneFile.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
 #include "support/TestGame.h"
 
 namespace {

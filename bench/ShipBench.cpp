@@ -4,10 +4,10 @@
 // shots leave. Reports heap allocations per physics step ("allocs"), which should stay at 0.
 #include <benchmark/benchmark.h>
 
-#include "platform/FollowCamera.h"
-#include "platform/Input.h"
-#include "platform/Joystick.h"
-#include "platform/Random.h"
+#include "platform/core/Input.h"
+#include "platform/core/Random.h"
+#include "platform/ui/Joystick.h"
+#include "platform/view/FollowCamera.h"
 #include "ship/ShipScene.h"
 #include "support/TestGame.h"
 

@@ -7,11 +7,12 @@
 #include <filesystem>
 
 #include "game/GameComponents.h"
-#include "platform/ComponentTypes.h"
-#include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/SceneFile.h"
-#include "platform/SceneListFile.h"
+#include "platform/content/EngineComponents.h"
+#include "platform/content/SceneFile.h"
+#include "platform/content/SceneListFile.h"
+#include "platform/core/ComponentTypes.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
 #include "support/TestGame.h"
 
 namespace {

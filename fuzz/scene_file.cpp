@@ -10,11 +10,12 @@
 #include <fstream>
 
 #include "game/GameComponents.h"
-#include "platform/ContentError.h"
-#include "platform/Engine.h"
-#include "platform/Layers.h"
-#include "platform/Log.h"
-#include "platform/SceneListFile.h"
+#include "platform/content/EngineComponents.h"
+#include "platform/content/SceneListFile.h"
+#include "platform/core/ContentError.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Log.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 # find_package calls of the main list find them as on the desktop.
 
 # No threads in the browser (no -pthread): background work runs on the main thread there
-# (platform/Threads.h).
+# (platform/core/Threads.h).
 # Scene files report their faults as exceptions, which emscripten does not catch by default.
 # EM_ASM blocks name their arguments $0, $1...
 add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine -Wno-dollar-in-identifier-extension)
@@ -27,7 +27,7 @@ function(quorvane_web_targets)
       set_target_properties(${lib}::${lib} PROPERTIES INTERFACE_LINK_LIBRARIES ${lib}::${lib}-static)
     endif()
   endforeach()
-  target_compile_definitions(app PRIVATE QUORVANE_FONT_FILE="${QUORVANE_WEB_FONT}")
+  target_compile_definitions(draw PRIVATE QUORVANE_FONT_FILE="${QUORVANE_WEB_FONT}")
 
   # The page's files: the content as shipped and the UI font cut down to what the game draws.
   set(font_source /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)

@@ -21,33 +21,34 @@
 #include <emscripten.h>
 #endif
 
-#include "app/AudioDevice.h"
-#include "app/Autopilot.h"
-#include "app/Canvas.h"
-#include "app/DemoScene.h"
-#include "app/Drawer.h"
-#include "app/InputLog.h"
 #include "app/InputMapper.h"
-#include "app/RunReport.h"
-#include "app/SoundPlayer.h"
-#include "app/SoundSynth.h"
-#include "app/TextCache.h"
+#include "app/draw/Canvas.h"
+#include "app/draw/Drawer.h"
+#include "app/draw/TextCache.h"
+#include "app/sound/AudioDevice.h"
+#include "app/sound/SoundPlayer.h"
+#include "app/sound/SoundSynth.h"
+#include "autoplay/Autopilot.h"
+#include "autoplay/DemoScene.h"
+#include "autoplay/InputLog.h"
+#include "autoplay/RunReport.h"
 #include "game/GameComponents.h"
 #include "menus/Settings.h"
-#include "platform/AppInfo.h"
-#include "platform/Audio.h"
-#include "platform/ComponentTypes.h"
-#include "platform/ContentError.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/Scene.h"
-#include "platform/SceneListFile.h"
-#include "platform/SceneObject.h"
-#include "platform/Threads.h"
-#include "platform/Ui.h"
-#include "platform/UiControls.h"
+#include "platform/content/EngineComponents.h"
+#include "platform/content/SceneListFile.h"
+#include "platform/core/AppInfo.h"
+#include "platform/core/Audio.h"
+#include "platform/core/ComponentTypes.h"
+#include "platform/core/ContentError.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Threads.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiControls.h"
 #include "save/PurchaseShipsManager.h"
 #include "save/SerializationManager.h"
 
@@ -556,7 +557,8 @@ std::string Game::describe(std::string_view path) {
     const platform::SceneObject* object = scene.find(path);
     if (!object) object = scene.findTagged(path);
     if (!object) return "null";
-    const Vec2 page = scene.ui().screenCenter(*object) / canvas_->pixelsPerWindowUnit();
+    const Vec2 page =
+        scene.system<platform::UiSystem>().screenCenter(*object) / canvas_->pixelsPerWindowUnit();
     const platform::Vec3 world = object->position();
     int shownChildren = 0;
     for (std::size_t i = 0; i < object->childCount(); ++i)

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/Ui.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Ui.h"
 
 namespace app {
 
@@ -328,12 +328,13 @@ void InputMapper::release(InputAction action) {
 }
 
 InputAction InputMapper::pauseOrBack() const {
-    return engine_.activeScene().ui().wouldTakeAction(InputAction::Pause) ? InputAction::Pause
-                                                                          : InputAction::Back;
+    return engine_.activeScene().system<platform::UiSystem>().wouldTakeAction(InputAction::Pause)
+               ? InputAction::Pause
+               : InputAction::Back;
 }
 
 InputAction InputMapper::unlessUntaken(InputAction action, InputAction otherwise) const {
-    return engine_.activeScene().ui().wouldTakeAction(action) ? action : otherwise;
+    return engine_.activeScene().system<platform::UiSystem>().wouldTakeAction(action) ? action : otherwise;
 }
 
 void InputMapper::suspend() {

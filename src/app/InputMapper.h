@@ -15,8 +15,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/Input.h"
-#include "platform/Math.h"
+#include "platform/core/Input.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 class Engine;

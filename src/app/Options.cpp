@@ -6,7 +6,7 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/AppInfo.h"
+#include "platform/core/AppInfo.h"
 
 namespace app {
 

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "app/App.h"
-#include "app/Balance.h"
-#include "app/DemoScene.h"
+#include "autoplay/Balance.h"
+#include "autoplay/DemoScene.h"
 #include "game/GameComponents.h"
-#include "platform/AppInfo.h"
-#include "platform/ComponentTypes.h"
-#include "platform/ContentCheck.h"
+#include "platform/content/ContentCheck.h"
+#include "platform/content/EngineComponents.h"
+#include "platform/core/AppInfo.h"
+#include "platform/core/ComponentTypes.h"
 #include "save/SaveCommand.h"
 
 namespace {

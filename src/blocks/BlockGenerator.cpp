@@ -1,7 +1,7 @@
 #include "blocks/BlockGenerator.h"
 
-#include "platform/Random.h"
-#include "platform/Scene.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
 #include "shared/FieldPosition.h"
 
 namespace game {

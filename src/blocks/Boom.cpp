@@ -1,8 +1,8 @@
 #include "blocks/Boom.h"
 
 #include "blocks/DestroyBlock.h"
-#include "platform/Physics.h"
-#include "platform/Scene.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/Physics.h"
 #include "services/ScreenShaker.h"
 
 namespace game {
@@ -21,7 +21,8 @@ void Boom::onSceneStart() {
 
 void Boom::DieInGame() {
     if (blastParticle) blastParticle->play();
-    scene().physics().findAllInCircle(platform::Vec2(object().position()), blastRadius, inBlast_);
+    scene().system<platform::PhysicsWorld>().findAllInCircle(platform::Vec2(object().position()), blastRadius,
+                                                             inBlast_);
     shakeCamera(*this, 2.0f, 0.2f);
     // A victim that explodes in turn runs its own blast inside this walk, with its own list.
     for (const Handle<Collider>& other : inBlast_) {

@@ -3,9 +3,9 @@
 // radius (one object, not every one), shakes the camera and breaks apart with "explosion".
 #include <vector>
 
-#include "platform/Collider.h"
-#include "platform/Component.h"
-#include "platform/Rendering.h"
+#include "platform/core/Component.h"
+#include "platform/physics/Collider.h"
+#include "platform/view/Rendering.h"
 #include "shared/Damage.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #pragma once
 // On the player's ship: touching an explosive block ("boomBlock") sets it off.
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "blocks/DebrisBlock.h"
 
-#include "platform/Collider.h"
+#include "platform/physics/Collider.h"
 #include "services/AudioManager.h"
 #include "shared/Damage.h"
 #include "shared/ShipStatus.h"

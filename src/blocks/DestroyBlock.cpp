@@ -1,7 +1,7 @@
 #include "blocks/DestroyBlock.h"
 
-#include "platform/Collider.h"
-#include "platform/Rendering.h"
+#include "platform/physics/Collider.h"
+#include "platform/view/Rendering.h"
 #include "services/AudioManager.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #include "blocks/HeartBlock.h"
 
-#include "platform/Collider.h"
+#include "platform/physics/Collider.h"
 #include "services/AudioManager.h"
 #include "shared/Damage.h"
 

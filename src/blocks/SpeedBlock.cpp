@@ -1,8 +1,8 @@
 #include "blocks/SpeedBlock.h"
 
-#include "platform/Collider.h"
-#include "platform/Log.h"
-#include "platform/Scene.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
 #include "services/AudioManager.h"
 #include "shared/Damage.h"
 #include "ship/PlayerMovement.h"

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "blocks/StatusText.h"
-#include "platform/Color.h"
-#include "platform/Component.h"
-#include "platform/FollowCamera.h"
-#include "platform/Rendering.h"
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
+#include "platform/view/FollowCamera.h"
+#include "platform/view/Rendering.h"
 #include "shared/ShipStatus.h"
 
 namespace game {

@@ -3,9 +3,9 @@
 // shows the message, grows its font, holds, shrinks back and clears itself.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Tween.h"
-#include "platform/UiControls.h"
+#include "platform/core/Component.h"
+#include "platform/core/Tween.h"
+#include "platform/ui/UiControls.h"
 
 namespace game {
 

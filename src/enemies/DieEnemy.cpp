@@ -2,7 +2,7 @@
 
 #include "enemies/Drop.h"
 #include "enemies/EnemyAI.h"
-#include "platform/Rendering.h"
+#include "platform/view/Rendering.h"
 #include "services/AudioManager.h"
 #include "services/ScreenShaker.h"
 #include "shared/StatController.h"

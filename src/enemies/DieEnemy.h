@@ -2,9 +2,9 @@
 // The death handler of an enemy ship: the ship stops flying, vanishes and stops colliding but stays
 // in the scene (the wave system counts it by its Health), scores 20, plays "die", scatters its drops
 // and shakes the camera. Touching anything on one of `layerMask`'s layers kills the ship outright.
-#include "platform/Collider.h"
-#include "platform/Component.h"
-#include "platform/Layers.h"
+#include "platform/core/Component.h"
+#include "platform/core/Layers.h"
+#include "platform/physics/Collider.h"
 #include "shared/Damage.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "enemies/Drop.h"
 
-#include "platform/Random.h"
-#include "platform/Scene.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
 
 namespace game {
 

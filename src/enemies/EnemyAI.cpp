@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/Scene.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
 #include "shared/Health.h"
 #include "shared/PlayerShip.h"
 
@@ -113,8 +113,8 @@ const std::vector<RayHit>& EnemyAI::FilterOutSelfColliders(const std::vector<Ray
 
 void EnemyAI::ChangeState() {
     // Asked at the end of the last step for where the ship stands now (see SetDetectionRayCasts).
-    const int found = scene().physics().findInCircle(detectionAhead_, position2D(), detectionSphereRadius,
-                                                     contactFilter, resultColliders);
+    const int found = scene().system<platform::PhysicsWorld>().findInCircle(
+        detectionAhead_, position2D(), detectionSphereRadius, contactFilter, resultColliders);
     if (found >= 1 && playerHasHitPoints()) {
         // Only the ship's own collider counts; a collider on one of its children does not.
         for (int i = 0; i < found; ++i) {
@@ -191,7 +191,7 @@ void EnemyAI::SetDetectionVectors() {
 // The rays are answered with every ship's in one batch before the world steps, and read in the
 // next step; the next step's detection circle is asked now, from where the ship will stand.
 void EnemyAI::SetDetectionRayCasts() {
-    platform::PhysicsWorld& physics = scene().physics();
+    platform::PhysicsWorld& physics = scene().system<platform::PhysicsWorld>();
     const Vec2 origin = position2D();
     for (DetectionData& probe : detectionData) {
         if (!probe.rayCastHit) probe.rayCastHit.emplace().reserve(kHitsReserved);
@@ -248,7 +248,7 @@ Vec2 EnemyAI::position2D() const {
 }
 
 float EnemyAI::stepLength() const {
-    return scene().physics().stepLength();
+    return scene().system<platform::PhysicsWorld>().stepLength();
 }
 
 }  // namespace game

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Collider.h"
-#include "platform/Color.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Physics.h"
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "ship/Shoot.h"
 
 namespace game {

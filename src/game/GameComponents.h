@@ -1,6 +1,6 @@
 #pragma once
 // Every component type of the game, for the scene files.
-#include "platform/ComponentTypes.h"
+#include "platform/core/ComponentTypes.h"
 
 namespace game {
 

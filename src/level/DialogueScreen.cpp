@@ -1,6 +1,6 @@
 #include "level/DialogueScreen.h"
 
-#include "platform/Scene.h"
+#include "platform/core/Scene.h"
 #include "services/AudioManager.h"
 
 namespace game {

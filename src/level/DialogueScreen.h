@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Ease.h"
-#include "platform/Operations.h"
-#include "platform/PanelGroup.h"
-#include "platform/Tween.h"
-#include "platform/UiControls.h"
-#include "platform/UiRect.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ease.h"
+#include "platform/core/Operations.h"
+#include "platform/core/Tween.h"
+#include "platform/ui/PanelGroup.h"
+#include "platform/ui/UiControls.h"
+#include "platform/ui/UiRect.h"
 
 namespace game {
 

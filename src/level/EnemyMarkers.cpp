@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Scene.h"
-#include "platform/Ui.h"
-#include "platform/UiRect.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiRect.h"
 #include "shared/Health.h"
 
 namespace game {
@@ -39,7 +39,7 @@ void EnemyMarkers::onAfterFrame() {
     std::size_t shown = 0;
     const platform::FollowCamera* view = camera.get();
     if (view && waves && waves->currentEnemies && markerTemplate) {
-        const platform::Rect canvas = scene().ui().canvasRect();
+        const platform::Rect canvas = scene().system<platform::UiSystem>().canvasRect();
         const float unitsPerWorld = canvas.height() * 0.5f / std::max(view->orthographicSize, 0.01f);
         const Vec2 half = canvas.size * 0.5f / unitsPerWorld;  // the view's half size in world units
         // Markers keep inside this object's own rectangle (which may leave the HUD's band clear),

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "level/WaveSystem.h"
-#include "platform/Component.h"
-#include "platform/FollowCamera.h"
-#include "platform/Template.h"
+#include "platform/core/Component.h"
+#include "platform/core/Template.h"
+#include "platform/view/FollowCamera.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "level/PanelFlow.h"
 #include "menus/Fader.h"
-#include "platform/SceneObject.h"
+#include "platform/core/SceneObject.h"
 #include "services/AudioManager.h"
 
 namespace game {

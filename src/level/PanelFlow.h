@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "menus/AsyncLoadManager.h"
-#include "platform/Component.h"
-#include "platform/PanelGroup.h"
-#include "platform/Tween.h"
+#include "platform/core/Component.h"
+#include "platform/core/Tween.h"
+#include "platform/ui/PanelGroup.h"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 
 #include "level/PanelFlow.h"
 #include "menus/Fader.h"
-#include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
 
 namespace game {
 

@@ -8,10 +8,10 @@
 // OpenPauseMenu. Opening during the fade-out fades back in from the alpha reached; resuming during
 // the fade-in fades out from the alpha reached, and time never stops.
 #include "menus/AsyncLoadManager.h"
-#include "platform/AudioSource.h"
-#include "platform/Component.h"
-#include "platform/PanelGroup.h"
-#include "platform/Tween.h"
+#include "platform/core/AudioSource.h"
+#include "platform/core/Component.h"
+#include "platform/core/Tween.h"
+#include "platform/ui/PanelGroup.h"
 
 namespace game {
 

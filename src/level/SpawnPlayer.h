@@ -6,12 +6,12 @@
 
 #include "blocks/StatusText.h"
 #include "level/GameManager.h"
-#include "platform/Component.h"
-#include "platform/FollowCamera.h"
-#include "platform/Joystick.h"
-#include "platform/Rendering.h"
-#include "platform/Template.h"
-#include "platform/UiControls.h"
+#include "platform/core/Component.h"
+#include "platform/core/Template.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/UiControls.h"
+#include "platform/view/FollowCamera.h"
+#include "platform/view/Rendering.h"
 #include "shared/PlayerShip.h"
 #include "ship/ShootEvent.h"
 

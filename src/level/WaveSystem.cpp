@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/Scene.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
 #include "services/AudioManager.h"
 #include "shared/FieldPosition.h"
 #include "shared/PlayerShip.h"

@@ -11,11 +11,11 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Math.h"
-#include "platform/PanelGroup.h"
-#include "platform/UiControls.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Math.h"
+#include "platform/ui/PanelGroup.h"
+#include "platform/ui/UiControls.h"
 #include "shared/Health.h"
 
 namespace game {

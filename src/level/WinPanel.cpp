@@ -2,9 +2,9 @@
 
 #include "level/PanelFlow.h"
 #include "menus/Fader.h"
-#include "platform/Collider.h"
-#include "platform/Rigidbody.h"
-#include "platform/SceneObject.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "save/LevelManager.h"
 #include "services/AudioManager.h"
 #include "ship/PlayerMovement.h"

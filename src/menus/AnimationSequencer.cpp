@@ -1,8 +1,8 @@
 #include "menus/AnimationSequencer.h"
 
 #include "menus/Fader.h"
-#include "platform/Engine.h"
-#include "platform/Operations.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Operations.h"
 
 namespace game {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Engine.h"
-#include "platform/PanelGroup.h"
-#include "platform/UiControls.h"
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/PanelGroup.h"
+#include "platform/ui/UiControls.h"
 
 namespace game {
 

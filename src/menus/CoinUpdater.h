@@ -1,8 +1,8 @@
 #pragma once
 // The coin balance on the level-selection screen and in the shop: both labels show the plain
 // number (a coin picture stands beside them).
-#include "platform/Component.h"
-#include "platform/UiControls.h"
+#include "platform/core/Component.h"
+#include "platform/ui/UiControls.h"
 
 namespace game {
 

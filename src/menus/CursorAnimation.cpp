@@ -1,7 +1,7 @@
 #include "menus/CursorAnimation.h"
 
-#include "platform/Scene.h"
-#include "platform/Tween.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Tween.h"
 
 namespace game {
 

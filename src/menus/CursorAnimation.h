@@ -1,8 +1,8 @@
 #pragma once
 // The title screen's blinking cursor: the image on the same object fades from opaque white to
 // transparent in a second and back in the next, without end.
-#include "platform/Component.h"
-#include "platform/UiControls.h"
+#include "platform/core/Component.h"
+#include "platform/ui/UiControls.h"
 
 namespace game {
 

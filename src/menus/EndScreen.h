@@ -1,8 +1,8 @@
 #pragma once
 // The closing scene, reached from the last level's win panel: the story's epilogue, the pilot's
 // totals (the coins saved and the five high scores) and the way back to the main menu.
-#include "platform/Component.h"
-#include "platform/UiControls.h"
+#include "platform/core/Component.h"
+#include "platform/ui/UiControls.h"
 
 namespace game {
 

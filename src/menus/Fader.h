@@ -7,10 +7,10 @@
 // blocks input, so no further button of the fading scene can be pressed.
 #include <functional>
 
-#include "platform/Component.h"
-#include "platform/PanelGroup.h"
-#include "platform/SceneService.h"
-#include "platform/Tween.h"
+#include "platform/core/Component.h"
+#include "platform/core/SceneService.h"
+#include "platform/core/Tween.h"
+#include "platform/ui/PanelGroup.h"
 
 namespace game {
 

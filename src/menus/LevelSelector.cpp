@@ -1,8 +1,8 @@
 #include "menus/LevelSelector.h"
 
 #include "menus/Fader.h"
-#include "platform/Log.h"
-#include "platform/Operations.h"
+#include "platform/core/Log.h"
+#include "platform/core/Operations.h"
 #include "save/LevelManager.h"
 #include "services/AudioManager.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "menus/AsyncLoadManager.h"
-#include "platform/Component.h"
-#include "platform/UiControls.h"
+#include "platform/core/Component.h"
+#include "platform/ui/UiControls.h"
 
 namespace game {
 

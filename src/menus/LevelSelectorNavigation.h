@@ -3,7 +3,7 @@
 // that level's best score ("HIGHSCORE: " and the number), set again after every page key,
 // button or swipe.
 #include "menus/PageNavigation.h"
-#include "platform/UiControls.h"
+#include "platform/ui/UiControls.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "menus/ShipSO.h"
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace game {
 

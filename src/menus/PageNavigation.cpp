@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Scene.h"
-#include "platform/Ui.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Ui.h"
 
 namespace game {
 
@@ -59,7 +59,7 @@ void PageNavigation::showArrows() {
 }
 
 void PageNavigation::handFocus(int fromPage, int toPage) {
-    platform::UiControl* held = scene().ui().focusHolder();
+    platform::UiControl* held = scene().system<platform::UiSystem>().focusHolder();
     if (!held || !levelPagesRect) return;
     const platform::SceneObject& strip = levelPagesRect->object();
     // The names from the page (a child of the strip, in page order) down to the focused control.
@@ -72,7 +72,7 @@ void PageNavigation::handFocus(int fromPage, int toPage) {
     for (auto name = path.rbegin(); name != path.rend() && target; ++name) target = target->findChild(*name);
     if (!target) return;
     if (auto* control = target->findComponent<platform::UiControl>(); control && control->isInteractable())
-        scene().ui().focus(*control);
+        scene().system<platform::UiSystem>().focus(*control);
 }
 
 void PageNavigation::MovePage() {
@@ -96,7 +96,8 @@ void PageNavigation::onDragMoved(const platform::DragEnd& drag) {
         dragOrigin_ = stripPosition();
     }
     // The finger's move in UI units, along the strip and held between the first and last page.
-    const float moved = (drag.releasePosition.x - drag.pressPosition.x) / scene().ui().scale();
+    const float moved =
+        (drag.releasePosition.x - drag.pressPosition.x) / scene().system<platform::UiSystem>().scale();
     const float stepLength = std::abs(pageStep.x);
     if (stepLength <= 0.0f) return;
     const float firstX = targetPos_.x - pageStep.x * static_cast<float>(currPage_ - 1);

@@ -1,7 +1,7 @@
 #include "menus/RandomWords.h"
 
-#include "platform/Random.h"
-#include "platform/UiControls.h"
+#include "platform/core/Random.h"
+#include "platform/ui/UiControls.h"
 
 namespace game {
 

@@ -3,10 +3,10 @@
 #include <variant>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/Operations.h"
-#include "platform/Quality.h"
+#include "platform/core/Audio.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Operations.h"
+#include "platform/core/Quality.h"
 #include "save/SerializationManager.h"
 #include "services/AudioManager.h"
 

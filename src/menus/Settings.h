@@ -8,8 +8,8 @@
 // The record "settings" holds the three states in the order graphics, music, sound.
 #include <optional>
 
-#include "platform/Component.h"
-#include "platform/UiControls.h"
+#include "platform/core/Component.h"
+#include "platform/ui/UiControls.h"
 
 namespace platform {
 class Engine;

@@ -4,8 +4,8 @@
 // and in the level start-up's ship templates.
 #include <string>
 
-#include "platform/Color.h"
-#include "platform/Fields.h"
+#include "platform/core/Color.h"
+#include "platform/core/Fields.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 
 #include "menus/CoinUpdater.h"
 #include "menus/ShopShips.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "save/CoinManager.h"
 #include "save/PurchaseShipsManager.h"
 #include "services/AudioManager.h"

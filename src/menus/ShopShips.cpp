@@ -3,9 +3,9 @@
 #include "menus/CoinUpdater.h"
 #include "menus/LoadShipData.h"
 #include "menus/ShopPage.h"
-#include "platform/Log.h"
-#include "platform/Operations.h"
-#include "platform/Scene.h"
+#include "platform/core/Log.h"
+#include "platform/core/Operations.h"
+#include "platform/core/Scene.h"
 #include "services/AudioManager.h"
 
 namespace game {

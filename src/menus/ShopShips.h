@@ -3,8 +3,8 @@
 // after a purchase, and leads back to the level selection.
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Template.h"
+#include "platform/core/Component.h"
+#include "platform/core/Template.h"
 
 namespace game {
 

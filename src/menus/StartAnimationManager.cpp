@@ -1,6 +1,6 @@
 #include "menus/StartAnimationManager.h"
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "save/SerializationManager.h"
 
 namespace game {

@@ -1,11 +1,11 @@
 #include "menus/StartScreen.h"
 
 #include "menus/Fader.h"
-#include "platform/AppInfo.h"
-#include "platform/Engine.h"
-#include "platform/Operations.h"
-#include "platform/Scene.h"
-#include "platform/Tween.h"
+#include "platform/core/AppInfo.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Operations.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Tween.h"
 #include "services/AudioManager.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "menus/StartUI.h"
 
 #include "menus/Fader.h"
-#include "platform/Operations.h"
+#include "platform/core/Operations.h"
 #include "services/AudioManager.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "menus/Versioning.h"
 
-#include "platform/AppInfo.h"
-#include "platform/UiControls.h"
+#include "platform/core/AppInfo.h"
+#include "platform/ui/UiControls.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/StaticState.h"
+#include "platform/core/StaticState.h"
 #include "save/SerializationManager.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/AppInfo.h"
+#include "platform/core/AppInfo.h"
 #include "save/SerializationManager.h"
 
 namespace game {

@@ -19,10 +19,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/AppInfo.h"
-#include "platform/Log.h"
-#include "platform/StaticState.h"
-#include "platform/Threads.h"
+#include "platform/core/AppInfo.h"
+#include "platform/core/Log.h"
+#include "platform/core/StaticState.h"
+#include "platform/core/Threads.h"
 #include "save/NrbfCodec.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 #include "services/AudioManager.h"
 
-#include "platform/Log.h"
-#include "platform/SceneObject.h"
-#include "platform/StaticState.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/StaticState.h"
 
 namespace game {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/AudioSource.h"
-#include "platform/SceneService.h"
+#include "platform/core/AudioSource.h"
+#include "platform/core/SceneService.h"
 
 namespace game {
 

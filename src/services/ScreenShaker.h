@@ -2,8 +2,8 @@
 // Shakes the view: the follow camera on this object trembles while its noise channel's amplitude
 // gain is raised. Deaths and explosions ask the current scene's shaker for a shake and run the
 // returned sequence on their own component.
-#include "platform/FollowCamera.h"
-#include "platform/SceneService.h"
+#include "platform/core/SceneService.h"
+#include "platform/view/FollowCamera.h"
 
 namespace game {
 

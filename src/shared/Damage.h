@@ -1,7 +1,7 @@
 #pragma once
 // How damage and death reach anything in a level: always through these interfaces, found as
 // components on the object concerned, never by asking for a concrete class.
-#include "platform/SceneObject.h"
+#include "platform/core/SceneObject.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "shared/FieldPosition.h"
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 // Where waves spawn their ships and the block field places its blocks: a random whole-number point
 // of the square around the world origin that keeps a central square free.
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace game {
 

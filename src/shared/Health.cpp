@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Scene.h"
+#include "platform/core/Scene.h"
 #include "services/AudioManager.h"
 #include "shared/StatController.h"
 

@@ -4,9 +4,9 @@
 // IDie handler, once.
 #include <vector>
 
-#include "platform/Color.h"
-#include "platform/Component.h"
-#include "platform/Rendering.h"
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
+#include "platform/view/Rendering.h"
 #include "shared/Damage.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #include "shared/PlayerShip.h"
 
-#include "platform/StaticState.h"
+#include "platform/core/StaticState.h"
 
 namespace game {
 

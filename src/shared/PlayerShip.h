@@ -1,7 +1,7 @@
 #pragma once
 // The player's ship of the running level, for the components that chase or read it (enemies
 // among them). The level start-up sets it when it spawns the ship.
-#include "platform/SceneObject.h"
+#include "platform/core/SceneObject.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The ship's status flags: true during a dash and during a speed boost. The ship's death handler
 // and the block handlers read them without knowing which components set them.
-#include "platform/SceneObject.h"
+#include "platform/core/SceneObject.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Log.h"
-#include "platform/StaticState.h"
+#include "platform/core/Log.h"
+#include "platform/core/StaticState.h"
 #include "save/CoinManager.h"
 #include "save/ScoreManager.h"
 

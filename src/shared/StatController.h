@@ -2,8 +2,8 @@
 // The level's tallies and their read-outs: the HUD's coins, hit points and score, the coins
 // collected and the score on the win and lose panels, and the level's high score, raised and
 // saved as soon as the score beats it.
-#include "platform/SceneService.h"
-#include "platform/UiControls.h"
+#include "platform/core/SceneService.h"
+#include "platform/ui/UiControls.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "ship/Bullet.h"
 
-#include "platform/Collider.h"
-#include "platform/Rendering.h"
-#include "platform/Scene.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
+#include "platform/view/Rendering.h"
 #include "shared/Damage.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "ship/DiePlayer.h"
 
-#include "platform/Collider.h"
-#include "platform/Rigidbody.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "services/AudioManager.h"
 #include "services/ScreenShaker.h"
 #include "shared/ShipStatus.h"

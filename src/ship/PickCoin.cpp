@@ -1,6 +1,6 @@
 #include "ship/PickCoin.h"
 
-#include "platform/Collider.h"
+#include "platform/physics/Collider.h"
 #include "save/CoinManager.h"
 #include "services/AudioManager.h"
 #include "shared/StatController.h"

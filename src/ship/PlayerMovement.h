@@ -2,10 +2,10 @@
 // Flies the player's ship: it always moves forward along its heading, the joystick turns it and,
 // by how far it is pushed, sets its speed between a minimum and a maximum. The dash button gives
 // a short burst at the dash speed, then a cooldown; a speed boost holds the ship at top speed.
-#include "platform/Component.h"
-#include "platform/Joystick.h"
-#include "platform/Rendering.h"
-#include "platform/Rigidbody.h"
+#include "platform/core/Component.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/Joystick.h"
+#include "platform/view/Rendering.h"
 #include "shared/ShipStatus.h"
 
 namespace game {

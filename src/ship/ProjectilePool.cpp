@@ -1,7 +1,7 @@
 #include "ship/ProjectilePool.h"
 
-#include "platform/Scene.h"
-#include "platform/StaticState.h"
+#include "platform/core/Scene.h"
+#include "platform/core/StaticState.h"
 #include "ship/Shoot.h"
 
 namespace game {

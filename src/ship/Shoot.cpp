@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/StaticState.h"
+#include "platform/core/StaticState.h"
 #include "services/AudioManager.h"
 #include "ship/Bullet.h"
 #include "ship/ProjectilePool.h"

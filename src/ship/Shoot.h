@@ -4,8 +4,8 @@
 // enemies' guns share the pool and the list of shots in flight.
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
 
 namespace game {
 

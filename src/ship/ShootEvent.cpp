@@ -1,6 +1,6 @@
 #include "ship/ShootEvent.h"
 
-#include "platform/UiControls.h"
+#include "platform/ui/UiControls.h"
 
 namespace game {
 

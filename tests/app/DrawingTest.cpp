@@ -17,21 +17,22 @@
 
 #include <unistd.h>
 
-#include "app/Canvas.h"
-#include "app/DemoScene.h"
-#include "app/Drawer.h"
-#include "app/TextCache.h"
-#include "app/WorldView.h"
+#include "app/draw/Canvas.h"
+#include "app/draw/Drawer.h"
+#include "app/draw/TextCache.h"
+#include "app/draw/WorldView.h"
+#include "autoplay/DemoScene.h"
 #include "game/GameComponents.h"
-#include "platform/ComponentTypes.h"
-#include "platform/FollowCamera.h"
-#include "platform/PanelGroup.h"
-#include "platform/Quality.h"
-#include "platform/Rendering.h"
-#include "platform/Scene.h"
-#include "platform/Ui.h"
-#include "platform/UiControls.h"
-#include "platform/UiRect.h"
+#include "platform/content/EngineComponents.h"
+#include "platform/core/ComponentTypes.h"
+#include "platform/core/Quality.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/PanelGroup.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiControls.h"
+#include "platform/ui/UiRect.h"
+#include "platform/view/FollowCamera.h"
+#include "platform/view/Rendering.h"
 #include "support/TestGame.h"
 #include "support/WasmSkips.h"
 
@@ -103,12 +104,13 @@ class DemoDrawing : public ::testing::Test {
     }
 
     app::WorldView view() {
-        const FollowCamera* camera = game.scene().view().mainCamera();
+        const FollowCamera* camera = game.scene().system<platform::ViewSystem>().mainCamera();
         return app::WorldView(camera->viewCenter(), camera->orthographicSize, kWidth, kHeight);
     }
     Vec2 worldObject(const char* path) { return view().toScreen(Vec2(game.scene().find(path)->position())); }
     Rect uiBox(const char* path) {
-        return game.scene().ui().screenRect(*game.scene().find(path)->findComponent<UiRect>());
+        return game.scene().system<platform::UiSystem>().screenRect(
+            *game.scene().find(path)->findComponent<UiRect>());
     }
 
     testing_support::TestGame game;
@@ -139,8 +141,8 @@ TEST_F(DemoDrawing, EveryKindOfThingShowsWhereItStands) {
     EXPECT_GT(litPixels(worldObject("Explosion"), 100), 200) << "the explosion's particles";
 
     // UI: title text, the panel at its alpha over the stars, buttons, the joystick's knob.
-    const Rect title =
-        game.scene().ui().screenRect(*game.scene().find("Canvas/Title")->findComponent<UiRect>());
+    const Rect title = game.scene().system<platform::UiSystem>().screenRect(
+        *game.scene().find("Canvas/Title")->findComponent<UiRect>());
     EXPECT_GT(litPixels(title.center(), title.size.y * 0.4f), 100) << "the title's text";
     const Rgb panel = at(uiBox("Canvas/Panel").min + Vec2(6, uiBox("Canvas/Panel").size.y * 0.5f));
     EXPECT_GT(panel.b, panel.r) << "the panel's dark blue";

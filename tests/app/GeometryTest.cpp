@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Mesh.h"
-#include "app/Shapes.h"
-#include "app/StarField.h"
-#include "app/WorldView.h"
+#include "app/draw/Mesh.h"
+#include "app/draw/Shapes.h"
+#include "app/draw/StarField.h"
+#include "app/draw/WorldView.h"
 
 namespace {
 

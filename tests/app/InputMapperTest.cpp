@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "app/InputMapper.h"
-#include "platform/Joystick.h"
-#include "platform/PanelGroup.h"
-#include "platform/Scene.h"
-#include "platform/Ui.h"
-#include "platform/UiControls.h"
-#include "platform/UiRect.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/PanelGroup.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiControls.h"
+#include "platform/ui/UiRect.h"
 #include "support/TestGame.h"
 
 namespace {

@@ -7,12 +7,12 @@
 
 #include <array>
 
-#include "app/Autopilot.h"
 #include "app/InputMapper.h"
+#include "autoplay/Autopilot.h"
 #include "level/LevelScene.h"
 #include "level/WaveSystem.h"
-#include "platform/PanelGroup.h"
-#include "platform/StaticState.h"
+#include "platform/core/StaticState.h"
+#include "platform/ui/PanelGroup.h"
 #include "save/CoinManager.h"
 #include "save/LevelManager.h"
 #include "save/ScoreManager.h"
@@ -48,7 +48,7 @@ struct Playthrough : ::testing::Test, level_test::LevelScene {
     }
     /// A finger tap on the centre of the object at `path`.
     void fingerTap(const std::string& path) {
-        const Vec2 at = scene().ui().screenCenter(object(path));
+        const Vec2 at = scene().system<platform::UiSystem>().screenCenter(object(path));
         SDL_Event e{};
         e.tfinger.fingerId = 7;
         e.tfinger.x = at.x / kWidth;

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "app/Canvas.h"
-#include "app/Drawer.h"
-#include "app/TextCache.h"
+#include "app/draw/Canvas.h"
+#include "app/draw/Drawer.h"
+#include "app/draw/TextCache.h"
 #include "level/LevelScene.h"
-#include "platform/PanelGroup.h"
-#include "platform/UiControls.h"
-#include "platform/UiRect.h"
+#include "platform/ui/PanelGroup.h"
+#include "platform/ui/UiControls.h"
+#include "platform/ui/UiRect.h"
 #include "shared/Health.h"
 #include "shared/PlayerShip.h"
 
@@ -79,7 +79,7 @@ class LevelScreens : public ::testing::TestWithParam<Screen>, public level_test:
         const bool button = object.findComponent<Button>() != nullptr;
         const Text* label = object.findComponent<Text>();
         if (area && (button || (label && !label->text.empty()))) {
-            const Rect box = scene().ui().screenRect(*area);
+            const Rect box = scene().system<platform::UiSystem>().screenRect(*area);
             EXPECT_GE(box.min.x, 0.0f) << object.name;
             EXPECT_GE(box.min.y, 0.0f) << object.name;
             EXPECT_LE(box.max().x, static_cast<float>(GetParam().width)) << object.name;
@@ -87,8 +87,8 @@ class LevelScreens : public ::testing::TestWithParam<Screen>, public level_test:
             const Text* shown =
                 label ? label : (object.childCount() ? object.child(0).findComponent<Text>() : nullptr);
             if (shown && !shown->text.empty()) {
-                const int pixels =
-                    static_cast<int>(std::lround(static_cast<float>(shown->fontSize) * scene().ui().scale()));
+                const int pixels = static_cast<int>(std::lround(
+                    static_cast<float>(shown->fontSize) * scene().system<platform::UiSystem>().scale()));
                 const auto* entry = text->get(shown->text, pixels, static_cast<int>(box.size.x));
                 ASSERT_NE(entry, nullptr);
                 EXPECT_LE(entry->height, box.size.y + 2.0f)

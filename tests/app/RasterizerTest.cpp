@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/Rasterizer.h"
+#include "app/draw/Rasterizer.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <unistd.h>
 
-#include "app/Balance.h"
-#include "app/InputLog.h"
+#include "autoplay/Balance.h"
+#include "autoplay/InputLog.h"
 #include "support/WasmSkips.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include <cstdlib>
 
-#include "app/AudioDevice.h"
-#include "app/SoundPlayer.h"
-#include "app/SoundSynth.h"
-#include "platform/AudioSource.h"
-#include "platform/Scene.h"
+#include "app/sound/AudioDevice.h"
+#include "app/sound/SoundPlayer.h"
+#include "app/sound/SoundSynth.h"
+#include "platform/core/AudioSource.h"
+#include "platform/core/Scene.h"
 #include "support/TestGame.h"
 #include "support/WasmSkips.h"
 

@@ -7,9 +7,9 @@
 #include <numeric>
 #include <string>
 
-#include "app/SoundSynth.h"
-#include "platform/Audio.h"
-#include "platform/AudioSource.h"
+#include "app/sound/SoundSynth.h"
+#include "platform/core/Audio.h"
+#include "platform/core/AudioSource.h"
 #include "support/TestGame.h"
 
 namespace {

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/Autopilot.h"
+#include "autoplay/Autopilot.h"
 #include "level/SpawnPlayer.h"
 #include "menus/LoadShipData.h"
 #include "menus/SelectionScreen.h"
-#include "platform/AppInfo.h"
-#include "platform/StaticState.h"
-#include "platform/UiControls.h"
-#include "platform/UiRect.h"
+#include "platform/core/AppInfo.h"
+#include "platform/core/StaticState.h"
+#include "platform/ui/UiControls.h"
+#include "platform/ui/UiRect.h"
 #include "save/CoinManager.h"
 #include "save/LevelManager.h"
 #include "save/PurchaseShipsManager.h"

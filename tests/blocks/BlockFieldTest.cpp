@@ -7,11 +7,11 @@
 #include "blocks/DebrisBlock.h"
 #include "blocks/DestroyBlock.h"
 #include "blocks/SpeedBlock.h"
-#include "platform/Collider.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
-#include "platform/Rendering.h"
-#include "platform/Rigidbody.h"
+#include "platform/core/Random.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/view/Rendering.h"
 #include "shared/Health.h"
 #include "ship/PlayerMovement.h"
 #include "support/TestGame.h"
@@ -233,8 +233,8 @@ TEST_F(Smash, TouchingAnExplosiveBlockSetsItOff) {
     touch(Vec3(-5, 0, 0));
     EXPECT_EQ(rock.GetHP(), 50) << "other tags do nothing";
     ship->setPosition(Vec3(5, 0, 0));
-    game.scene().physics().step(0.02f);
-    game.scene().physics().deliverContacts();
+    game.scene().system<platform::PhysicsWorld>().step(0.02f);
+    game.scene().system<platform::PhysicsWorld>().deliverContacts();
     ASSERT_TRUE(bomb);
     EXPECT_EQ(bomb->aliveStatus(), Health::State::Dead);
     EXPECT_FALSE(bomb->object().findComponent<BoxCollider>()->enabled()) << "it is breaking up";

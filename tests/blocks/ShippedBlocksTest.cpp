@@ -2,7 +2,7 @@
 // ships, loaded from content/.
 #include <gtest/gtest.h>
 
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 #include "shared/Health.h"
 #include "ship/PlayerMovement.h"
 #include "support/ShippedContent.h"

@@ -3,11 +3,11 @@
 
 #include "blocks/SpeedBlock.h"
 #include "blocks/StatusText.h"
-#include "platform/Collider.h"
-#include "platform/FollowCamera.h"
-#include "platform/Physics.h"
-#include "platform/Rendering.h"
-#include "platform/Rigidbody.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/view/FollowCamera.h"
+#include "platform/view/Rendering.h"
 #include "shared/Health.h"
 #include "ship/PlayerMovement.h"
 #include "support/TestGame.h"
@@ -93,8 +93,8 @@ struct Boost : ::testing::Test {
     }
     void touch(Vec3 at) {
         ship->setPosition(at);
-        game.scene().physics().step(0.02f);
-        game.scene().physics().deliverContacts();
+        game.scene().system<platform::PhysicsWorld>().step(0.02f);
+        game.scene().system<platform::PhysicsWorld>().deliverContacts();
     }
 };
 

@@ -7,9 +7,10 @@
 
 #include "content/TestComponents.h"
 #include "game/GameComponents.h"
-#include "platform/ContentCheck.h"
-#include "platform/ContentError.h"
-#include "platform/SceneListFile.h"
+#include "platform/content/ContentCheck.h"
+#include "platform/content/EngineComponents.h"
+#include "platform/content/SceneListFile.h"
+#include "platform/core/ContentError.h"
 #include "support/TestGame.h"
 #include "support/WasmSkips.h"
 

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "game/GameComponents.h"
-#include "platform/ComponentTypes.h"
-#include "platform/Fields.h"
+#include "platform/content/EngineComponents.h"
+#include "platform/core/ComponentTypes.h"
+#include "platform/core/Fields.h"
 #include "support/TestGame.h"
 
 namespace {

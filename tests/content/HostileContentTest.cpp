@@ -6,10 +6,11 @@
 #include <fstream>
 
 #include "game/GameComponents.h"
-#include "platform/ContentCheck.h"
-#include "platform/ContentError.h"
-#include "platform/Layers.h"
-#include "platform/SceneListFile.h"
+#include "platform/content/ContentCheck.h"
+#include "platform/content/EngineComponents.h"
+#include "platform/content/SceneListFile.h"
+#include "platform/core/ContentError.h"
+#include "platform/core/Layers.h"
 #include "support/TestGame.h"
 
 namespace fs = std::filesystem;

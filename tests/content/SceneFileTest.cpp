@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "content/TestComponents.h"
-#include "platform/ContentError.h"
-#include "platform/Layers.h"
-#include "platform/SceneListFile.h"
+#include "platform/content/SceneListFile.h"
+#include "platform/core/ContentError.h"
+#include "platform/core/Layers.h"
 #include "support/TestGame.h"
 
 using namespace content_test;

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/ComponentTypes.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Component.h"
+#include "platform/core/ComponentTypes.h"
+#include "platform/core/SceneObject.h"
 
 namespace content_test {
 

@@ -5,9 +5,9 @@
 
 #include "enemies/EnemyAI.h"
 #include "level/SpawnPlayer.h"
-#include "platform/Collider.h"
-#include "platform/FollowCamera.h"
-#include "platform/Rendering.h"
+#include "platform/physics/Collider.h"
+#include "platform/view/FollowCamera.h"
+#include "platform/view/Rendering.h"
 #include "shared/Health.h"
 #include "ship/Shoot.h"
 #include "support/TestGame.h"

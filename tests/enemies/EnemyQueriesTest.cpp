@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "enemies/EnemyAI.h"
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 #include "support/ShippedField.h"
 #include "support/TestGame.h"
 
@@ -44,7 +44,7 @@ struct FightRecord {
 FightRecord fight(int queryThreads) {
     TestGame game;
     const testing_support::ShippedField field(game, {.enemies = 60, .rocks = 400, .spread = 40});
-    game.scene().physics().setQueryThreads(queryThreads);
+    game.scene().system<platform::PhysicsWorld>().setQueryThreads(queryThreads);
     FightRecord run;
     for (int step = 0; step < kSteps; ++step) {
         game.physicsSteps(1);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "level/DialogueScreen.h"
-#include "platform/Audio.h"
+#include "platform/core/Audio.h"
 #include "services/AudioManager.h"
 #include "support/TestGame.h"
 

@@ -5,9 +5,9 @@
 #include "level/LevelScene.h"
 #include "level/SpawnPlayer.h"
 #include "level/WaveSystem.h"
-#include "platform/Input.h"
-#include "platform/Ui.h"
-#include "platform/UiControls.h"
+#include "platform/core/Input.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiControls.h"
 #include "save/CoinManager.h"
 #include "ship/PlayerMovement.h"
 #include "ship/ProjectilePool.h"
@@ -52,10 +52,10 @@ TEST_F(Level1, TheFireButtonFiresPooledShotsFromTheShipsGun) {
     game.seconds(11.0);  // past the dialogue and the first wave's announcement, which lock the controls
     auto& fire = *game.scene().find("Level/Canvas/GameControls/Fire")->findComponent<Button>();
     const int before = ProjectilePool::used;
-    game.engine.input().pointerDown(1, game.scene().ui().screenCenter(fire.object()));
+    game.engine.input().pointerDown(1, game.scene().system<platform::UiSystem>().screenCenter(fire.object()));
     game.seconds(1.0);
     EXPECT_GE(ProjectilePool::used - before, 7) << "eight shots a second from the Falcon's nose gun";
-    game.engine.input().pointerUp(1, game.scene().ui().screenCenter(fire.object()));
+    game.engine.input().pointerUp(1, game.scene().system<platform::UiSystem>().screenCenter(fire.object()));
     game.seconds(2.0);
     EXPECT_EQ(static_cast<int>(Shoot::activeProjectiles.size()), ProjectilePool::used);
 }

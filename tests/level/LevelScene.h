@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/Audio.h"
-#include "platform/Input.h"
-#include "platform/Ui.h"
+#include "platform/core/Audio.h"
+#include "platform/core/Input.h"
+#include "platform/ui/Ui.h"
 #include "support/ShippedContent.h"
 #include "support/TestGame.h"
 
@@ -59,7 +59,7 @@ struct LevelScene {
 
     /// A tap at the centre of the object at `path`, as a finger makes it, then one frame.
     void tap(const std::string& path) {
-        const platform::Vec2 at = scene().ui().screenCenter(object(path));
+        const platform::Vec2 at = scene().system<platform::UiSystem>().screenCenter(object(path));
         game.engine.input().pointerDown(1, at);
         game.engine.input().pointerUp(1, at);
         game.frames(1);
@@ -72,8 +72,9 @@ struct LevelScene {
         game.frames(1);
     }
     void escape() {
-        key(scene().ui().wouldTakeAction(platform::InputAction::Pause) ? platform::InputAction::Pause
-                                                                       : platform::InputAction::Back);
+        key(scene().system<platform::UiSystem>().wouldTakeAction(platform::InputAction::Pause)
+                ? platform::InputAction::Pause
+                : platform::InputAction::Back);
     }
 };
 

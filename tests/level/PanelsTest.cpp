@@ -10,10 +10,10 @@
 #include "level/PausePanel.h"
 #include "level/WaveSystem.h"
 #include "level/WinPanel.h"
-#include "platform/AudioSource.h"
-#include "platform/PanelGroup.h"
-#include "platform/Rigidbody.h"
-#include "platform/UiControls.h"
+#include "platform/core/AudioSource.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/PanelGroup.h"
+#include "platform/ui/UiControls.h"
 #include "save/LevelManager.h"
 #include "save/SerializationManager.h"
 #include "services/AudioManager.h"
@@ -246,14 +246,14 @@ TEST_F(Panels, EscapeAndLosingFocusPauseOnlyWhereThePauseButtonWorks) {
     key(InputAction::Pause);
     key(InputAction::Suspend);
     EXPECT_FALSE(object(kPausePanel).isSwitchedOn()) << "nothing pauses under the win panel";
-    EXPECT_FALSE(scene().ui().wouldTakeAction(InputAction::Pause));
+    EXPECT_FALSE(scene().system<platform::UiSystem>().wouldTakeAction(InputAction::Pause));
 }
 
 TEST_F(Panels, KeysMoveAVisibleFocusOverAPanelsButtonsAndEnterPressesIt) {
     play();
     PlayerShip::current->findComponent<Health>()->Damage(100);
     game.seconds(0.7);
-    UiSystem& ui = scene().ui();
+    UiSystem& ui = scene().system<platform::UiSystem>();
     auto push = [&](Vec2 direction) {  // an arrow key pressed and let go
         game.engine.input().setJoystickSource(JoystickSource::Keys, direction);
         game.frames(1);

@@ -10,8 +10,8 @@
 
 #include "level/LevelScene.h"
 #include "level/WaveSystem.h"
-#include "platform/Random.h"
-#include "platform/UiRect.h"
+#include "platform/core/Random.h"
+#include "platform/ui/UiRect.h"
 #include "shared/Health.h"
 #include "shared/PlayerShip.h"
 #include "ship/PlayerMovement.h"
@@ -92,7 +92,7 @@ TEST(EdgeMarkers, PointAtEveryEnemyOffTheScreenFromInsideTheEdgeAndBelowTheHud) 
         for (std::size_t i = 0; i < markers.childCount(); ++i)
             if (markers.child(i).isActiveInScene()) shown.push_back(&markers.child(i));
         ASSERT_EQ(shown.size(), 2u);
-        const Rect screen = level.scene().ui().canvasRect();
+        const Rect screen = level.scene().system<platform::UiSystem>().canvasRect();
         const float hudBottom = hp.findComponent<UiRect>()->rect().min.y;
         for (std::size_t i = 0; i < 2; ++i) {
             SCOPED_TRACE("enemy at " + std::to_string(placement[i].x) + ", " +

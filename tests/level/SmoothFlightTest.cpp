@@ -5,8 +5,8 @@
 
 #include "level/LevelScene.h"
 #include "level/SpawnPlayer.h"
-#include "platform/FollowCamera.h"
-#include "platform/Rendering.h"
+#include "platform/view/FollowCamera.h"
+#include "platform/view/Rendering.h"
 #include "ship/PlayerMovement.h"
 
 using namespace platform;
@@ -22,7 +22,7 @@ TEST(SmoothFlight, TheFlyingShipIsDrawnFurtherOnEveryFrameAndStaysSteadyUnderThe
     const SceneObject* body = SpawnPlayer::player->findChild("Body");
     ASSERT_TRUE(body);
     const Renderer& hull = *body->findComponent<SpriteRenderer>();
-    const FollowCamera& camera = *game.scene().view().mainCamera();
+    const FollowCamera& camera = *game.scene().system<platform::ViewSystem>().mainCamera();
 
     Vec2 drawn(hull.drawnPosition());
     Vec2 onScreen = drawn - camera.viewCenter();

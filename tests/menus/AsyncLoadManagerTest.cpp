@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "menus/Fader.h"
-#include "platform/PanelGroup.h"
-#include "platform/UiControls.h"
 #include "platform/UiTestHelpers.h"
+#include "platform/ui/PanelGroup.h"
+#include "platform/ui/UiControls.h"
 
 using namespace platform;
 using game::AsyncLoadManager;

@@ -2,8 +2,8 @@
 // the fader.
 #include <gtest/gtest.h>
 
-#include "platform/Ui.h"
-#include "platform/UiControls.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiControls.h"
 #include "save/CoinManager.h"
 #include "save/ScoreManager.h"
 #include "support/ShippedContent.h"
@@ -26,7 +26,7 @@ TEST(EndScene, ShowsTheSavedTotalsAndFadesBackToTheMainMenu) {
     EXPECT_EQ(scene.find("Canvas/Totals/HighScores")->findComponent<Text>()->text,
               "LEVEL 1   400\nLEVEL 2   380\nLEVEL 3   0\nLEVEL 4   1250\nLEVEL 5   90");
 
-    const Vec2 button = scene.ui().screenCenter(*scene.find("Canvas/MainMenu"));
+    const Vec2 button = scene.system<platform::UiSystem>().screenCenter(*scene.find("Canvas/MainMenu"));
     game.engine.input().pointerDown(1, button);
     game.engine.input().pointerUp(1, button);
     game.seconds(0.9);

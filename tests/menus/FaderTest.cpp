@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/PanelGroup.h"
-#include "platform/UiControls.h"
-#include "platform/UiRect.h"
 #include "platform/UiTestHelpers.h"
+#include "platform/ui/PanelGroup.h"
+#include "platform/ui/UiControls.h"
+#include "platform/ui/UiRect.h"
 
 using namespace platform;
 using game::Fader;

@@ -4,7 +4,7 @@
 
 #include "menus/LevelSelectorNavigation.h"
 #include "menus/SelectionScreen.h"
-#include "platform/StaticState.h"
+#include "platform/core/StaticState.h"
 #include "save/LevelManager.h"
 #include "save/ScoreManager.h"
 #include "support/TestGame.h"
@@ -241,7 +241,7 @@ TEST_F(LevelSelection, PlayStartsTheLevelBehindTheLoadingScreen) {
 TEST_F(LevelSelection, OnKeysTheFocusMovesWithThePagesAndEnterPlaysTheLevelShown) {
     LevelManager::UnlockLevel(1);
     screen.open();
-    auto& ui = game.scene().ui();
+    auto& ui = game.scene().system<platform::UiSystem>();
     ui.focus(play(1));
     screen.key(InputAction::PageRight);
     game.seconds(0.5);

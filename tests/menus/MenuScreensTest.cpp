@@ -8,14 +8,14 @@
 
 #include "menus/Fader.h"
 #include "menus/Settings.h"
-#include "platform/AppInfo.h"
-#include "platform/Audio.h"
-#include "platform/AudioSource.h"
-#include "platform/Input.h"
-#include "platform/PanelGroup.h"
-#include "platform/Quality.h"
-#include "platform/Ui.h"
-#include "platform/UiControls.h"
+#include "platform/core/AppInfo.h"
+#include "platform/core/Audio.h"
+#include "platform/core/AudioSource.h"
+#include "platform/core/Input.h"
+#include "platform/core/Quality.h"
+#include "platform/ui/PanelGroup.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiControls.h"
 #include "save/NrbfCodec.h"
 #include "save/SaveBytes.h"
 #include "save/SerializationManager.h"
@@ -47,7 +47,7 @@ class MenuScreens : public ::testing::Test {
     bool shows(const std::string& path) { return object(path).isActiveInScene(); }
     /// A finger's tap on the middle of the object at `path`, then a frame.
     void tap(const std::string& path) {
-        const Vec2 at = game.scene().ui().screenCenter(object(path));
+        const Vec2 at = game.scene().system<platform::UiSystem>().screenCenter(object(path));
         game.engine.input().pointerDown(1, at);
         game.engine.input().pointerUp(1, at);
         game.frames(1);
@@ -108,22 +108,25 @@ TEST_F(MenuScreens, ThePanelsOpenAndCloseWithAClickEach) {
 TEST_F(MenuScreens, KeysAloneWorkTheMenuAndItsPanels) {
     open("Menu");
     key(InputAction::Confirm);  // shows the focus on the first button
-    EXPECT_EQ(game.scene().ui().focusedControl(), object("Canvas/MenuPanel/Story").findComponent<Button>());
+    EXPECT_EQ(game.scene().system<platform::UiSystem>().focusedControl(),
+              object("Canvas/MenuPanel/Story").findComponent<Button>());
     push({0, -1});
     key(InputAction::Confirm);
     EXPECT_TRUE(shows("Canvas/InfoPanel"));
-    EXPECT_EQ(game.scene().ui().focusedControl(), object("Canvas/InfoPanel/Back").findComponent<Button>())
+    EXPECT_EQ(game.scene().system<platform::UiSystem>().focusedControl(),
+              object("Canvas/InfoPanel/Back").findComponent<Button>())
         << "the focus moves into the panel that opened";
     key(InputAction::Back);
     EXPECT_TRUE(shows("Canvas/MenuPanel"));
-    EXPECT_EQ(game.scene().ui().focusedControl(), object("Canvas/MenuPanel/Story").findComponent<Button>());
+    EXPECT_EQ(game.scene().system<platform::UiSystem>().focusedControl(),
+              object("Canvas/MenuPanel/Story").findComponent<Button>());
     push({0, -1});
     push({0, -1});
     key(InputAction::Confirm);
     ASSERT_TRUE(shows("Canvas/SettingsPanel"));
     push({0, 1});
     push({0, 1});
-    EXPECT_EQ(game.scene().ui().focusedControl(), &toggle("Music"));
+    EXPECT_EQ(game.scene().system<platform::UiSystem>().focusedControl(), &toggle("Music"));
     key(InputAction::Confirm);
     EXPECT_FALSE(toggle("Music").isOn());
     key(InputAction::Back);

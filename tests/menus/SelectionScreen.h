@@ -7,10 +7,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/Input.h"
-#include "platform/SceneFile.h"
-#include "platform/Ui.h"
-#include "platform/UiControls.h"
+#include "platform/content/SceneFile.h"
+#include "platform/core/Input.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiControls.h"
 #include "support/ShippedContent.h"
 #include "support/TestGame.h"
 
@@ -45,7 +45,7 @@ struct SelectionScreen {
 
     /// A tap on the centre of the object at `path`.
     void tap(const std::string& path) {
-        const Vec2 where = game.scene().ui().screenCenter(at(path));
+        const Vec2 where = game.scene().system<platform::UiSystem>().screenCenter(at(path));
         game.engine.input().pointerDown(0, where);
         game.engine.input().pointerUp(0, where);
         game.frames(1);

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "menus/Fader.h"
-#include "platform/PanelGroup.h"
-#include "platform/Ui.h"
+#include "platform/ui/PanelGroup.h"
+#include "platform/ui/Ui.h"
 #include "support/ShippedContent.h"
 #include "support/TestGame.h"
 
@@ -24,7 +24,7 @@ TEST(ShippedScenes, EachStartsBlackUnderItsFaderAndFadesInOverOneSecond) {
         ASSERT_TRUE(Fader::instance);
         const auto& group = *Fader::instance->object().findComponent<PanelGroup>();
         EXPECT_GT(group.alpha, 0.95f);
-        game.scene().ui().drawOrder(drawn);
+        game.scene().system<platform::UiSystem>().drawOrder(drawn);
         ASSERT_FALSE(drawn.empty());
         EXPECT_EQ(drawn.back(), &Fader::instance->object()) << "the fader is drawn over everything";
         game.seconds(1.05);

@@ -55,7 +55,8 @@ struct Shop : ::testing::Test {
         while (nav.currPage() < n) screen.swipe(-400);
         while (nav.currPage() > n) screen.swipe(400);
         game.seconds(0.5);
-        const Vec2 where = game.scene().ui().screenCenter(page(n).buyButtonText->object());
+        const Vec2 where =
+            game.scene().system<platform::UiSystem>().screenCenter(page(n).buyButtonText->object());
         game.engine.input().pointerDown(0, where);
         game.engine.input().pointerUp(0, where);
         game.frames(1);

@@ -10,10 +10,10 @@
 #include "menus/CursorAnimation.h"
 #include "menus/Fader.h"
 #include "menus/RandomWords.h"
-#include "platform/PanelGroup.h"
-#include "platform/Scene.h"
-#include "platform/UiControls.h"
-#include "platform/UiRect.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/PanelGroup.h"
+#include "platform/ui/UiControls.h"
+#include "platform/ui/UiRect.h"
 #include "support/TestGame.h"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "platform/Audio.h"
-#include "platform/AudioSource.h"
-#include "platform/Engine.h"
-#include "platform/Quality.h"
+#include "platform/core/Audio.h"
+#include "platform/core/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Quality.h"
 #include "support/TestGame.h"
 
 namespace {

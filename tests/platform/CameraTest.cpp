@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/FollowCamera.h"
-#include "platform/Input.h"
-#include "platform/View.h"
+#include "platform/core/Input.h"
+#include "platform/view/FollowCamera.h"
+#include "platform/view/View.h"
 #include "support/TestGame.h"
 
 using namespace platform;

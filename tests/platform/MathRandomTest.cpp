@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "platform/Color.h"
-#include "platform/Math.h"
-#include "platform/Random.h"
+#include "platform/core/Color.h"
+#include "platform/core/Math.h"
+#include "platform/core/Random.h"
 
 using namespace platform;
 

@@ -3,10 +3,10 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Collider.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
-#include "platform/Rigidbody.h"
+#include "platform/core/Random.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 #include "support/TestGame.h"
 
 using namespace platform;
@@ -159,7 +159,7 @@ TEST(PhysicsContacts, DisabledCollidersInactiveObjectsAndRemovedComponentsMakeNo
         game.physicsSteps(5);
         EXPECT_EQ(contactsOf(*witness), 0);
         std::vector<Handle<Collider>> left;
-        EXPECT_EQ(game.scene().physics().findAllInCircle({0, 0}, 1.0f, left), 1)
+        EXPECT_EQ(game.scene().system<platform::PhysicsWorld>().findAllInCircle({0, 0}, 1.0f, left), 1)
             << "only the witness is in the world";
     }
 }
@@ -267,7 +267,7 @@ TEST(PhysicsQueries, RayReportsEveryColliderAlongItNearestFirstAndKeepsToItsMask
         boxAt(s, "aside", {3, 5}, false);
     });
     game.physicsSteps(1);
-    PhysicsWorld& physics = game.scene().physics();
+    PhysicsWorld& physics = game.scene().system<platform::PhysicsWorld>();
     LayerMask mask{~(1u << 5)};
     std::vector<RayHit> hits;
     ASSERT_EQ(physics.castRay({0, 0}, {2, 0}, 10.0f, mask, hits), 3);
@@ -299,7 +299,7 @@ TEST(PhysicsQueries, RayOfNegativeLengthCastsBackwardsAlongItsDirection) {
         behind = &boxAt(s, "behind", {-2, 0}, false);
     });
     game.physicsSteps(1);
-    PhysicsWorld& physics = game.scene().physics();
+    PhysicsWorld& physics = game.scene().system<platform::PhysicsWorld>();
     std::vector<RayHit> hits;
     ASSERT_EQ(physics.castRay({0, 0}, {-1.5f, 0}, -1.5f * 4.0f, LayerMask::all(), hits), 1);
     EXPECT_EQ(hits[0].collider.get(), ahead->findComponent<Collider>());
@@ -325,7 +325,7 @@ TEST(PhysicsQueries, CircleOverlapFillsTheCallersBufferUpToItsSizeNearestFirstTh
         circleAt(s, "outside", {5, 0}, false, 0.2f);
     });
     game.physicsSteps(1);
-    PhysicsWorld& physics = game.scene().physics();
+    PhysicsWorld& physics = game.scene().system<platform::PhysicsWorld>();
 
     std::vector<Handle<Collider>> slots(3);
     QueryFilter everything;
@@ -354,9 +354,9 @@ TEST(PhysicsQueries, SeeCollidersSwitchedOnSinceTheLastStepAndNotThoseSwitchedOf
     game.build([](Scene&) {});
     SceneObject& late = boxAt(game.scene(), "late", {1, 1}, false);
     std::vector<Handle<Collider>> found;
-    EXPECT_EQ(game.scene().physics().findAllInCircle({1, 1}, 0.1f, found), 1);
+    EXPECT_EQ(game.scene().system<platform::PhysicsWorld>().findAllInCircle({1, 1}, 0.1f, found), 1);
     late.setSwitchedOn(false);
-    EXPECT_EQ(game.scene().physics().findAllInCircle({1, 1}, 0.1f, found), 0);
+    EXPECT_EQ(game.scene().system<platform::PhysicsWorld>().findAllInCircle({1, 1}, 0.1f, found), 0);
 }
 
 // Asks its queries in a physics step's updates as a component would, and switches objects on and
@@ -365,7 +365,7 @@ struct StepProbe final : Component {
     QUORVANE_COMPONENT(StepProbe)
     std::function<void(PhysicsWorld&)> onStep;
     void onPhysicsStep(float) override {
-        if (onStep) onStep(scene().physics());
+        if (onStep) onStep(scene().system<platform::PhysicsWorld>());
     }
 };
 
@@ -392,7 +392,7 @@ TEST(PhysicsQueries, InAStepsUpdatesCollidersSwitchedOnJoinAtTheWorldStepAndThos
     EXPECT_TRUE(before.empty()) << "the new one waits for the world step; the old one is gone";
     ASSERT_EQ(asked.size(), 1u) << "the batched ray saw the world as it stood when asked";
     EXPECT_EQ(asked[0].collider.get(), leaving->findComponent<Collider>());
-    game.scene().physics().castRay({0, 0}, {1, 0}, 10.0f, LayerMask::all(), after);
+    game.scene().system<platform::PhysicsWorld>().castRay({0, 0}, {1, 0}, 10.0f, LayerMask::all(), after);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].collider.get(), late->findComponent<Collider>());
 }
@@ -475,8 +475,8 @@ TEST(PhysicsBodies, StillColliderThatStartsMovingIsMetAndFoundWhereItGoes) {
     ASSERT_EQ(log.others.size(), 1u);
     EXPECT_EQ(log.others[0], shot->findComponent<Collider>());
     std::vector<Handle<Collider>> found;
-    EXPECT_EQ(game.scene().physics().findAllInCircle({5, 0}, 0.1f, found), 2);
-    EXPECT_EQ(game.scene().physics().findAllInCircle({0, 0}, 0.1f, found), 0);
+    EXPECT_EQ(game.scene().system<platform::PhysicsWorld>().findAllInCircle({5, 0}, 0.1f, found), 2);
+    EXPECT_EQ(game.scene().system<platform::PhysicsWorld>().findAllInCircle({0, 0}, 0.1f, found), 0);
 }
 
 TEST(PhysicsBodies, BodyAtRestFallsAsleepAndWakesWhenSetMovingOrPlaced) {
@@ -497,7 +497,7 @@ TEST(PhysicsBodies, BodyAtRestFallsAsleepAndWakesWhenSetMovingOrPlaced) {
     game.physicsSteps(1);
     EXPECT_NEAR(ship->position().x, -3.0f, 1e-4f);
     std::vector<Handle<Collider>> found;
-    EXPECT_EQ(game.scene().physics().findAllInCircle({-3, 0}, 0.1f, found), 1);
+    EXPECT_EQ(game.scene().system<platform::PhysicsWorld>().findAllInCircle({-3, 0}, 0.1f, found), 1);
 }
 
 TEST(PhysicsQueries, AllocateNothingWithReusedBuffersAndNeitherDoSteadySteps) {
@@ -509,7 +509,7 @@ TEST(PhysicsQueries, AllocateNothingWithReusedBuffersAndNeitherDoSteadySteps) {
         }
     });
     game.physicsSteps(5);
-    PhysicsWorld& physics = game.scene().physics();
+    PhysicsWorld& physics = game.scene().system<platform::PhysicsWorld>();
     std::vector<RayHit> hits;
     std::vector<Handle<Collider>> slots(8);
     std::vector<Handle<Collider>> all;

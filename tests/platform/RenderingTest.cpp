@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/FollowCamera.h"
-#include "platform/Input.h"
-#include "platform/Rendering.h"
+#include "platform/core/Input.h"
+#include "platform/view/FollowCamera.h"
+#include "platform/view/Rendering.h"
 #include "support/TestGame.h"
 
 using namespace platform;

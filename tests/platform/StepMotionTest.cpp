@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "platform/FollowCamera.h"
-#include "platform/Input.h"
-#include "platform/Rendering.h"
-#include "platform/Scene.h"
-#include "platform/Template.h"
+#include "platform/core/Input.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Template.h"
+#include "platform/view/FollowCamera.h"
+#include "platform/view/Rendering.h"
 #include "support/TestGame.h"
 
 using namespace platform;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "UiTestHelpers.h"
-#include "platform/Joystick.h"
-#include "platform/UiControls.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/UiControls.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ class UiFocus : public ::testing::Test {
         game.frames(1);
     }
     std::string focused() {
-        UiControl* c = game.scene().ui().focusedControl();
+        UiControl* c = game.scene().system<platform::UiSystem>().focusedControl();
         return c ? c->object().name : "";
     }
 
@@ -139,7 +139,7 @@ TEST(UiFocusRules, KeysStayWithAnInteractableJoystickAndThePageKeys) {
         pages->action = InputAction::PageRight;
     });
     auto focused = [&] {
-        UiControl* c = game.scene().ui().focusedControl();
+        UiControl* c = game.scene().system<platform::UiSystem>().focusedControl();
         return c ? c->object().name : "";
     };
     game.engine.input().setJoystickSource(JoystickSource::Keys, {0, 1});

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "UiTestHelpers.h"
-#include "platform/Joystick.h"
-#include "platform/PanelGroup.h"
-#include "platform/UiControls.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/PanelGroup.h"
+#include "platform/ui/UiControls.h"
 
 namespace {
 
@@ -219,7 +219,7 @@ TEST_F(UiInput, JoystickAndFireButtonAreHeldAtOnceByTwoPointers) {
     });
     Input& input = game.engine.input();
     input.pointerDown(10, screenAt({300, 400}));
-    input.pointerDown(11, game.scene().ui().screenCenter(*fire));
+    input.pointerDown(11, game.scene().system<platform::UiSystem>().screenCenter(*fire));
     game.frames(1);
     EXPECT_EQ(stick->direction(), Vec2(0.0f, 1.0f));
     EXPECT_EQ(events, (std::vector<std::string>{"fire press"}));
@@ -283,7 +283,7 @@ TEST_F(UiInput, DragEndCarriesThePressAndReleasePositionsInScreenPixels) {
         button(*levelButton, "level");
     });
     Input& input = game.engine.input();
-    const Vec2 start = game.scene().ui().screenCenter(*levelButton);
+    const Vec2 start = game.scene().system<platform::UiSystem>().screenCenter(*levelButton);
     ASSERT_EQ(start, Vec2(480.0f, 270.0f));
     input.pointerDown(0, start);
     input.pointerMove(0, start + Vec2(40.0f, 0.0f));

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "UiTestHelpers.h"
-#include "platform/PanelGroup.h"
-#include "platform/Template.h"
-#include "platform/UiControls.h"
+#include "platform/core/Template.h"
+#include "platform/ui/PanelGroup.h"
+#include "platform/ui/UiControls.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(UiLayout, ScalesToFitAnyScreenAndKeepsCornerAnchorsOnTheCorners) {
             corner->anchorMin = corner->anchorMax = corner->pivot = Vec2(1.0f);
             corner->size = Vec2(200.0f, 100.0f);
         });
-        UiSystem& ui = game.scene().ui();
+        UiSystem& ui = game.scene().system<platform::UiSystem>();
         EXPECT_FLOAT_EQ(ui.scale(), c.scale);
         EXPECT_NEAR(ui.canvasRect().width(), c.canvas.x, 0.01f);
         EXPECT_NEAR(ui.canvasRect().height(), c.canvas.y, 0.01f);
@@ -55,8 +55,8 @@ TEST(UiLayout, ReferenceResolutionComesFromTheSceneCanvas) {
     game.build([](Scene& s) {
         s.createObject("Canvas").addComponent<UiCanvas>().referenceResolution = {1080, 1920};
     });
-    EXPECT_FLOAT_EQ(game.scene().ui().scale(), 1.0f);
-    EXPECT_EQ(game.scene().ui().screenWidth(), 1080);
+    EXPECT_FLOAT_EQ(game.scene().system<platform::UiSystem>().scale(), 1.0f);
+    EXPECT_EQ(game.scene().system<platform::UiSystem>().screenWidth(), 1080);
 }
 
 TEST(UiLayout, RectanglesFollowAnchorsPivotAndParent) {
@@ -199,11 +199,11 @@ TEST(UiDrawOrder, FindsElementsThatArriveLaterUnderObjectsThatHadNone) {
         });
         SceneObject& world = *scene.find("World");
         std::vector<SceneObject*> order;
-        scene.ui().drawOrder(order);
+        scene.system<platform::UiSystem>().drawOrder(order);
         ASSERT_EQ(order.size(), 1u) << "only the HUD at first";
         SceneObject& arrived = c.arrive(scene, world);
         game.frames(1);
-        scene.ui().drawOrder(order);
+        scene.system<platform::UiSystem>().drawOrder(order);
         EXPECT_NE(std::find(order.begin(), order.end(), &arrived), order.end());
         EXPECT_EQ(order.front(), scene.find("Hud"));
     }

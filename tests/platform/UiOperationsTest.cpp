@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "UiTestHelpers.h"
-#include "platform/ComponentTypes.h"
-#include "platform/Operations.h"
-#include "platform/UiControls.h"
+#include "platform/content/EngineComponents.h"
+#include "platform/core/ComponentTypes.h"
+#include "platform/core/Operations.h"
+#include "platform/ui/UiControls.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // at the same reference resolution (one UI unit per pixel, y up), and pointer presses on them.
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
-#include "platform/Ui.h"
-#include "platform/UiRect.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiRect.h"
 #include "support/TestGame.h"
 
 namespace ui_test {
@@ -34,19 +34,19 @@ inline Vec2 screenAt(Vec2 canvas) {
 
 /// Presses pointer `id` on the centre of `target`, then runs a frame.
 inline void press(testing_support::TestGame& game, int id, const SceneObject& target) {
-    game.engine.input().pointerDown(id, game.scene().ui().screenCenter(target));
+    game.engine.input().pointerDown(id, game.scene().system<platform::UiSystem>().screenCenter(target));
     game.frames(1);
 }
 
 /// Releases pointer `id` where it was pressed on `target`, then runs a frame.
 inline void release(testing_support::TestGame& game, int id, const SceneObject& target) {
-    game.engine.input().pointerUp(id, game.scene().ui().screenCenter(target));
+    game.engine.input().pointerUp(id, game.scene().system<platform::UiSystem>().screenCenter(target));
     game.frames(1);
 }
 
 inline void tap(testing_support::TestGame& game, const SceneObject& target) {
-    game.engine.input().pointerDown(0, game.scene().ui().screenCenter(target));
-    game.engine.input().pointerUp(0, game.scene().ui().screenCenter(target));
+    game.engine.input().pointerDown(0, game.scene().system<platform::UiSystem>().screenCenter(target));
+    game.engine.input().pointerUp(0, game.scene().system<platform::UiSystem>().screenCenter(target));
     game.frames(1);
 }
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <vector>
 
-#include "platform/WorkerPool.h"
+#include "platform/core/WorkerPool.h"
 
 using platform::WorkerPool;
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/AppInfo.h"
+#include "platform/core/AppInfo.h"
 #include "save/NrbfCodec.h"
 #include "save/SaveBytes.h"
 #include "save/SerializationManager.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Scene.h"
+#include "platform/core/Scene.h"
 #include "save/NrbfCodec.h"
 #include "save/SaveBytes.h"
 #include "save/SerializationManager.h"

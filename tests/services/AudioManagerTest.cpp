@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Audio.h"
-#include "platform/Engine.h"
+#include "platform/core/Audio.h"
+#include "platform/core/Engine.h"
 #include "services/AudioManager.h"
 #include "support/TestGame.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/FollowCamera.h"
+#include "platform/view/FollowCamera.h"
 #include "services/ScreenShaker.h"
 #include "support/TestGame.h"
 

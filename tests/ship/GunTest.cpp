@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Input.h"
-#include "platform/UiControls.h"
+#include "platform/core/Input.h"
+#include "platform/ui/UiControls.h"
 #include "ship/ShipScene.h"
 #include "ship/ShootEvent.h"
 #include "support/TestGame.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "blocks/DestroyBlock.h"
-#include "platform/Collider.h"
-#include "platform/Rendering.h"
+#include "platform/physics/Collider.h"
+#include "platform/view/Rendering.h"
 #include "shared/Health.h"
 #include "shared/StatController.h"
 #include "support/TestGame.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Input.h"
-#include "platform/Joystick.h"
+#include "platform/core/Input.h"
+#include "platform/ui/Joystick.h"
 #include "ship/ShipScene.h"
 #include "support/TestGame.h"
 

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "game/GameComponents.h"
-#include "platform/ComponentTypes.h"
-#include "platform/SceneFile.h"
-#include "platform/SceneListFile.h"
+#include "platform/content/EngineComponents.h"
+#include "platform/content/SceneFile.h"
+#include "platform/content/SceneListFile.h"
+#include "platform/core/ComponentTypes.h"
 #include "services/ScreenShaker.h"
 
 namespace testing_support {

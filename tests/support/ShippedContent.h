@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FollowCamera.h"
-#include "platform/Math.h"
-#include "platform/Scene.h"
-#include "platform/Template.h"
+#include "platform/core/Math.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Template.h"
+#include "platform/view/FollowCamera.h"
 #include "services/AudioManager.h"
 #include "support/TestGame.h"
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Random.h"
-#include "platform/SceneFile.h"
+#include "platform/content/SceneFile.h"
+#include "platform/core/Random.h"
 #include "shared/Health.h"
 #include "shared/PlayerShip.h"
 #include "ship/ProjectilePool.h"

@@ -6,7 +6,7 @@
 // given hit points enough to outlive any fight it is put in.
 #include <vector>
 
-#include "platform/Fields.h"
+#include "platform/core/Fields.h"
 #include "support/ShippedContent.h"
 #include "support/TestGame.h"
 

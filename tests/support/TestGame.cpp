@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/AppInfo.h"
-#include "platform/Layers.h"
-#include "platform/Random.h"
-#include "platform/StaticState.h"
+#include "platform/core/AppInfo.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Random.h"
+#include "platform/core/StaticState.h"
 
 namespace testing_support {
 

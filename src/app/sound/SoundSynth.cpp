@@ -1,0 +1,361 @@
+#include "app/sound/SoundSynth.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <numbers>
+
+#include "platform/core/Audio.h"
+
+namespace app {
+
+namespace {
+
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr float kRate = static_cast<float>(kSynthSampleRate);
+
+constexpr std::array<std::string_view, 13> kEffectNames{
+    "shoot",     "dash",    "bullet hit", "die", "coin", "wave indicator", "break block",
+    "explosion", "powerup", "dialogue",   "win", "lose", "uiButtonClick"};
+constexpr std::array<std::string_view, 2> kMusicNames{kMenuMusic, kLevelMusic};
+
+/// Noise from a fixed seed: the sounds never touch the game's own random source.
+class Noise {
+  public:
+    explicit Noise(std::uint32_t seed) : state_(seed ? seed : 1u) {}
+    float next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return static_cast<float>(state_) / 2147483648.0f - 1.0f;
+    }
+
+  private:
+    std::uint32_t state_;
+};
+
+enum class Wave { Sine, Square, Saw, Triangle };
+
+float waveAt(Wave wave, float phase) {
+    const float p = phase - std::floor(phase);
+    switch (wave) {
+        case Wave::Sine:
+            return std::sin(kTwoPi * p);
+        case Wave::Square:
+            return p < 0.5f ? 0.7f : -0.7f;  // squares sound louder: keep them level
+        case Wave::Saw:
+            return 2.0f * p - 1.0f;
+        case Wave::Triangle:
+            return 4.0f * std::abs(p - 0.5f) - 1.0f;
+    }
+    return 0.0f;
+}
+
+/// A one-pole low-pass filter, for taming noise into whooshes and rumbles.
+class LowPass {
+  public:
+    float operator()(float input, float cutoffHz) {
+        const float a = 1.0f - std::exp(-kTwoPi * cutoffHz / kRate);
+        state_ += a * (input - state_);
+        return state_;
+    }
+
+  private:
+    float state_ = 0.0f;
+};
+
+/// A short linear attack, then an exponential fall that reaches silence at `length`.
+float pluck(float t, float length, float attack = 0.004f) {
+    if (t < 0.0f || t >= length) return 0.0f;
+    if (t < attack) return t / attack;
+    const float fall = (t - attack) / (length - attack);
+    return std::exp(-5.0f * fall) * (1.0f - fall);
+}
+
+/// Rises over `attack`, holds, and falls over `release` to end at zero at `length`.
+float swell(float t, float length, float attack, float release) {
+    if (t < 0.0f || t >= length) return 0.0f;
+    return std::min({1.0f, t / attack, (length - t) / release});
+}
+
+float noteHz(int semitonesFromA4) {
+    return 440.0f * std::pow(2.0f, static_cast<float>(semitonesFromA4) / 12.0f);
+}
+
+std::vector<float> buffer(float seconds) {
+    return std::vector<float>(static_cast<std::size_t>(std::lround(seconds * kRate)), 0.0f);
+}
+
+float timeOf(std::size_t i) {
+    return static_cast<float>(i) / kRate;
+}
+
+/// Adds a tone gliding from `startHz` to `endHz` (exponentially) under a pluck envelope.
+void addSweep(std::vector<float>& out, float at, float length, Wave wave, float startHz, float endHz,
+              float gain) {
+    float phase = 0.0f;
+    const std::size_t first = static_cast<std::size_t>(at * kRate);
+    for (std::size_t i = first; i < out.size(); ++i) {
+        const float t = timeOf(i) - at;
+        if (t >= length) break;
+        const float hz = startHz * std::pow(endHz / startHz, t / length);
+        phase += hz / kRate;
+        out[i] += gain * pluck(t, length) * waveAt(wave, phase);
+    }
+}
+
+/// Adds noise through a low-pass whose cutoff glides from `startHz` to `endHz`.
+void addNoise(std::vector<float>& out, float at, float length, float startHz, float endHz, float gain,
+              std::uint32_t seed, float attack = 0.004f) {
+    Noise noise(seed);
+    LowPass filter;
+    const std::size_t first = static_cast<std::size_t>(at * kRate);
+    for (std::size_t i = first; i < out.size(); ++i) {
+        const float t = timeOf(i) - at;
+        if (t >= length) break;
+        const float cutoff = startHz + (endHz - startHz) * (t / length);
+        out[i] += gain * pluck(t, length, attack) * filter(noise.next(), cutoff);
+    }
+}
+
+/// Adds a held note with a soft start and end (music and fanfares).
+void addNote(std::vector<float>& out, float at, float length, Wave wave, float hz, float gain,
+             float attack = 0.01f, float release = 0.05f) {
+    const std::size_t first = static_cast<std::size_t>(at * kRate);
+    for (std::size_t i = first; i < out.size(); ++i) {
+        const float t = timeOf(i) - at;
+        if (t >= length) break;
+        out[i] += gain * swell(t, length, attack, release) * waveAt(wave, hz * t);
+    }
+}
+
+/// Scales the samples so that the loudest one reaches `peak`.
+std::vector<float> normalized(std::vector<float> samples, float peak) {
+    float loudest = 0.0f;
+    for (float s : samples) loudest = std::max(loudest, std::abs(s));
+    if (loudest > 0.0f)
+        for (float& s : samples) s *= peak / loudest;
+    return samples;
+}
+
+// ---- the recipes ----
+
+std::vector<float> shoot() {
+    auto out = buffer(0.14f);
+    addSweep(out, 0.0f, 0.14f, Wave::Square, 1100.0f, 280.0f, 0.6f);
+    addNoise(out, 0.0f, 0.04f, 6000.0f, 2000.0f, 0.3f, 11);
+    return normalized(std::move(out), 0.7f);
+}
+
+std::vector<float> dash() {
+    auto out = buffer(0.35f);
+    addNoise(out, 0.0f, 0.35f, 800.0f, 5000.0f, 1.0f, 23, 0.06f);
+    addSweep(out, 0.0f, 0.3f, Wave::Sine, 180.0f, 520.0f, 0.4f);
+    return normalized(std::move(out), 0.7f);
+}
+
+std::vector<float> bulletHit() {
+    auto out = buffer(0.12f);
+    addNoise(out, 0.0f, 0.08f, 4000.0f, 800.0f, 1.0f, 37);
+    addSweep(out, 0.0f, 0.12f, Wave::Sine, 260.0f, 90.0f, 0.8f);
+    return normalized(std::move(out), 0.75f);
+}
+
+std::vector<float> die() {
+    auto out = buffer(0.9f);
+    addSweep(out, 0.0f, 0.9f, Wave::Saw, 520.0f, 45.0f, 0.6f);
+    addNoise(out, 0.0f, 0.7f, 3000.0f, 200.0f, 0.8f, 41);
+    return normalized(std::move(out), 0.8f);
+}
+
+std::vector<float> coin() {
+    auto out = buffer(0.3f);
+    addSweep(out, 0.0f, 0.09f, Wave::Square, noteHz(14), noteHz(14), 0.5f);   // B5
+    addSweep(out, 0.07f, 0.23f, Wave::Square, noteHz(19), noteHz(19), 0.5f);  // E6
+    return normalized(std::move(out), 0.6f);
+}
+
+std::vector<float> waveIndicator() {
+    auto out = buffer(0.75f);
+    for (int beep = 0; beep < 2; ++beep) {
+        const float at = 0.38f * static_cast<float>(beep);
+        addNote(out, at, 0.16f, Wave::Triangle, noteHz(7), 0.6f);           // E5
+        addNote(out, at + 0.16f, 0.18f, Wave::Triangle, noteHz(12), 0.6f);  // A5
+    }
+    return normalized(std::move(out), 0.7f);
+}
+
+std::vector<float> breakBlock() {
+    auto out = buffer(0.35f);
+    addNoise(out, 0.0f, 0.35f, 2500.0f, 300.0f, 1.0f, 53);
+    addNoise(out, 0.05f, 0.2f, 5000.0f, 1500.0f, 0.5f, 59);
+    addSweep(out, 0.0f, 0.2f, Wave::Triangle, 160.0f, 70.0f, 0.6f);
+    return normalized(std::move(out), 0.75f);
+}
+
+std::vector<float> explosion() {
+    auto out = buffer(1.2f);
+    addNoise(out, 0.0f, 1.2f, 1800.0f, 80.0f, 1.0f, 61, 0.01f);
+    addSweep(out, 0.0f, 1.0f, Wave::Sine, 90.0f, 30.0f, 0.9f);
+    return normalized(std::move(out), 0.9f);
+}
+
+std::vector<float> powerup() {
+    auto out = buffer(0.55f);
+    constexpr std::array<int, 4> kSteps{3, 7, 10, 15};  // C, E, G, C above A4
+    for (std::size_t i = 0; i < kSteps.size(); ++i) {
+        const float at = 0.09f * static_cast<float>(i);
+        addSweep(out, at, 0.55f - at, Wave::Square, noteHz(kSteps[i]), noteHz(kSteps[i] + 1), 0.4f);
+    }
+    return normalized(std::move(out), 0.65f);
+}
+
+std::vector<float> dialogue() {
+    auto out = buffer(0.07f);
+    addSweep(out, 0.0f, 0.07f, Wave::Square, 1250.0f, 1100.0f, 0.5f);
+    return normalized(std::move(out), 0.45f);
+}
+
+std::vector<float> win() {
+    auto out = buffer(1.4f);
+    constexpr std::array<int, 4> kFanfare{3, 7, 10, 15};
+    for (std::size_t i = 0; i < kFanfare.size(); ++i) {
+        const float at = 0.15f * static_cast<float>(i);
+        const float length = i + 1 == kFanfare.size() ? 1.4f - at : 0.16f;
+        addNote(out, at, length, Wave::Square, noteHz(kFanfare[i]), 0.4f, 0.01f, 0.3f);
+        addNote(out, at, length, Wave::Triangle, noteHz(kFanfare[i] - 12), 0.4f, 0.01f, 0.3f);
+    }
+    return normalized(std::move(out), 0.75f);
+}
+
+std::vector<float> lose() {
+    auto out = buffer(1.4f);
+    constexpr std::array<int, 4> kFall{3, 2, 1, -9};  // slides down, lands an octave low
+    for (std::size_t i = 0; i < kFall.size(); ++i) {
+        const float at = 0.3f * static_cast<float>(i);
+        const float length = i + 1 == kFall.size() ? 1.4f - at : 0.28f;
+        addNote(out, at, length, Wave::Saw, noteHz(kFall[i] - 12), 0.4f, 0.01f, 0.2f);
+    }
+    return normalized(std::move(out), 0.7f);
+}
+
+std::vector<float> uiButtonClick() {
+    auto out = buffer(0.05f);
+    addSweep(out, 0.0f, 0.05f, Wave::Sine, 1800.0f, 900.0f, 1.0f);
+    addNoise(out, 0.0f, 0.015f, 8000.0f, 4000.0f, 0.3f, 71, 0.001f);
+    return normalized(std::move(out), 0.55f);
+}
+
+// Music: each loop is whole bars with every note ending inside it, so it ends in silence where it
+// begins and repeats seamlessly.
+
+constexpr float kMenuBeat = 0.6f;   // 100 beats a minute
+constexpr float kLevelBeat = 0.4f;  // 150 beats a minute
+constexpr int kMusicBars = 4;
+
+std::vector<float> menuMusic() {
+    constexpr float kBeat = kMenuBeat;
+    constexpr int kBars = kMusicBars;
+    auto out = buffer(kBeat * 4 * kBars);
+    // Am, F, C, G: a slow pad, with an arpeggio drifting above it.
+    constexpr std::array<std::array<int, 3>, kBars> kChords{{{0, 3, 7}, {-4, 0, 3}, {3, 7, 10}, {-2, 2, 5}}};
+    for (int bar = 0; bar < kBars; ++bar) {
+        const float barStart = kBeat * 4 * static_cast<float>(bar);
+        for (int n : kChords[bar])
+            addNote(out, barStart, kBeat * 4, Wave::Sine, noteHz(n - 12), 0.25f, 0.4f, 0.4f);
+        for (int step = 0; step < 8; ++step) {
+            const int n = kChords[bar][static_cast<std::size_t>(step % 3)] + (step >= 4 ? 12 : 0);
+            addNote(out, barStart + kBeat * 0.5f * static_cast<float>(step), kBeat * 0.45f, Wave::Triangle,
+                    noteHz(n), 0.12f, 0.01f, 0.2f);
+        }
+    }
+    return normalized(std::move(out), 0.5f);
+}
+
+std::vector<float> levelMusic() {
+    constexpr float kBeat = kLevelBeat;
+    constexpr int kBars = kMusicBars;
+    auto out = buffer(kBeat * 4 * kBars);
+    constexpr std::array<int, kBars> kRoots{-12, -12, -16, -14};  // A, A, F, G
+    for (int bar = 0; bar < kBars; ++bar) {
+        const float barStart = kBeat * 4 * static_cast<float>(bar);
+        for (int eighth = 0; eighth < 8; ++eighth) {
+            const float at = barStart + kBeat * 0.5f * static_cast<float>(eighth);
+            const int octave = eighth % 2 == 1 ? 12 : 0;
+            addNote(out, at, kBeat * 0.45f, Wave::Saw, noteHz(kRoots[bar] - 12 + octave), 0.22f, 0.005f,
+                    0.05f);
+            addNoise(out, at, 0.05f, 9000.0f, 6000.0f, 0.12f, 100u + static_cast<std::uint32_t>(eighth),
+                     0.001f);
+        }
+        for (int beat = 0; beat < 4; beat += 2)  // a kick on beats one and three
+            addSweep(out, barStart + kBeat * static_cast<float>(beat), 0.25f, Wave::Sine, 150.0f, 45.0f,
+                     0.6f);
+        const std::array<int, 4> lead{kRoots[bar] + 24, kRoots[bar] + 31, kRoots[bar] + 27, kRoots[bar] + 29};
+        for (int beat = 0; beat < 4; ++beat)
+            addNote(out, barStart + kBeat * static_cast<float>(beat), kBeat * 0.9f, Wave::Square,
+                    noteHz(lead[static_cast<std::size_t>(beat)]), 0.08f, 0.01f, 0.1f);
+    }
+    return normalized(std::move(out), 0.5f);
+}
+
+using Recipe = std::vector<float> (*)();
+
+struct NamedRecipe {
+    std::string_view name;
+    float seconds;  // what the recipe makes, known without making it
+    Recipe make;
+};
+
+constexpr std::array<NamedRecipe, 15> kRecipes{{
+    {"shoot", 0.14f, shoot},
+    {"dash", 0.35f, dash},
+    {"bullet hit", 0.12f, bulletHit},
+    {"die", 0.9f, die},
+    {"coin", 0.3f, coin},
+    {"wave indicator", 0.75f, waveIndicator},
+    {"break block", 0.35f, breakBlock},
+    {"explosion", 1.2f, explosion},
+    {"powerup", 0.55f, powerup},
+    {"dialogue", 0.07f, dialogue},
+    {"win", 1.4f, win},
+    {"lose", 1.4f, lose},
+    {"uiButtonClick", 0.05f, uiButtonClick},
+    {kMenuMusic, kMenuBeat * 4 * kMusicBars, menuMusic},
+    {kLevelMusic, kLevelBeat * 4 * kMusicBars, levelMusic},
+}};
+
+}  // namespace
+
+std::span<const std::string_view> soundEffectNames() {
+    return kEffectNames;
+}
+std::span<const std::string_view> musicNames() {
+    return kMusicNames;
+}
+
+std::vector<float> synthesize(std::string_view name) {
+    for (const NamedRecipe& recipe : kRecipes)
+        if (recipe.name == name) return recipe.make();
+    return {};
+}
+
+std::size_t synthesizedFrames(std::string_view name) {
+    for (const NamedRecipe& recipe : kRecipes)
+        if (recipe.name == name) return static_cast<std::size_t>(std::lround(recipe.seconds * kRate));
+    return 0;
+}
+
+void addSynthesizedClips(platform::AudioMixer& mixer) {
+    for (const NamedRecipe& recipe : kRecipes) {
+        auto clip = std::make_shared<platform::SoundClip>();
+        clip->name = std::string(recipe.name);
+        clip->sampleRate = kSynthSampleRate;
+        clip->channels = 1;
+        clip->frames = synthesizedFrames(recipe.name);
+        mixer.addClip(std::move(clip));
+    }
+}
+
+}  // namespace app

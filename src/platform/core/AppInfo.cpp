@@ -1,0 +1,36 @@
+#include "platform/core/AppInfo.h"
+
+#include "platform/core/Version.h"
+
+namespace platform {
+
+namespace {
+std::string& dataPath() {
+    static std::string path = ".";
+    return path;
+}
+}  // namespace
+
+const std::string& AppInfo::persistentDataPath() {
+    return dataPath();
+}
+
+void AppInfo::setPersistentDataPath(std::string path) {
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    dataPath() = std::move(path);
+}
+
+std::string_view AppInfo::version() {
+    return QUORVANE_VERSION;
+}
+
+bool AppInfo::canQuit() {
+#if defined(__EMSCRIPTEN__) || defined(__ANDROID__) || \
+    defined(__APPLE__) && defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE
+    return false;
+#else
+    return true;
+#endif
+}
+
+}  // namespace platform

@@ -1,0 +1,152 @@
+#pragma once
+// A loaded scene: its objects, the components' hook order, its sequences and tweens, and the scene
+// systems that the engine's rooms add (physics world, UI, view). Loading another scene destroys
+// this one whole.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/SceneSystem.h"
+#include "platform/core/SequenceRunner.h"
+#include "platform/core/Template.h"
+#include "platform/core/Tween.h"
+
+namespace platform {
+
+class Engine;
+
+class Scene {
+  public:
+    Scene(Engine& engine, std::string name, int buildIndex);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    /// Position in the scene list; -1 for a scene built outside it (tests).
+    int buildIndex() const { return buildIndex_; }
+    Engine& engine() const { return engine_; }
+
+    /// A new top-level object (or a child of `parent`). While the scene is being loaded it is
+    /// created with the rest; during play it is live at once.
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+
+    /// A copy of `source` as a child of `parent` (top level when nullptr), keeping the template's
+    /// own placement as its local placement. Created at once; started before its first step.
+    SceneObject& copyOf(const Template& source, SceneObject* parent = nullptr);
+    /// A copy of `source` at a world position and rotation, under `parent` (top level when nullptr).
+    SceneObject& copyOf(const Template& source, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+
+    /// The object at a "Top/Child/Grandchild" path, or nullptr.
+    SceneObject* find(std::string_view path) const;
+    /// The first live object with `tag`, searched depth-first, active or not.
+    SceneObject* findTagged(std::string_view tag) const;
+
+    std::size_t rootCount() const { return roots_.size(); }
+    SceneObject& root(std::size_t i) const { return *roots_[i]; }
+
+    SequenceRunner& sequences() { return sequences_; }
+    Tweens& tweens() { return tweens_; }
+    /// The scene's system of type S (a SceneSystem made from the scene: `S(Scene&)`), made the first
+    /// time it is asked for: `scene.system<PhysicsWorld>()`.
+    template <class S>
+    S& system();
+    /// Calls `call` on every system the scene has, in the order they were made (the frame loop).
+    template <class F>
+    void forEachSystem(F&& call);
+
+    // ---- engine side ----
+
+    /// Builds the scene's objects with `build`, then creates them all (creation hooks) at once.
+    void load(const std::function<void(Scene&)>& build);
+    /// Runs the scene-start hooks of components waiting for theirs.
+    void runPendingStarts();
+    /// Calls `hook` on every started, enabled component of an active object, in creation order.
+    /// Components added during the walk wait for the next one.
+    template <class F>
+    void forEachRunning(const char* hookName, F&& hook);
+    /// Frees destroyed objects and components (end of frame).
+    void removeDestroyed();
+    /// Destroys every object (the scene is being replaced).
+    void destroyAll();
+
+    /// Calls `f`, logging instead of propagating an error thrown by game code.
+    template <class F>
+    static void guarded(const Component* component, const char* hookName, F&& f);
+    /// The component whose hook, sequence step or tween callback is running now; nullptr outside.
+    static const Component* runningComponent() { return running_component_; }
+    static void reportHookError(const Component* component, const char* hookName, const char* what);
+
+  private:
+    static inline const Component* running_component_ = nullptr;
+    friend class SceneObject;
+    friend class Component;
+
+    SceneObject& attach(std::unique_ptr<SceneObject> object, SceneObject* parent);
+    void registerCreated(Component& component);
+    void queueStart(Component& component);
+
+    Engine& engine_;
+    std::string name_;
+    int buildIndex_;
+    bool loading_ = false;
+    bool hasDestroyed_ = false;
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+    std::vector<Component*> running_;  // created components with frame hooks, in creation order
+    std::vector<Component*> startQueue_;
+    SequenceRunner sequences_;
+    Tweens tweens_;
+    struct SystemSlot {
+        const std::type_info* type;
+        std::unique_ptr<SceneSystem> system;
+    };
+    std::vector<SystemSlot> systems_;  // a handful: a scan is as fast as any lookup
+};
+
+template <class S>
+S& Scene::system() {
+    for (const SystemSlot& slot : systems_)
+        if (*slot.type == typeid(S)) return static_cast<S&>(*slot.system);
+    auto made = std::make_unique<S>(*this);
+    S& ref = *made;
+    systems_.push_back({&typeid(S), std::move(made)});
+    return ref;
+}
+
+template <class F>
+void Scene::forEachSystem(F&& call) {
+    for (std::size_t i = 0; i < systems_.size(); ++i) call(*systems_[i].system);  // may grow meanwhile
+}
+
+template <class F>
+void Scene::guarded(const Component* component, const char* hookName, F&& f) {
+    struct Running {
+        const Component* outer = running_component_;
+        explicit Running(const Component* c) { running_component_ = c; }
+        ~Running() { running_component_ = outer; }
+    } running(component);
+    try {
+        f();
+    } catch (const std::exception& e) {
+        reportHookError(component, hookName, e.what());
+    } catch (...) {
+        reportHookError(component, hookName, "unknown error");
+    }
+}
+
+template <class F>
+void Scene::forEachRunning(const char* hookName, F&& hook) {
+    const std::size_t n = running_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = running_[i];
+        if (!c || !c->started_ || !c->isEnabledInScene()) continue;
+        guarded(c, hookName, [&] { hook(*c); });
+    }
+}
+
+}  // namespace platform

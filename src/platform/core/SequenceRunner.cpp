@@ -1,0 +1,163 @@
+#include "platform/core/SequenceRunner.h"
+
+#include <algorithm>
+
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+
+namespace platform {
+
+namespace {
+// Frame times are sums of doubles; a wait that ends "exactly" on a frame must not slip a frame.
+constexpr double kTimeEpsilon = 1e-7;
+}  // namespace
+
+void detail::WaitSeconds::await_suspend(Sequence::Coroutine coroutine) const noexcept {
+    auto& p = coroutine.promise();
+    p.wait = Sequence::promise_type::Wait::Seconds;
+    p.resumeAt = p.runner->clock() + static_cast<double>(seconds);
+}
+
+void detail::WaitFrame::await_suspend(Sequence::Coroutine coroutine) const noexcept {
+    auto& p = coroutine.promise();
+    p.wait = Sequence::promise_type::Wait::Frame;
+    p.resumeFrame = p.runner->frame() + 1;
+}
+
+void detail::WaitUntil::await_suspend(Sequence::Coroutine coroutine) noexcept {
+    auto& p = coroutine.promise();
+    p.wait = Sequence::promise_type::Wait::Condition;
+    p.condition = std::move(condition);
+}
+
+SequenceRunner::SequenceRunner(const Time& time) : time_(time) {}
+
+SequenceRunner::~SequenceRunner() {
+    for (Entry& e : entries_)
+        if (e.coroutine) e.coroutine.destroy();
+}
+
+double SequenceRunner::clock() const {
+    return time_.time;
+}
+std::uint64_t SequenceRunner::frame() const {
+    return time_.frameCount;
+}
+
+SequenceHandle SequenceRunner::start(Component& owner, Sequence sequence) {
+    if (!sequence) return {};
+    if (!owner.alive() || !owner.object().isActiveInScene()) {
+        // A sequence stops when its owner's object is switched off, so such an owner cannot start one.
+        Scene::reportHookError(&owner, "startSequence", "the owner's object is not active");
+        return {};
+    }
+    Entry entry{nextId_++, sequence.release(), &owner};
+    entry.coroutine.promise().runner = this;
+    entries_.push_back(entry);
+    ++owner.runningSequences_;
+    step(entries_.size() - 1);
+    SequenceHandle handle{entry.id};
+    if (depth_ == 0) compact();
+    return handle;
+}
+
+void SequenceRunner::step(std::size_t index) {
+    ++depth_;
+    entries_[index].executing = true;
+    Sequence::Coroutine coroutine = entries_[index].coroutine;
+    coroutine.promise().wait = Sequence::promise_type::Wait::None;
+    coroutine.resume();
+    // entries_ may have grown while the step ran: look the entry up again.
+    Entry& entry = entries_[index];
+    entry.executing = false;
+    --depth_;
+    auto& promise = coroutine.promise();
+    if (promise.error) {
+        try {
+            std::rethrow_exception(promise.error);
+        } catch (const std::exception& e) {
+            Scene::reportHookError(entry.owner, "timed sequence", e.what());
+        } catch (...) {
+            Scene::reportHookError(entry.owner, "timed sequence", "unknown error");
+        }
+        finish(entry);
+    } else if (coroutine.done() || entry.stopped) {
+        finish(entry);
+    }
+}
+
+void SequenceRunner::finish(Entry& entry) {
+    if (!entry.coroutine) return;
+    if (!entry.stopped) {
+        entry.stopped = true;
+        --entry.owner->runningSequences_;
+    }
+    if (!entry.executing) {
+        entry.coroutine.destroy();
+        entry.coroutine = {};
+    }
+}
+
+void SequenceRunner::stop(SequenceHandle handle) {
+    for (Entry& e : entries_)
+        if (e.id == handle.id && !e.stopped) finish(e);
+}
+
+void SequenceRunner::stopAllOf(const Component& owner) {
+    if (owner.runningSequences_ == 0) return;
+    for (Entry& e : entries_)
+        if (e.owner == &owner && !e.stopped) finish(e);
+}
+
+bool SequenceRunner::isRunning(SequenceHandle handle) const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return e.id == handle.id && !e.stopped; });
+}
+
+std::size_t SequenceRunner::runningCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.stopped; }));
+}
+
+void SequenceRunner::resumeDue() {
+    using Wait = Sequence::promise_type::Wait;
+    ++depth_;
+    const std::size_t n = entries_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (entries_[i].stopped) continue;
+        auto& promise = entries_[i].coroutine.promise();
+        bool due = false;
+        switch (promise.wait) {
+            case Wait::Seconds:
+                due = clock() + kTimeEpsilon >= promise.resumeAt;
+                break;
+            case Wait::Frame:
+                due = frame() >= promise.resumeFrame;
+                break;
+            case Wait::Condition:
+                Scene::guarded(entries_[i].owner, "sequence condition", [&] { due = promise.condition(); });
+                break;
+            case Wait::None:
+                due = true;
+                break;
+        }
+        if (due && !entries_[i].stopped) {
+            if (promise.wait == Wait::Condition) promise.condition = nullptr;
+            step(i);
+        }
+    }
+    --depth_;
+    if (depth_ == 0) compact();
+}
+
+void SequenceRunner::compact() {
+    for (Entry& e : entries_)
+        if (e.stopped && e.coroutine && !e.executing) {
+            e.coroutine.destroy();
+            e.coroutine = {};
+        }
+    std::erase_if(entries_, [](const Entry& e) { return e.stopped && !e.coroutine; });
+}
+
+}  // namespace platform

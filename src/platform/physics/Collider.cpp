@@ -1,0 +1,34 @@
+#include "platform/physics/Collider.h"
+
+#include "platform/core/Scene.h"
+#include "platform/physics/Physics.h"
+
+namespace platform {
+
+Rigidbody* Collider::attachedRigidbody() const {
+    return fixture_ ? attached_ : nullptr;
+}
+
+void Collider::onSwitchOn() {
+    scene().system<platform::PhysicsWorld>().addCollider(*this);
+}
+
+void Collider::onSwitchOff() {
+    scene().system<platform::PhysicsWorld>().removeCollider(*this);
+}
+
+void Collider::collisionFields(FieldVisitor& f) {
+    f("isTrigger", isTrigger)("offset", offset);
+}
+
+void BoxCollider::fields(FieldVisitor& f) {
+    collisionFields(f);
+    f("size", size, {0, 1000});
+}
+
+void CircleCollider::fields(FieldVisitor& f) {
+    collisionFields(f);
+    f("radius", radius, {0, 1000});
+}
+
+}  // namespace platform

@@ -1,0 +1,935 @@
+#include "platform/physics/Physics.h"
+
+#include <box2d/b2_distance.h>
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/ComponentTypes.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/WorkerPool.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+constexpr float kPoseEpsilon = 1e-5f;
+constexpr float kMinHalfExtent = 0.0005f;  // Box2D needs a box with some area
+constexpr float kMaxRayLength = 1e6f;
+
+b2Vec2 toB2(Vec2 v) {
+    return {v.x, v.y};
+}
+Vec2 toVec(const b2Vec2& v) {
+    return {v.x, v.y};
+}
+
+struct Pose {
+    Vec2 position{0.0f};
+    float angle = 0.0f;  // radians, counter-clockwise from the unrotated up axis
+};
+
+float angleOf(Quat rotation) {
+    Vec3 up = upOf(rotation);
+    return std::atan2(-up.x, up.y);
+}
+
+Pose poseOf(const SceneObject& object) {
+    return {Vec2(object.position()), angleOf(object.rotation())};
+}
+
+bool samePose(const Pose& pose, Vec2 position, float angle) {
+    return std::abs(pose.position.x - position.x) <= kPoseEpsilon &&
+           std::abs(pose.position.y - position.y) <= kPoseEpsilon &&
+           std::abs(pose.angle - angle) <= kPoseEpsilon;
+}
+
+Vec2 rotated(Vec2 v, float radians) {
+    float c = std::cos(radians), s = std::sin(radians);
+    return {c * v.x - s * v.y, s * v.x + c * v.y};
+}
+
+Collider* colliderOf(b2Fixture* fixture) {
+    return reinterpret_cast<Collider*>(fixture->GetUserData().pointer);
+}
+
+// Exact overlap of two placed shapes. Box2D gives polygons a thin skin for its solver; queries and
+// triggers test the shapes as authored, without it.
+bool shapesOverlap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, const b2Transform& xfB) {
+    b2DistanceInput input;
+    input.proxyA.Set(&a, 0);
+    input.proxyB.Set(&b, 0);
+    if (a.GetType() == b2Shape::e_polygon) input.proxyA.m_radius = 0.0f;
+    if (b.GetType() == b2Shape::e_polygon) input.proxyB.m_radius = 0.0f;
+    input.transformA = xfA;
+    input.transformB = xfB;
+    input.useRadii = true;
+    b2SimplexCache cache;
+    cache.count = 0;
+    b2DistanceOutput output;
+    b2Distance(&output, &cache, &input);
+    return output.distance < 10.0f * b2_epsilon;
+}
+
+// The same test for a circle against a placed shape, worked out directly: no GJK, no shared state,
+// so the query threads may run it side by side.
+bool circleOverlaps(b2Vec2 centre, float radius, const b2Fixture& fixture) {
+    constexpr float kTouch = 10.0f * b2_epsilon;  // as close as shapesOverlap counts as touching
+    const b2Transform& xf = fixture.GetBody()->GetTransform();
+    const b2Shape* shape = fixture.GetShape();
+    if (shape->GetType() == b2Shape::e_circle) {
+        const auto& circle = *static_cast<const b2CircleShape*>(shape);
+        const float gap = b2Distance(centre, b2Mul(xf, circle.m_p)) - circle.m_radius - radius;
+        return gap < kTouch;
+    }
+    const auto& polygon = *static_cast<const b2PolygonShape*>(shape);
+    const b2Vec2 p = b2MulT(xf, centre);
+    float separation = -b2_maxFloat;
+    for (int i = 0; i < polygon.m_count; ++i)
+        separation = std::max(separation, b2Dot(polygon.m_normals[i], p - polygon.m_vertices[i]));
+    if (separation <= 0.0f) return true;  // the centre is inside
+    if (separation - radius >= kTouch) return false;
+    float nearest = b2_maxFloat;  // squared distance to the outline
+    for (int i = 0; i < polygon.m_count; ++i) {
+        const b2Vec2 a = polygon.m_vertices[i], b = polygon.m_vertices[(i + 1) % polygon.m_count];
+        const b2Vec2 edge = b - a;
+        const float t = b2Clamp(b2Dot(p - a, edge) / std::max(b2Dot(edge, edge), b2_epsilon), 0.0f, 1.0f);
+        nearest = std::min(nearest, b2DistanceSquared(p, a + t * edge));
+    }
+    return std::sqrt(nearest) - radius < kTouch;
+}
+
+bool boxesOverlap(const b2AABB& a, const b2AABB& b) {
+    return b2TestOverlap(a, b);
+}
+
+b2Vec2 shapeCentre(const b2Fixture& fixture) {
+    const b2Shape* shape = fixture.GetShape();
+    b2Vec2 local = shape->GetType() == b2Shape::e_circle
+                       ? static_cast<const b2CircleShape*>(shape)->m_p
+                       : static_cast<const b2PolygonShape*>(shape)->m_centroid;
+    return b2Mul(fixture.GetBody()->GetTransform(), local);
+}
+
+// Box2D callbacks as small function objects, so queries need no allocation.
+template <class F>
+struct QueryCallback final : b2QueryCallback {
+    explicit QueryCallback(F f) : f_(f) {}
+    bool ReportFixture(b2Fixture* fixture) override { return f_(fixture); }
+    F f_;
+};
+
+template <class F>
+struct RayCallback final : b2RayCastCallback {
+    explicit RayCallback(F f) : f_(f) {}
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+                        float fraction) override {
+        return f_(fixture, point, normal, fraction);
+    }
+    F f_;
+};
+
+template <class F>
+void queryBox(const b2World& world, b2Vec2 lower, b2Vec2 upper, F f) {
+    QueryCallback<F> callback(f);
+    b2AABB box;
+    box.lowerBound = lower;
+    box.upperBound = upper;
+    world.QueryAABB(&callback, box);
+}
+
+std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<std::uint64_t>(a) << 32) | b;
+}
+
+// The segment a ray covers. A negative distance casts backwards along the direction, so that a
+// probe turned back by a negative weight (direction and distance both scaled by it) looks forward
+// again.
+struct RaySegment {
+    Vec2 unit{0.0f};  // along the ray; zero for no direction
+    float span = 0;   // its length
+    b2Vec2 start, end;
+    bool casts() const { return span > 0.0f && unit != Vec2(0.0f); }
+};
+
+RaySegment raySegment(Vec2 origin, Vec2 direction, float distance) {
+    const float length = glm::length(direction);
+    const float reach = std::isfinite(distance) ? std::clamp(distance, -kMaxRayLength, kMaxRayLength)
+                        : std::isnan(distance)  ? 0.0f
+                                                : std::copysign(kMaxRayLength, distance);
+    RaySegment ray;
+    ray.unit = length > 1e-12f ? direction / length * (reach < 0.0f ? -1.0f : 1.0f) : Vec2(0.0f);
+    ray.span = std::abs(reach);
+    ray.start = toB2(origin);
+    ray.end = toB2(origin + ray.unit * ray.span);
+    return ray;
+}
+
+// Where along the ray a hit at `fraction` lies, worked out here for every path alike.
+b2Vec2 pointAt(const RaySegment& ray, float fraction) {
+    return (1.0f - fraction) * ray.start + fraction * ray.end;
+}
+
+constexpr float kFanBoxArea = 900.0f;  // fans whose rays fit a box this size gather what is near once
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    b2World world{b2Vec2(0.0f, 0.0f)};
+    std::unique_ptr<WorkerPool> workers;  // started with the first batch that is worth sharing out
+};
+
+// What one query thread works in.
+struct alignas(64) PhysicsWorld::Scratch {  // a cache line of its own: threads write it side by side
+    Scratch();
+    std::vector<std::pair<float, Collider*>> overlaps;  // circle candidates before sorting
+    std::vector<Collider*> inside;                      // colliders the current ray origin is in
+    std::vector<b2Fixture*> near;                       // everything round a fan of rays, when gathered
+    bool rayAmongNear = false;                          // cast the next rays among `near` only
+    b2Vec2 insideOf{0.0f, 0.0f};
+    bool insideKnown = false;
+};
+
+namespace {
+constexpr int kDefaultQueryThreads = 8;
+constexpr std::size_t kQueriesWorthSharing = 32;  // smaller batches run on the calling thread
+}  // namespace
+
+CircleQuery::~CircleQuery() {
+    if (world_) world_->forget(*this);
+}
+
+// ---- query filter ----
+
+void QueryFilter::fields(FieldVisitor& f) {
+    f("layerMask", layerMask)("includeTriggers", includeTriggers);
+}
+
+bool QueryFilter::accepts(const Collider& collider) const {
+    if (!includeTriggers && collider.isTrigger) return false;
+    return layerMask.contains(collider.object().layer());
+}
+
+// ---- world ----
+
+PhysicsWorld::PhysicsWorld(Scene& scene)
+    : scene_(scene),
+      impl_(std::make_unique<Impl>()),
+      queryThreads_(WorkerPool::available(kDefaultQueryThreads)) {
+    scratch_.resize(static_cast<std::size_t>(std::max(queryThreads_, 1)));
+}
+
+PhysicsWorld::Scratch::Scratch() {
+    // Room for a busy field from the start, so that the steps rarely grow them.
+    overlaps.reserve(128);
+    inside.reserve(8);
+    near.reserve(64);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (CircleQuery* query : circles_)
+        if (query) query->world_ = nullptr;
+    // The scene removes every collider and body before it lets go of the world; anything left
+    // must not keep pointers into a world that is gone.
+    for (Collider* c : colliders_) {
+        c->fixture_ = nullptr;
+        c->ownBody_ = nullptr;
+        c->attached_ = nullptr;
+        c->slot_ = -1;
+    }
+    for (Rigidbody* rb : bodies_) rb->body_ = nullptr;
+}
+
+float PhysicsWorld::stepLength() const {
+    return scene_.engine().time().stepSeconds;
+}
+
+Vec2 PhysicsWorld::gravity() const {
+    return toVec(impl_->world.GetGravity());
+}
+
+void PhysicsWorld::setGravity(Vec2 gravity) {
+    impl_->world.SetGravity(toB2(gravity));
+}
+
+void PhysicsWorld::setQueryThreads(int threads) {
+    answerRays();
+    queryThreads_ = std::max(threads, 0);
+    if (impl_->workers && impl_->workers->threads() != queryThreads_) impl_->workers.reset();
+    scratch_.resize(static_cast<std::size_t>(std::max(queryThreads_, 1)));
+}
+
+PhysicsWorld::Scratch& PhysicsWorld::mainScratch() {
+    return scratch_.front();
+}
+
+void PhysicsWorld::beginUpdates() {
+    syncIfDirty();
+    ++stepsBegun_;
+    leftInUpdates_.clear();
+    answerCircles();
+    inUpdates_ = true;
+}
+
+void PhysicsWorld::step(float dt) {
+    answerRays();
+    inUpdates_ = false;
+    syncTransforms();
+    impl_->world.Step(dt, kVelocityIterations, kPositionIterations);
+    for (Rigidbody* rb : bodies_) writeBack(*rb);
+    findBeginningContacts();
+    ++stepCount_;
+}
+
+void PhysicsWorld::syncTransforms() {
+    for (Rigidbody* rb : bodies_) syncBody(*rb);
+    movers_.clear();
+    const std::size_t n = colliders_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Colliders and their objects lie all over the heap: ask for the next ones early.
+        if (i + 8 < n) __builtin_prefetch(colliders_[i + 8]);
+        if (i + 4 < n) __builtin_prefetch(&colliders_[i + 4]->object().localPosition);
+        Collider* c = colliders_[i];
+        c->joinsAtStep_ = false;
+        if (!glanceUnchanged(*c)) syncCollider(*c);
+        if (!standsStill(*c)) movers_.push_back(c);
+    }
+    dirty_ = false;
+    bodiesChanged_ = false;
+}
+
+// Outside a step's updates a query first brings in the colliders switched on since the last
+// sync, where their objects stand now; the rest stay where the last step left them.
+void PhysicsWorld::syncIfDirty() {
+    if (!dirty_ || inUpdates_) return;
+    for (Collider* c : colliders_)
+        if (!c->fixture_) {
+            c->joinsAtStep_ = false;
+            syncCollider(*c);
+        }
+    dirty_ = false;
+}
+
+// ---- registration ----
+
+void PhysicsWorld::addCollider(Collider& collider) {
+    if (collider.slot_ >= 0) return;
+    if (collider.id_ == 0) collider.id_ = nextColliderId_++;
+    collider.slot_ = static_cast<int>(colliders_.size());
+    collider.joinsAtStep_ = inUpdates_;
+    colliders_.push_back(&collider);
+    dirty_ = true;
+}
+
+void PhysicsWorld::removeCollider(Collider& collider) {
+    if (collider.slot_ < 0) return;
+    if (collider.fixture_ && inUpdates_) {
+        answerRays();  // the rays asked before it left still see it
+        leftInUpdates_.push_back(&collider);
+    }
+    dropFixture(collider);
+    forgetPairsOf(collider);
+    Collider* last = colliders_.back();
+    colliders_[collider.slot_] = last;
+    last->slot_ = collider.slot_;
+    colliders_.pop_back();
+    collider.slot_ = -1;
+}
+
+void PhysicsWorld::addBody(Rigidbody& rb) {
+    if (rb.body_) return;
+    Pose pose = poseOf(rb.object());
+    b2BodyDef def;
+    def.type = rb.bodyType == BodyType::Dynamic ? b2_dynamicBody : b2_kinematicBody;
+    def.position = toB2(pose.position);
+    def.angle = pose.angle;
+    def.linearVelocity = toB2(rb.velocity_);
+    def.angularVelocity = glm::radians(rb.angularVelocity_);
+    rb.body_ = impl_->world.CreateBody(&def);  // it may sleep: setting a velocity wakes it
+    rb.syncedPosition_ = pose.position;
+    rb.syncedAngle_ = pose.angle;
+    rb.appliedMass_ = -1.0f;
+    bodies_.push_back(&rb);
+    dirty_ = true;  // colliders below it move onto it
+    bodiesChanged_ = true;
+}
+
+void PhysicsWorld::removeBody(Rigidbody& rb) {
+    if (!rb.body_) return;
+    if (inUpdates_) {
+        answerRays();
+        for (Collider* c : colliders_)
+            if (c->attached_ == &rb && c->fixture_) leftInUpdates_.push_back(c);
+    }
+    for (Collider* c : colliders_)
+        if (c->attached_ == &rb) dropFixture(*c);
+    rb.velocity_ = toVec(rb.body_->GetLinearVelocity());
+    rb.angularVelocity_ = glm::degrees(rb.body_->GetAngularVelocity());
+    impl_->world.DestroyBody(rb.body_);
+    rb.body_ = nullptr;
+    std::erase(bodies_, &rb);
+    dirty_ = true;
+    bodiesChanged_ = true;  // its colliders, if still on, follow their own objects now
+}
+
+// ---- bringing the world to the scene ----
+
+void PhysicsWorld::syncBody(Rigidbody& rb) {
+    b2Body& body = *rb.body_;
+    const b2BodyType type = rb.bodyType == BodyType::Dynamic ? b2_dynamicBody : b2_kinematicBody;
+    if (body.GetType() != type) {
+        body.SetType(type);
+        rb.appliedMass_ = -1.0f;
+    }
+    body.SetGravityScale(rb.gravityScale);
+    body.SetLinearDamping(rb.drag);
+    body.SetAngularDamping(rb.angularDrag);
+    if (body.IsFixedRotation() != rb.fixedRotation) body.SetFixedRotation(rb.fixedRotation);
+    if (rb.appliedMass_ != rb.mass) applyMass(rb);
+
+    // The game placed the object since the last step: the body jumps there, keeping its velocity.
+    Pose pose = poseOf(rb.object());
+    if (!samePose(pose, rb.syncedPosition_, rb.syncedAngle_)) {
+        body.SetTransform(toB2(pose.position), pose.angle);
+        body.SetAwake(true);
+        rb.syncedPosition_ = pose.position;
+        rb.syncedAngle_ = pose.angle;
+    }
+}
+
+void PhysicsWorld::applyMass(Rigidbody& rb) {
+    rb.appliedMass_ = rb.mass;
+    b2Body& body = *rb.body_;
+    if (body.GetType() != b2_dynamicBody || rb.mass <= 0.0f) return;
+    body.ResetMassData();
+    b2MassData data;
+    body.GetMassData(&data);
+    if (data.mass > 0.0f) data.I *= rb.mass / data.mass;
+    data.mass = rb.mass;
+    body.SetMassData(&data);
+}
+
+Rigidbody* PhysicsWorld::rigidbodyFor(const Collider& collider) const {
+    for (const SceneObject* o = &collider.object(); o; o = o->parent())
+        for (Rigidbody* rb : bodies_)
+            if (&rb->object() == o) return rb;
+    return nullptr;
+}
+
+// Most colliders are blocks on top-level objects that have not moved: a glance at what the last
+// sync read tells.
+bool PhysicsWorld::glanceUnchanged(const Collider& c) const {
+    const SceneObject& object = c.object();
+    if (!c.fixture_ || c.attached_ || object.parent() || bodiesChanged_) return false;
+    const Collider::Seen& seen = c.seen_;
+    return seen.position == object.localPosition && seen.rotation == object.localRotation &&
+           seen.scale == object.localScale && seen.offset == c.offset && seen.trigger == c.isTrigger &&
+           seen.size == c.shapeSize();
+}
+
+void PhysicsWorld::syncCollider(Collider& c) {
+    if (c.joinsAtStep_) return;
+    const SceneObject& object = c.object();
+    const bool glance = !object.parent() && !c.attached_ && !bodiesChanged_;
+    const Collider::Seen seen{object.localPosition, object.localScale, object.localRotation, c.offset,
+                              c.shapeSize(),        c.isTrigger};
+    Rigidbody* owner = rigidbodyFor(c);
+    Pose pose = poseOf(object);
+    Vec3 scale3 = object.worldScale();
+    Vec2 scale(std::abs(scale3.x), std::abs(scale3.y));
+
+    // The shape in the frame of the body that carries it.
+    Vec2 relative(0.0f);
+    float relativeAngle = 0.0f;
+    if (owner) {
+        Pose bodyPose = poseOf(owner->object());
+        relative = rotated(pose.position - bodyPose.position, -bodyPose.angle);
+        relativeAngle = pose.angle - bodyPose.angle;
+    }
+    Vec2 centre = relative + rotated(c.offset * scale, relativeAngle);
+    Collider::ShapeKey key;
+    if (c.shape_ == Collider::Shape::Box) {
+        const Vec2 size = static_cast<const BoxCollider&>(c).size;
+        key.a = std::max(std::abs(size.x) * scale.x * 0.5f, kMinHalfExtent);
+        key.b = std::max(std::abs(size.y) * scale.y * 0.5f, kMinHalfExtent);
+    } else {
+        key.a = std::abs(static_cast<const CircleCollider&>(c).radius) * std::max(scale.x, scale.y);
+    }
+    key.x = centre.x;
+    key.y = centre.y;
+    key.angle = relativeAngle;
+
+    if (!c.fixture_ || owner != c.attached_ || !(key == c.key_)) {
+        c.key_ = key;
+        rebuildFixture(c, owner);
+    }
+    if (c.fixture_->IsSensor() != c.isTrigger) {
+        c.fixture_->SetSensor(c.isTrigger);
+        c.builtAfterStep_ = stepCount_;  // its contacts are looked for afresh
+    }
+    if (!owner && !samePose(pose, c.syncedPosition_, c.syncedAngle_)) {
+        // It moves: from now on it is carried by a body that can.
+        if (c.ownBody_->GetType() == b2_staticBody) c.ownBody_->SetType(b2_kinematicBody);
+        c.ownBody_->SetTransform(toB2(pose.position), pose.angle);
+        // A solid one must be awake to push what it is placed into. A trigger pushes nothing and
+        // its contacts are the engine's own, so it may sleep and keep out of Box2D's solver.
+        if (!c.isTrigger) c.ownBody_->SetAwake(true);
+        c.syncedPosition_ = pose.position;
+        c.syncedAngle_ = pose.angle;
+    }
+    if (glance && !owner) c.seen_ = seen;
+    c.still_ = !owner && c.ownBody_->GetType() == b2_staticBody;
+}
+
+void PhysicsWorld::rebuildFixture(Collider& c, Rigidbody* owner) {
+    if (c.fixture_) {
+        Rigidbody* previous = c.attached_;
+        c.fixture_->GetBody()->DestroyFixture(c.fixture_);
+        c.fixture_ = nullptr;
+        if (previous) applyMass(*previous);
+    }
+    if (owner && c.ownBody_) {
+        impl_->world.DestroyBody(c.ownBody_);
+        c.ownBody_ = nullptr;
+    }
+    if (!owner && !c.ownBody_) {
+        // A body of its own, placed by the transform: static until it first moves, then
+        // kinematic, so it pushes and is never pushed.
+        Pose pose = poseOf(c.object());
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        def.position = toB2(pose.position);
+        def.angle = pose.angle;
+        c.ownBody_ = impl_->world.CreateBody(&def);
+        c.syncedPosition_ = pose.position;
+        c.syncedAngle_ = pose.angle;
+    }
+    b2Body* body = owner ? owner->body_ : c.ownBody_;
+
+    b2PolygonShape box;
+    b2CircleShape circle;
+    b2FixtureDef def;
+    if (c.shape_ == Collider::Shape::Box) {
+        box.SetAsBox(c.key_.a, c.key_.b, b2Vec2(c.key_.x, c.key_.y), c.key_.angle);
+        def.shape = &box;
+    } else {
+        circle.m_radius = c.key_.a;
+        circle.m_p = b2Vec2(c.key_.x, c.key_.y);
+        def.shape = &circle;
+    }
+    def.density = 1.0f;
+    def.friction = 0.2f;
+    def.isSensor = c.isTrigger;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+    c.fixture_ = body->CreateFixture(&def);
+    c.builtAfterStep_ = stepCount_;
+    c.attached_ = owner;
+    if (owner) applyMass(*owner);
+}
+
+void PhysicsWorld::dropFixture(Collider& c) {
+    c.still_ = false;
+    if (c.fixture_) {
+        Rigidbody* previous = c.attached_;
+        c.fixture_->GetBody()->DestroyFixture(c.fixture_);
+        c.fixture_ = nullptr;
+        if (previous && previous->body_) applyMass(*previous);
+    }
+    if (c.ownBody_) {
+        impl_->world.DestroyBody(c.ownBody_);
+        c.ownBody_ = nullptr;
+    }
+    c.attached_ = nullptr;
+}
+
+// ---- bringing the scene to the world ----
+
+void PhysicsWorld::writeBack(Rigidbody& rb) {
+    const b2Body& body = *rb.body_;
+    Vec2 position = toVec(body.GetPosition());
+    float angle = body.GetAngle();
+    if (samePose({position, angle}, rb.syncedPosition_, rb.syncedAngle_)) return;
+    SceneObject& object = rb.object();
+    object.setPosition(Vec3(position, object.position().z));
+    float turn = angle - rb.syncedAngle_;
+    if (std::abs(turn) > kPoseEpsilon)
+        object.setRotation(angleAxis(glm::degrees(turn), Vec3(0.0f, 0.0f, 1.0f)) * object.rotation());
+    rb.syncedPosition_ = position;
+    rb.syncedAngle_ = angle;
+}
+
+// ---- trigger contacts ----
+
+// A collider that stands still: on a static body of its own and not built since the last step.
+// Two still colliders overlap now exactly as they did then.
+bool PhysicsWorld::standsStill(const Collider& c) const {
+    return c.fixture_ && c.still_ && c.builtAfterStep_ != stepCount_;
+}
+
+void PhysicsWorld::findBeginningContacts() {
+    nowPairs_.clear();
+    for (const Pair& pair : pairs_)
+        if (standsStill(*pair.a) && standsStill(*pair.b)) nowPairs_.push_back(pair);
+    // Every other pair has a collider that moved or is new: it looks for them round itself.
+    for (Collider* mover : movers_) {
+        if (!mover->fixture_) continue;
+        const b2Fixture* mine = mover->fixture_;
+        const SceneObject* myBodyObject = mover->attached_ ? &mover->attached_->object() : &mover->object();
+        const b2AABB& box = mine->GetAABB(0);
+        queryBox(impl_->world, box.lowerBound, box.upperBound, [&](b2Fixture* fixture) {
+            if (fixture == mine) return true;
+            Collider* other = colliderOf(fixture);
+            if (!mover->isTrigger && !other->isTrigger) return true;  // only triggers make contacts
+            const SceneObject* otherBodyObject =
+                other->attached_ ? &other->attached_->object() : &other->object();
+            if (otherBodyObject == myBodyObject) return true;                  // parts of one body never meet
+            if (!standsStill(*other) && other->id_ < mover->id_) return true;  // found from its side
+            if (!boxesOverlap(box, fixture->GetAABB(0))) return true;
+            if (shapesOverlap(*mine->GetShape(), mine->GetBody()->GetTransform(), *fixture->GetShape(),
+                              fixture->GetBody()->GetTransform())) {
+                Collider* first = mover->id_ < other->id_ ? mover : other;
+                Collider* second = first == mover ? other : mover;
+                nowPairs_.push_back({pairKey(first->id_, second->id_), first, second});
+            }
+            return true;
+        });
+    }
+    std::sort(nowPairs_.begin(), nowPairs_.end(), [](const Pair& a, const Pair& b) { return a.key < b.key; });
+
+    // Pairs overlapping now that were not overlapping at the last step have just begun.
+    std::size_t old = 0;
+    for (const Pair& pair : nowPairs_) {
+        while (old < pairs_.size() && pairs_[old].key < pair.key) ++old;
+        if (old < pairs_.size() && pairs_[old].key == pair.key) continue;
+        pending_.push_back({Handle<Collider>(pair.a), Handle<Collider>(pair.b)});
+    }
+    pairs_.swap(nowPairs_);
+}
+
+void PhysicsWorld::forgetPairsOf(const Collider& collider) {
+    const std::uint64_t id = collider.id_;
+    std::erase_if(
+        pairs_, [id](const Pair& pair) { return (pair.key >> 32) == id || (pair.key & 0xFFFFFFFFu) == id; });
+}
+
+void PhysicsWorld::deliverContacts() {
+    if (pending_.empty()) return;
+    // A component switched on during this step starts before it hears of any contact.
+    scene_.runPendingStarts();
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        PendingContact contact = pending_[i];
+        deliverTo(contact.a, contact.b);
+        deliverTo(contact.b, contact.a);
+    }
+    pending_.clear();
+}
+
+namespace {
+void notifyObject(SceneObject& object, const Handle<Collider>& other) {
+    const std::size_t n = object.componentCount();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component& component = object.component(i);
+        if (!component.isEnabledInScene()) continue;
+        // Read the other side afresh: an earlier handler may have destroyed it.
+        Scene::guarded(&component, "onTriggerContact", [&] { component.onTriggerContact(other.get()); });
+    }
+}
+}  // namespace
+
+void PhysicsWorld::deliverTo(const Handle<Collider>& self, const Handle<Collider>& other) {
+    Collider* me = self.get();
+    if (!me) return;  // removed earlier in this delivery: it makes no more contacts
+    SceneObject& object = me->object();
+    notifyObject(object, other);
+    if (!self.get()) return;
+    if (Rigidbody* rb = rigidbodyFor(*me); rb && &rb->object() != &object) notifyObject(rb->object(), other);
+}
+
+// ---- queries ----
+
+int PhysicsWorld::castRay(Vec2 origin, Vec2 direction, float distance, LayerMask mask,
+                          std::vector<RayHit>& hits) {
+    syncIfDirty();
+    Scratch& scratch = mainScratch();
+    scratch.insideKnown = false;
+    castRayWith(origin, direction, distance, mask, hits, scratch);
+    return static_cast<int>(hits.size());
+}
+
+std::vector<RayHit> PhysicsWorld::castRay(Vec2 origin, Vec2 direction, float distance, LayerMask mask) {
+    std::vector<RayHit> hits;
+    castRay(origin, direction, distance, mask, hits);
+    return hits;
+}
+
+// The ray itself: only reads the world, so the query threads run it side by side. Rays asked in a
+// row from one origin share the test of which colliders that origin is in.
+void PhysicsWorld::castRayWith(Vec2 origin, Vec2 direction, float distance, LayerMask mask,
+                               std::vector<RayHit>& hits, Scratch& scratch) const {
+    hits.clear();
+    const RaySegment ray = raySegment(origin, direction, distance);
+    const b2World& world = impl_->world;
+    const b2Vec2 start = ray.start;
+
+    // Colliders the ray starts in: Box2D's own cast does not report them.
+    if (!scratch.insideKnown || !(scratch.insideOf == start)) {
+        scratch.inside.clear();
+        const b2Vec2 pad(1e-4f, 1e-4f);
+        queryBox(world, start - pad, start + pad, [&](b2Fixture* fixture) {
+            if (fixture->TestPoint(start)) scratch.inside.push_back(colliderOf(fixture));
+            return true;
+        });
+        scratch.insideOf = start;
+        scratch.insideKnown = true;
+    }
+    for (Collider* c : scratch.inside)
+        if (mask.contains(c->object().layer()))
+            hits.push_back({Handle<Collider>(c), origin, -ray.unit, 0.0f, 0.0f});
+    const std::size_t inside = hits.size();
+
+    auto report = [&](b2Fixture* fixture, const b2Vec2& normal, float fraction) {
+        Collider* c = colliderOf(fixture);
+        if (!mask.contains(c->object().layer())) return -1.0f;
+        for (std::size_t i = 0; i < inside; ++i)
+            if (hits[i].collider.get() == c) return 1.0f;
+        hits.push_back({Handle<Collider>(c), toVec(pointAt(ray, fraction)), toVec(normal), fraction,
+                        fraction * ray.span});
+        return 1.0f;  // keep going: every collider along the ray is reported
+    };
+    if (ray.casts() && scratch.rayAmongNear) {
+        // The same exact test Box2D's cast makes, on what was gathered round the fan.
+        b2AABB box;
+        box.lowerBound = b2Min(ray.start, ray.end);
+        box.upperBound = b2Max(ray.start, ray.end);
+        b2RayCastInput input{ray.start, ray.end, 1.0f};
+        for (b2Fixture* fixture : scratch.near) {
+            b2RayCastOutput output;
+            if (boxesOverlap(box, fixture->GetAABB(0)) && fixture->RayCast(&output, input, 0))
+                report(fixture, output.normal, output.fraction);
+        }
+    } else if (ray.casts()) {
+        RayCallback callback([&](b2Fixture* fixture, const b2Vec2&, const b2Vec2& normal, float fraction) {
+            return report(fixture, normal, fraction);
+        });
+        world.RayCast(&callback, ray.start, ray.end);
+    }
+    std::sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.collider.get()->id_ < b.collider.get()->id_;
+    });
+}
+
+void PhysicsWorld::castRayInBatch(Vec2 origin, Vec2 direction, float distance, LayerMask mask,
+                                  std::vector<RayHit>& hits) {
+    if (!inUpdates_ || queryThreads_ == 0) {
+        castRay(origin, direction, distance, mask, hits);
+        return;
+    }
+    rays_.push_back({origin, direction, distance, mask, &hits});
+}
+
+void PhysicsWorld::answerRays() {
+    if (rays_.empty()) return;
+    // One job per run of rays from one origin (an enemy's fan of probes).
+    fanStarts_.clear();
+    for (std::size_t i = 0; i < rays_.size(); ++i)
+        if (i == 0 || !(rays_[i].origin == rays_[i - 1].origin)) fanStarts_.push_back(i);
+    fanStarts_.push_back(rays_.size());
+    const int fans = static_cast<int>(fanStarts_.size()) - 1;
+    auto job = [this](int fan, int worker) {
+        Scratch& scratch = scratch_[static_cast<std::size_t>(worker)];
+        scratch.insideKnown = false;
+        const std::size_t first = fanStarts_[static_cast<std::size_t>(fan)];
+        const std::size_t last = fanStarts_[static_cast<std::size_t>(fan) + 1];
+        // A fan of short rays asks the tree once for what lies round it, not once a ray.
+        b2AABB box{toB2(rays_[first].origin), toB2(rays_[first].origin)};
+        for (std::size_t i = first; i < last; ++i) {
+            const RaySegment ray = raySegment(rays_[i].origin, rays_[i].direction, rays_[i].distance);
+            box.lowerBound = b2Min(box.lowerBound, ray.end);
+            box.upperBound = b2Max(box.upperBound, ray.end);
+        }
+        const b2Vec2 size = box.upperBound - box.lowerBound;
+        scratch.rayAmongNear = last - first >= 2 && size.x * size.y <= kFanBoxArea;
+        if (scratch.rayAmongNear) {
+            scratch.near.clear();
+            queryBox(impl_->world, box.lowerBound, box.upperBound, [&](b2Fixture* fixture) {
+                scratch.near.push_back(fixture);
+                return true;
+            });
+        }
+        for (std::size_t i = first; i < last; ++i) {
+            const QueuedRay& ray = rays_[i];
+            castRayWith(ray.origin, ray.direction, ray.distance, ray.mask, *ray.hits, scratch);
+        }
+        scratch.rayAmongNear = false;
+    };
+    runQueries(fans, rays_.size(), job);
+    rays_.clear();
+}
+
+template <class Job>
+void PhysicsWorld::runQueries(int jobs, std::size_t queries, Job& job) {
+    if (queryThreads_ <= 1 || queries < kQueriesWorthSharing) {
+        for (int i = 0; i < jobs; ++i) job(i, 0);
+        return;
+    }
+    if (!impl_->workers) impl_->workers = std::make_unique<WorkerPool>(queryThreads_);
+    impl_->workers->forEach(jobs, job);
+}
+
+// The circle's candidates: the tree's boxes first, then each collider's own box, then the exact
+// test. `nearest` of them (all when 0) are sorted to the front, nearest centre first.
+void PhysicsWorld::collectOverlaps(Vec2 center, float radius, const QueryFilter& filter, Scratch& scratch,
+                                   std::size_t nearest) const {
+    const float r = std::max(radius, 0.0f);
+    gatherOverlaps(toB2(center), r, r, filter, scratch);
+    sortNearest(scratch.overlaps, nearest);
+}
+
+// The circle's candidates whose centres lie within `within` of its centre: the tree's boxes first,
+// then each collider's own box, then the exact test.
+void PhysicsWorld::gatherOverlaps(b2Vec2 at, float radius, float within, const QueryFilter& filter,
+                                  Scratch& scratch) const {
+    auto& found = scratch.overlaps;
+    found.clear();
+    const b2AABB reach{at - b2Vec2(within, within), at + b2Vec2(within, within)};
+    const float withinSquared = within * within;
+    const bool all = within >= radius;
+    queryBox(impl_->world, reach.lowerBound, reach.upperBound, [&](b2Fixture* fixture) {
+        if (!boxesOverlap(reach, fixture->GetAABB(0))) return true;
+        Collider* c = colliderOf(fixture);
+        if (!filter.accepts(*c) || !circleOverlaps(at, radius, *fixture)) return true;
+        const float distance = b2DistanceSquared(at, shapeCentre(*fixture));
+        if (all || distance <= withinSquared) found.push_back({distance, c});
+        return true;
+    });
+}
+
+// The `nearest` closest (all when 0) to the front, nearest centre first.
+void PhysicsWorld::sortNearest(std::vector<std::pair<float, Collider*>>& found, std::size_t nearest) {
+    auto closer = [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return a.second->id_ < b.second->id_;
+    };
+    auto end = found.end();
+    if (nearest > 0 && nearest < found.size()) {
+        end = found.begin() + static_cast<std::ptrdiff_t>(nearest);
+        std::nth_element(found.begin(), end, found.end(), closer);
+    }
+    std::sort(found.begin(), end, closer);
+}
+
+int PhysicsWorld::findInCircle(Vec2 center, float radius, const QueryFilter& filter,
+                               std::span<Handle<Collider>> results) {
+    syncIfDirty();
+    if (results.empty()) return 0;
+    Scratch& scratch = mainScratch();
+    collectOverlaps(center, radius, filter, scratch, results.size());
+    const std::size_t n = std::min(scratch.overlaps.size(), results.size());
+    for (std::size_t i = 0; i < n; ++i) results[i] = Handle<Collider>(scratch.overlaps[i].second);
+    return static_cast<int>(n);
+}
+
+void PhysicsWorld::askAhead(CircleQuery& query, Vec2 center, float radius, const QueryFilter& filter,
+                            int slots) {
+    if (queryThreads_ == 0) return;
+    query.center_ = center;
+    query.radius_ = radius;
+    query.filter_ = filter;
+    query.found_.resize(static_cast<std::size_t>(std::max(slots, 0)));
+    query.answeredInStep_ = 0;
+    if (query.world_ == this) return;  // already queued
+    if (query.world_) query.world_->forget(query);
+    query.world_ = this;
+    query.queuedAt_ = static_cast<int>(circles_.size());
+    circles_.push_back(&query);
+}
+
+void PhysicsWorld::forget(CircleQuery& query) {
+    if (query.world_ != this) return;
+    circles_[static_cast<std::size_t>(query.queuedAt_)] = nullptr;
+    query.world_ = nullptr;
+    query.queuedAt_ = -1;
+}
+
+void PhysicsWorld::answerCircles() {
+    std::erase(circles_, nullptr);
+    if (circles_.empty()) return;
+    auto job = [this](int index, int worker) {
+        CircleQuery& query = *circles_[static_cast<std::size_t>(index)];
+        Scratch& scratch = scratch_[static_cast<std::size_t>(worker)];
+        if (query.found_.empty()) {
+            query.count_ = 0;
+        } else {
+            // In a crowd the nearest slots fill from the inner half of the circle: a collider
+            // whose centre lies farther out is farther than every one found there, so when enough
+            // are found there they are the answer. A query that did not fill its slots so tries
+            // again only now and then.
+            const float r = std::max(query.radius_, 0.0f);
+            const b2Vec2 at = toB2(query.center_);
+            bool filled = false;
+            if (query.innerHalfFills_ || stepsBegun_ % 16 == 0) {
+                gatherOverlaps(at, r, 0.5f * r, query.filter_, scratch);
+                filled = scratch.overlaps.size() >= query.found_.size();
+            }
+            query.innerHalfFills_ = filled;
+            if (!filled) gatherOverlaps(at, r, r, query.filter_, scratch);
+            sortNearest(scratch.overlaps, query.found_.size());
+            const std::size_t n = std::min(scratch.overlaps.size(), query.found_.size());
+            for (std::size_t i = 0; i < n; ++i) query.found_[i] = scratch.overlaps[i].second;
+            query.count_ = static_cast<int>(n);
+        }
+        query.answeredInStep_ = stepsBegun_;
+    };
+    runQueries(static_cast<int>(circles_.size()), circles_.size(), job);
+    for (CircleQuery* query : circles_) {
+        query->world_ = nullptr;
+        query->queuedAt_ = -1;
+    }
+    circles_.clear();
+}
+
+int PhysicsWorld::findInCircle(CircleQuery& query, Vec2 center, float radius, const QueryFilter& filter,
+                               std::span<Handle<Collider>> results) {
+    bool answered = inUpdates_ && query.answeredInStep_ == stepsBegun_ && query.center_ == center &&
+                    query.radius_ == radius && query.filter_.layerMask == filter.layerMask &&
+                    query.filter_.includeTriggers == filter.includeTriggers &&
+                    query.found_.size() == results.size();
+    // A collider that left since may have been among the nearest: then only asking again tells.
+    for (int i = 0; answered && i < query.count_; ++i)
+        answered = std::find(leftInUpdates_.begin(), leftInUpdates_.end(),
+                             query.found_[static_cast<std::size_t>(i)]) == leftInUpdates_.end();
+    if (!answered) return findInCircle(center, radius, filter, results);
+    for (int i = 0; i < query.count_; ++i)
+        results[static_cast<std::size_t>(i)] = Handle<Collider>(query.found_[static_cast<std::size_t>(i)]);
+    return query.count_;
+}
+
+int PhysicsWorld::findAllInCircle(Vec2 center, float radius, std::vector<Handle<Collider>>& results,
+                                  LayerMask mask) {
+    syncIfDirty();
+    QueryFilter filter;
+    filter.layerMask = mask;
+    Scratch& scratch = mainScratch();
+    collectOverlaps(center, radius, filter, scratch, 0);
+    results.clear();
+    for (const auto& [distance, c] : scratch.overlaps) results.emplace_back(c);
+    return static_cast<int>(results.size());
+}
+
+// ---- registration of the component types ----
+
+void registerPhysicsComponents(ComponentTypes& types) {
+    types.add<Rigidbody>();
+    types.add<BoxCollider>();
+    types.add<CircleCollider>();
+}
+
+}  // namespace platform

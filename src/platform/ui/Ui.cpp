@@ -1,0 +1,395 @@
+#include "platform/ui/Ui.h"
+
+#include <algorithm>
+
+#include "platform/core/ComponentTypes.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/PanelGroup.h"
+#include "platform/ui/RowLayout.h"
+#include "platform/ui/UiControls.h"
+
+namespace platform {
+
+namespace {
+
+void collectElements(SceneObject& object, std::vector<SceneObject*>& out) {
+    if (!object.mayHoldUi() || !object.alive() || !object.isActiveInScene()) return;
+    if (object.findComponent<UiRect>()) out.push_back(&object);
+    for (std::size_t i = 0; i < object.childCount(); ++i) collectElements(object.child(i), out);
+}
+
+bool isOn(const Component* c) {
+    return c && c->alive() && c->enabled();
+}
+
+// Whether a press on `object` stops there (before the rectangle and group tests).
+bool takesPresses(const SceneObject& object) {
+    for (std::size_t i = 0; i < object.componentCount(); ++i) {
+        const Component& c = object.component(i);
+        if (!isOn(&c)) continue;
+        if (dynamic_cast<const UiControl*>(&c) || dynamic_cast<const DragEndHandler*>(&c)) return true;
+        if (const auto* image = dynamic_cast<const Image*>(&c); image && image->catchesInput) return true;
+        if (const auto* group = dynamic_cast<const PanelGroup*>(&c); group && group->blocksInput) return true;
+    }
+    return false;
+}
+
+// The first switched-on component of type T on `object` or its ancestors.
+template <class T>
+T* findUp(SceneObject* object) {
+    for (SceneObject* o = object; o; o = o->parent())
+        for (std::size_t i = 0; i < o->componentCount(); ++i) {
+            Component& c = o->component(i);
+            if (!isOn(&c)) continue;
+            if (T* found = dynamic_cast<T*>(&c)) return found;
+        }
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- layout ----
+
+void UiSystem::setReferenceResolution(Vec2 size) {
+    if (size.x > 0.0f && size.y > 0.0f) referenceResolution_ = size;
+}
+
+float UiSystem::scale() const {
+    const Input& input = scene_.engine().input();
+    return std::min(static_cast<float>(input.screenWidth()) / referenceResolution_.x,
+                    static_cast<float>(input.screenHeight()) / referenceResolution_.y);
+}
+
+Rect UiSystem::canvasRect() const {
+    const Input& input = scene_.engine().input();
+    return {Vec2(0.0f), Vec2(input.screenWidth(), input.screenHeight()) / scale()};
+}
+
+int UiSystem::screenWidth() const {
+    return scene_.engine().input().screenWidth();
+}
+
+Vec2 UiSystem::screenToCanvas(Vec2 screenPixels) const {
+    const float height = static_cast<float>(scene_.engine().input().screenHeight());
+    return Vec2(screenPixels.x, height - screenPixels.y) / scale();
+}
+
+Vec2 UiSystem::canvasToScreen(Vec2 canvasUnits) const {
+    const float height = static_cast<float>(scene_.engine().input().screenHeight());
+    const Vec2 pixels = canvasUnits * scale();
+    return Vec2(pixels.x, height - pixels.y);
+}
+
+Rect UiSystem::screenRect(const UiRect& element) const {
+    const Rect r = element.rect();
+    const Vec2 topLeft = canvasToScreen(Vec2(r.min.x, r.max().y));
+    return {topLeft, r.size * scale()};
+}
+
+Vec2 UiSystem::screenCenter(const SceneObject& object) const {
+    const UiRect* element = object.findComponent<UiRect>();
+    return element ? canvasToScreen(element->rect().center()) : Vec2(0.0f);
+}
+
+// ---- hit tests ----
+
+void UiSystem::drawOrder(std::vector<SceneObject*>& out) const {
+    out.clear();
+    for (std::size_t i = 0; i < scene_.rootCount(); ++i) collectElements(scene_.root(i), out);
+}
+
+SceneObject* UiSystem::hitTest(Vec2 canvasPosition) const {
+    drawOrder(scratch_);
+    for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it) {
+        SceneObject& object = **it;
+        if (!takesPresses(object) || !groupsTakeInput(object)) continue;
+        if (object.findComponent<UiRect>()->rect().contains(canvasPosition)) return &object;
+    }
+    return nullptr;
+}
+
+UiControl* UiSystem::controlAt(Vec2 canvasPosition) const {
+    return findUp<UiControl>(hitTest(canvasPosition));
+}
+
+// ---- routing ----
+
+void UiSystem::frameBegins() {
+    processInput(scene_.engine().input());
+}
+
+void UiSystem::processInput(Input& input) {
+    for (const PointerEvent& e : input.pointerEvents()) {
+        switch (e.kind) {
+            case PointerEvent::Kind::Down:
+                input.showsFocus = false;
+                pointerDown(e.id, e.position);
+                break;
+            case PointerEvent::Kind::Move:
+                pointerMove(e.id, e.position);
+                break;
+            case PointerEvent::Kind::Up:
+                pointerUp(e.id, e.position);
+                break;
+        }
+    }
+    for (const ActionEvent& e : input.actionEvents()) {
+        if (e.down)
+            actionDown(e.action);
+        else
+            actionUp(e.action);
+    }
+    navigate(input);
+    input.clearEvents();
+    const Vec2 sources = input.joystickSourceDirection();
+    for (std::size_t i = 0; i < joysticks_.size(); ++i) joysticks_[i]->readSources(sources);
+}
+
+UiSystem::PointerState* UiSystem::findPointer(int id) {
+    for (PointerState& p : pointers_)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+void UiSystem::pointerDown(int id, Vec2 screenPosition) {
+    if (findPointer(id)) pointerUp(id, screenPosition);  // a lost release: end the old press first
+    const Vec2 at = screenToCanvas(screenPosition);
+    SceneObject* target = hitTest(at);
+    PointerState state;
+    state.id = id;
+    state.pressPosition = screenPosition;
+    if (auto* handler = findUp<DragEndHandler>(target)) state.dragHandler = dynamic_cast<Component*>(handler);
+    if (UiControl* control = findUp<UiControl>(target)) {
+        bool taken = false;
+        Scene::guarded(control, "press", [&] { taken = control->pointerPressed(id, at); });
+        if (taken) state.control = control;
+    }
+    pointers_.push_back(state);
+}
+
+void UiSystem::pointerMove(int id, Vec2 screenPosition) {
+    PointerState* state = findPointer(id);
+    if (!state) return;
+    if (!state->dragging && glm::length(screenPosition - state->pressPosition) >= kDragThresholdPixels) {
+        state->dragging = true;
+        UiControl* control = state->control.get();
+        if (control && state->dragHandler && !control->followsDrag()) {
+            state->control.reset();
+            Scene::guarded(control, "press cancel", [&] { control->pointerCancelled(id); });
+        }
+    }
+    if (UiControl* control = state->control.get()) {
+        const Vec2 at = screenToCanvas(screenPosition);
+        Scene::guarded(control, "pointer move", [&] { control->pointerMoved(id, at); });
+    }
+    if (Component* handlerComponent = state->dragHandler.get(); handlerComponent && state->dragging) {
+        const DragEnd drag{state->pressPosition, screenPosition, id};
+        auto* handler = dynamic_cast<DragEndHandler*>(handlerComponent);
+        Scene::guarded(handlerComponent, "drag move", [&] { handler->onDragMoved(drag); });
+    }
+}
+
+void UiSystem::pointerUp(int id, Vec2 screenPosition) {
+    pointerMove(id, screenPosition);
+    PointerState* found = findPointer(id);
+    if (!found) return;
+    const PointerState state = *found;
+    std::erase_if(pointers_, [id](const PointerState& p) { return p.id == id; });
+    if (UiControl* control = state.control.get()) {
+        const bool over = controlAt(screenToCanvas(screenPosition)) == control;
+        Scene::guarded(control, "release", [&] { control->pointerReleased(id, over); });
+    }
+    Component* handlerComponent = state.dragHandler.get();
+    if (state.dragging && handlerComponent) {
+        const DragEnd drag{state.pressPosition, screenPosition, id};
+        auto* handler = dynamic_cast<DragEndHandler*>(handlerComponent);
+        Scene::guarded(handlerComponent, "drag end", [&] { handler->onDragEnd(drag); });
+    }
+}
+
+UiControl* UiSystem::actionTarget(InputAction action) const {
+    // Every control that answers, in hierarchy order; the top-most reachable one wins.
+    std::vector<UiControl*> candidates;
+    std::vector<SceneObject*> stack;
+    for (std::size_t i = scene_.rootCount(); i-- > 0;) stack.push_back(&scene_.root(i));
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->alive() || !o->isActiveInScene()) continue;
+        for (std::size_t i = 0; i < o->componentCount(); ++i) {
+            auto* control = dynamic_cast<UiControl*>(&o->component(i));
+            if (control && isOn(control) && control->action == action) candidates.push_back(control);
+        }
+        for (std::size_t i = o->childCount(); i-- > 0;) stack.push_back(&o->child(i));
+    }
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        UiControl* control = *it;
+        if (!control->isInteractable()) continue;
+        // A control whose centre lies off the screen (a page scrolled away) cannot be pressed.
+        const UiRect* area = control->object().findComponent<UiRect>();
+        if (!area) return control;
+        const Vec2 center = area->rect().center();
+        if (canvasRect().contains(center) && controlAt(center) == control) return control;
+    }
+    return nullptr;
+}
+
+void UiSystem::actionDown(InputAction action) {
+    UiControl* control = nullptr;
+    if (action == InputAction::Confirm) {
+        Input& input = scene_.engine().input();
+        control = focusedControl();
+        if (!control) control = actionTarget(action);
+        if (!control) {
+            input.showsFocus = true;
+            focused_ = defaultFocus();
+        }
+    } else {
+        control = actionTarget(action);
+    }
+    auto& target = actionTargets_[static_cast<std::size_t>(action)];
+    target = control;
+    if (control) Scene::guarded(control, "action", [&] { control->actionPressed(); });
+}
+
+void UiSystem::actionUp(InputAction action) {
+    auto& target = actionTargets_[static_cast<std::size_t>(action)];
+    UiControl* control = target.get();
+    target.reset();
+    if (control) Scene::guarded(control, "action release", [&] { control->actionReleased(); });
+}
+
+// ---- focus ----
+
+bool UiSystem::isFocusCandidate(const UiControl& control, bool onScreen) const {
+    if (!control.focusable || !control.alive() || !control.isEnabledInScene() || !control.isInteractable())
+        return false;
+    if (!dynamic_cast<const Button*>(&control) && !dynamic_cast<const Toggle*>(&control)) return false;
+    const UiRect* area = control.object().findComponent<UiRect>();
+    if (!area || groupAlpha(control.object()) <= 0.0f) return false;
+    // A control whose centre lies off the screen (a page scrolled away) cannot be pressed now.
+    const Vec2 center = area->rect().center();
+    return (!onScreen || canvasRect().contains(center)) && controlAt(center) == &control;
+}
+
+void UiSystem::focusCandidates(std::vector<UiControl*>& out) const {
+    out.clear();
+    drawOrder(scratch_);
+    for (SceneObject* object : scratch_)
+        for (std::size_t i = 0; i < object->componentCount(); ++i)
+            if (auto* control = dynamic_cast<UiControl*>(&object->component(i)); control && isOn(control))
+                out.push_back(control);
+    std::erase_if(out, [this](const UiControl* c) { return !isFocusCandidate(*c); });
+}
+
+UiControl* UiSystem::defaultFocus() const {
+    focusCandidates(candidates_);
+    UiControl* best = nullptr;
+    float bestScore = 0.0f;
+    const float top = canvasRect().max().y;
+    for (UiControl* c : candidates_) {
+        const Vec2 at = c->object().findComponent<UiRect>()->rect().center();
+        const float score = (top - at.y) * 4.0f + at.x;  // rows first, then left to right
+        if (!best || score < bestScore) {
+            best = c;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+bool UiSystem::keysSteer() const {
+    for (const Joystick* stick : joysticks_)
+        if (stick->followsSources && stick->isInteractable()) return true;
+    return false;
+}
+
+UiControl* UiSystem::focusedControl() const {
+    if (!scene_.engine().input().showsFocus || keysSteer()) return nullptr;
+    UiControl* control = focused_.get();
+    return control && isFocusCandidate(*control) ? control : nullptr;
+}
+
+UiControl* UiSystem::focusHolder() const {
+    return scene_.engine().input().showsFocus ? focused_.get() : nullptr;
+}
+
+void UiSystem::focus(UiControl& control) {
+    focused_ = &control;
+    scene_.engine().input().showsFocus = true;
+}
+
+void UiSystem::moveFocus(Vec2 direction) {
+    scene_.engine().input().showsFocus = true;
+    UiControl* from = focused_.get();
+    if (!from || !isFocusCandidate(*from)) {
+        focused_ = defaultFocus();
+        return;
+    }
+    const Vec2 start = from->object().findComponent<UiRect>()->rect().center();
+    focusCandidates(candidates_);
+    UiControl* best = nullptr;
+    float bestScore = 0.0f;
+    for (UiControl* c : candidates_) {
+        if (c == from) continue;
+        const Vec2 offset = c->object().findComponent<UiRect>()->rect().center() - start;
+        const float along = glm::dot(offset, direction);
+        if (along <= 1.0f) continue;  // not in the pushed direction
+        // Straight ahead beats a nearer control far off to the side.
+        const float score = along + 2.0f * std::abs(offset.x * direction.y - offset.y * direction.x);
+        if (!best || score < bestScore) {
+            best = c;
+            bestScore = score;
+        }
+    }
+    if (best) focused_ = best;
+}
+
+void UiSystem::navigate(Input& input) {
+    if (keysSteer()) return;
+    // Its panel closed: the focus goes elsewhere. A control on a page still scrolling in or away
+    // keeps it, though it shows only while on the screen.
+    if (input.showsFocus && (!focused_ || !isFocusCandidate(*focused_, false))) focused_ = defaultFocus();
+    for (const Vec2 push : input.navigationPushes()) {
+        if (push.x < 0.0f && wouldTakeAction(InputAction::PageLeft)) continue;
+        if (push.x > 0.0f && wouldTakeAction(InputAction::PageRight)) continue;
+        moveFocus(push);
+    }
+}
+
+void UiSystem::addJoystick(Joystick& joystick) {
+    if (std::find(joysticks_.begin(), joysticks_.end(), &joystick) == joysticks_.end())
+        joysticks_.push_back(&joystick);
+}
+
+void UiSystem::removeJoystick(Joystick& joystick) {
+    std::erase(joysticks_, &joystick);
+}
+
+// ---- canvas and registration ----
+
+void UiCanvas::fields(FieldVisitor& f) {
+    f("referenceResolution", referenceResolution);
+}
+
+void UiCanvas::onCreate() {
+    scene().system<platform::UiSystem>().setReferenceResolution(referenceResolution);
+}
+
+void registerUiComponents(ComponentTypes& types) {
+    types.add<UiCanvas>();
+    types.add<UiRect>();
+    types.add<PanelGroup>();
+    types.add<Image>();
+    types.add<Text>();
+    types.add<Button>();
+    types.add<Toggle>();
+    types.add<ActionBinding>();
+    types.add<Joystick>();
+    types.add<RowLayout>();
+}
+
+}  // namespace platform

@@ -1,0 +1,162 @@
+#pragma once
+// The scene's UI: lays the UI out against a reference resolution and routes the frame's input to
+// its controls.
+//
+// Layout: the canvas is the screen seen in UI units. scale = min(screen width / reference width,
+// screen height / reference height) screen pixels per UI unit, so the reference area always fits
+// on the screen whatever its aspect ratio, and the canvas is the reference area widened (or
+// heightened) to the screen's shape; anchored elements follow the canvas's edges.
+//
+// Routing, each frame, in the order the events came:
+//   - a press goes to the top-most element under the pointer that takes input: later in
+//     hierarchy order is on top (children above their parent, later siblings above earlier ones).
+//     Controls, drag-end handlers, images that catch input and panel groups that block input take
+//     it; a panel group that does not block input lets it through its whole subtree. The control
+//     that gets it is the first one on that element or its ancestors; a control that is not
+//     interactable ignores the press, which still stops there;
+//   - every pointer is followed on its own, so the joystick and the fire button can be held at
+//     once. Once a pointer has moved kDragThresholdPixels from where it was pressed it is
+//     dragging: the pressed button is let go without a click if a DragEndHandler on the element or
+//     above takes the drag, and that handler gets each move while it drags and the press and
+//     release positions when it ends;
+//   - a release over the pressed control clicks it;
+//   - an action going down reaches the top-most control that answers to it and is interactable
+//     and not covered (a press at its centre, on the screen, would reach it); its going up
+//     releases that control;
+//   - finally every joystick not held by a pointer reads the keys and gamepad stick.
+//
+// Focus, for players on keys or a gamepad: where no interactable joystick reads the keys and the
+// stick, pushing them moves a focus between the buttons and toggles that a press could reach, to
+// the nearest one in the pushed direction (left and right stay the page keys where something
+// answers to those). "confirm" works the focused control as its own action would; with nothing
+// focused it goes to a control that answers to "confirm", else it shows the focus on the control
+// nearest the top left. The focus shows from a push or a confirm until the next pointer press;
+// that holds across scenes, so a player on keys sees the focus on every new screen at once.
+#include <array>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Input.h"
+#include "platform/core/Math.h"
+#include "platform/core/SceneSystem.h"
+#include "platform/ui/UiRect.h"
+
+namespace platform {
+
+class Scene;
+class ComponentTypes;
+class UiControl;
+class Joystick;
+
+class UiSystem final : public SceneSystem {
+  public:
+    /// Screen pixels a pointer must move from its press point before it counts as dragging.
+    static constexpr float kDragThresholdPixels = 10.0f;
+
+    explicit UiSystem(Scene& scene) : scene_(scene) {}
+
+    /// Each frame: routes the frame's input (see processInput).
+    void frameBegins() override;
+
+    /// The layout size the UI was designed for, in UI units; 1920 x 1080 unless a UiCanvas says.
+    void setReferenceResolution(Vec2 size);
+    Vec2 referenceResolution() const { return referenceResolution_; }
+    /// Screen pixels per UI unit (see the rule above).
+    float scale() const;
+    /// The whole canvas in UI units: from (0, 0) to the screen's size divided by scale().
+    Rect canvasRect() const;
+    /// The screen's width in pixels.
+    int screenWidth() const;
+
+    /// Screen pixels (y down, origin top left) to canvas units (y up, origin bottom left).
+    Vec2 screenToCanvas(Vec2 screenPixels) const;
+    Vec2 canvasToScreen(Vec2 canvasUnits) const;
+    /// Where `element` lies on the screen, in pixels: `min` is its top-left corner.
+    Rect screenRect(const UiRect& element) const;
+    /// The centre of `object`'s UiRect in screen pixels (the point a test presses).
+    Vec2 screenCenter(const SceneObject& object) const;
+
+    /// Every active object with a UiRect, in drawing order (bottom first). `out` is cleared first.
+    void drawOrder(std::vector<SceneObject*>& out) const;
+    /// The top-most object that takes input at a canvas point, or nullptr.
+    SceneObject* hitTest(Vec2 canvasPosition) const;
+
+    /// True when `action` going down now would reach a control (the routing rule above). The front
+    /// end asks it to send Escape as "pause" where something pauses and as "back" elsewhere.
+    bool wouldTakeAction(InputAction action) const { return actionTarget(action) != nullptr; }
+
+    /// Turns the input gathered since the last frame into UI events and clears it.
+    void processInput(Input& input);
+
+    /// The control that has the focus while the focus shows, else nullptr.
+    UiControl* focusedControl() const;
+    /// Gives `control` the focus and shows it (a screen that opens on a chosen control).
+    void focus(UiControl& control);
+    /// The control holding the focus while the focus shows, also while it is off the screen (on a
+    /// page scrolling past), else nullptr.
+    UiControl* focusHolder() const;
+
+    // Joysticks announce themselves while they are switched on.
+    void addJoystick(Joystick& joystick);
+    void removeJoystick(Joystick& joystick);
+
+  private:
+    struct PointerState {
+        int id = 0;
+        Vec2 pressPosition{0.0f};   // screen pixels
+        Handle<UiControl> control;  // the control that took the press, if any
+        Handle<Component> dragHandler;
+        bool dragging = false;
+    };
+
+    void pointerDown(int id, Vec2 screenPosition);
+    void pointerMove(int id, Vec2 screenPosition);
+    void pointerUp(int id, Vec2 screenPosition);
+    void actionDown(InputAction action);
+    void actionUp(InputAction action);
+    PointerState* findPointer(int id);
+    /// The control a press at `canvasPosition` would reach, or nullptr.
+    UiControl* controlAt(Vec2 canvasPosition) const;
+    UiControl* actionTarget(InputAction action) const;
+
+    /// True while an interactable joystick reads the keys and the stick: they steer the ship,
+    /// and no focus moves or shows.
+    bool keysSteer() const;
+    /// Buttons and toggles that are switched on, interactable, visible and not covered.
+    void focusCandidates(std::vector<UiControl*>& out) const;
+    /// Focusable, and a press at its centre would reach it (with `onScreen`, also on the screen).
+    bool isFocusCandidate(const UiControl& control, bool onScreen = true) const;
+    /// The candidate nearest the top left of the canvas, or nullptr.
+    UiControl* defaultFocus() const;
+    /// Moves the focus towards `direction` (a unit axis, y up) and shows it.
+    void moveFocus(Vec2 direction);
+    /// Moves the focus by the frame's new pushes of the keys and stick.
+    void navigate(Input& input);
+
+    Scene& scene_;
+    Vec2 referenceResolution_{1920.0f, 1080.0f};
+    std::vector<PointerState> pointers_;
+    std::array<Handle<UiControl>, kInputActionCount> actionTargets_;
+    std::vector<Joystick*> joysticks_;
+    Handle<UiControl> focused_;
+    mutable std::vector<SceneObject*> scratch_;  // reused by hit tests
+    mutable std::vector<UiControl*> candidates_;
+};
+
+/// Sets the scene's reference resolution when it is created (one per scene, at the UI's root).
+class UiCanvas : public Component {
+  public:
+    QUORVANE_COMPONENT(UiCanvas)
+
+    Vec2 referenceResolution{1920.0f, 1080.0f};
+
+    void fields(FieldVisitor& f) override;
+    void onCreate() override;
+};
+
+/// Registers the UI component types: UiCanvas, UiRect, PanelGroup, Image, Text, Button, Toggle,
+/// ActionBinding, Joystick, RowLayout.
+void registerUiComponents(ComponentTypes& types);
+
+}  // namespace platform

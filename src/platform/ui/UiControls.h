@@ -1,0 +1,221 @@
+#pragma once
+// The UI's visual elements (images, text labels) and its controls (buttons, toggles, action
+// bindings). Each sits on a scene object with a UiRect; the front end draws them in hierarchy
+// order (later on top), with their colour's alpha times the enclosing panel groups' alpha.
+//
+// Controls take presses routed by the scene's UiSystem and the named input actions they answer
+// to. A control that is not interactable (its own flag or an enclosing panel group) ignores both.
+// Scene data binds a click or a change to a list of ControlAction entries (Operations.h); code
+// adds listeners at run time. Bindings run first, in their order, then listeners in theirs.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
+#include "platform/core/Input.h"
+#include "platform/core/Math.h"
+#include "platform/core/Operations.h"
+
+namespace platform {
+
+/// What an image draws when it has no picture.
+enum class ImageShape : std::uint8_t { Rectangle, Circle };
+std::span<const std::string_view> enumNames(ImageShape);
+
+/// A coloured shape or a named picture filling its UiRect.
+class Image : public Component {
+  public:
+    QUORVANE_COMPONENT(Image)
+
+    Color color = Color::white();
+    ImageShape shape = ImageShape::Rectangle;
+    /// Name of a picture the front end knows (a ship, an icon); empty: draw `shape` in `color`.
+    /// A picture is tinted by `color`.
+    std::string picture;
+    /// True: a press on the image stops here instead of reaching what lies beneath.
+    bool catchesInput = false;
+
+    void fields(FieldVisitor& f) override;
+};
+
+enum class TextAlignment : std::uint8_t {
+    TopLeft,
+    Top,
+    TopRight,
+    Left,
+    Center,
+    Right,
+    BottomLeft,
+    Bottom,
+    BottomRight
+};
+std::span<const std::string_view> enumNames(TextAlignment);
+
+/// A text label. Font sizes are whole numbers of UI units.
+class Text : public Component {
+  public:
+    QUORVANE_COMPONENT(Text)
+
+    std::string text;
+    int fontSize = 36;
+    Color color = Color::white();
+    TextAlignment alignment = TextAlignment::Center;
+
+    void fields(FieldVisitor& f) override;
+
+    float alpha() const { return color.a; }
+    void setAlpha(float a) { color.a = a; }
+};
+
+/// The two positions of a drag that has ended, in screen pixels (origin top left, y down).
+struct DragEnd {
+    Vec2 pressPosition;
+    Vec2 releasePosition;
+    int pointerId = 0;
+};
+
+/// Implemented by a component that wants the end of drags begun on its object's area or inside
+/// it (a swipe on a page strip). Its object needs a UiRect; such an object takes presses.
+class DragEndHandler {
+  public:
+    virtual ~DragEndHandler() = default;
+    virtual void onDragEnd(const DragEnd& drag) = 0;
+    /// Each move of a pointer that is dragging, before its end: `drag.releasePosition` is where the
+    /// pointer is now (a strip that follows the finger).
+    virtual void onDragMoved(const DragEnd& /*drag*/) {}
+};
+
+/// Base of every control: the interactable flag and the action it answers to.
+class UiControl : public Component {
+  public:
+    /// False: the control ignores presses, clicks and actions.
+    bool interactable = true;
+    /// The key or gamepad action that works this control as a press would; None: no action.
+    InputAction action = InputAction::None;
+    /// False: keys and the gamepad never move the focus onto this control (a full-screen tap
+    /// target, reached by its action instead). Only buttons and toggles take the focus.
+    bool focusable = true;
+
+    /// Its own flag, every enclosing panel group, and its object active.
+    bool isInteractable() const;
+
+    /// A scene with controls routes input from its first frame: the control makes the UiSystem.
+    /// Controls that override it call this one first.
+    void onCreate() override;
+
+  protected:
+    friend class UiSystem;
+    void controlFields(FieldVisitor& f);
+
+    // Called by the UiSystem. Positions are on the canvas, in UI units. Only a pointer whose press
+    // was taken (true) is followed with moves, a release or a cancel.
+    virtual bool pointerPressed(int /*pointerId*/, Vec2 /*canvasPosition*/) { return false; }
+    virtual void pointerMoved(int /*pointerId*/, Vec2 /*canvasPosition*/) {}
+    /// `over`: the pointer came up over this control, which makes a click.
+    virtual void pointerReleased(int /*pointerId*/, bool /*over*/) {}
+    /// A drag began and a DragEndHandler above takes it: the press is let go without a click.
+    virtual void pointerCancelled(int pointerId) { pointerReleased(pointerId, false); }
+    /// True for controls that follow the pointer themselves (the joystick), which keep their press
+    /// when a drag begins.
+    virtual bool followsDrag() const { return false; }
+    virtual void actionPressed() {}
+    virtual void actionReleased() {}
+};
+
+/// A button: clicks (a press and a release over it, or its action going down) and press and
+/// release for held controls (the fire button). Pressing it with two pointers, or with a pointer
+/// and its action, holds it once: press listeners run when the first hold begins, release
+/// listeners when the last ends. A hold that began is always released, even when the button
+/// stops being interactable meanwhile or its object is switched off.
+class Button : public UiControl {
+  public:
+    QUORVANE_COMPONENT(Button)
+
+    /// Scene data: run on each click, before the click listeners.
+    std::vector<ControlAction> onClick;
+
+    void fields(FieldVisitor& f) override;
+    /// "Click": clicks the button as a press would, so that another control can go through it.
+    void operations(OperationVisitor& ops) override;
+
+    void addClickListener(std::function<void()> listener);
+    void addPressListener(std::function<void()> listener);
+    void addReleaseListener(std::function<void()> listener);
+    void removeAllListeners();
+
+    /// Clicks the button as a press and release would; nothing happens when it is not interactable.
+    void click();
+    bool isPressed() const { return holds_ > 0; }
+
+    void onSwitchOff() override;
+
+  protected:
+    bool pointerPressed(int pointerId, Vec2 canvasPosition) override;
+    void pointerReleased(int pointerId, bool over) override;
+    void actionPressed() override;
+    void actionReleased() override;
+
+  private:
+    void hold();
+    void letGo();
+
+    std::vector<std::function<void()>> clickListeners_;
+    std::vector<std::function<void()>> pressListeners_;
+    std::vector<std::function<void()>> releaseListeners_;
+    int holds_ = 0;
+};
+
+/// An on/off toggle. A click (or its action) flips it.
+class Toggle : public UiControl {
+  public:
+    QUORVANE_COMPONENT(Toggle)
+
+    /// Scene data: run on each change of state, before the change listeners.
+    std::vector<ControlAction> onChange;
+    /// Scene data: shown while the toggle is on, hidden while off (its check mark).
+    ObjectRef checkmark;
+
+    void fields(FieldVisitor& f) override;
+    void onCreate() override;
+
+    bool isOn() const { return isOn_; }
+    /// Sets the state; the bindings and listeners run only when the state changes.
+    void setIsOn(bool on);
+    /// Sets the state without running bindings or listeners.
+    void setIsOnWithoutNotify(bool on);
+    /// The listener receives the new state.
+    void addChangeListener(std::function<void(bool)> listener);
+    void removeAllListeners();
+
+  protected:
+    bool pointerPressed(int pointerId, Vec2 canvasPosition) override;
+    void pointerReleased(int pointerId, bool over) override;
+    void actionPressed() override;
+
+  private:
+    void showState();
+
+    bool isOn_ = true;
+    std::vector<std::function<void(bool)>> changeListeners_;
+};
+
+/// Answers to an action with no visible control of its own (the page keys of a swipe strip):
+/// when the action goes down, runs `onAction`. With a UiRect it is reached only where a press at
+/// its centre would be; without one, whenever it is interactable.
+class ActionBinding : public UiControl {
+  public:
+    QUORVANE_COMPONENT(ActionBinding)
+
+    std::vector<ControlAction> onAction;
+
+    void fields(FieldVisitor& f) override;
+
+  protected:
+    void actionPressed() override;
+};
+
+}  // namespace platform

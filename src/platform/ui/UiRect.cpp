@@ -1,0 +1,53 @@
+#include "platform/ui/UiRect.h"
+
+#include "platform/core/Scene.h"
+#include "platform/ui/Ui.h"
+
+namespace platform {
+
+void UiRect::onCreate() {
+    scene().system<UiSystem>();
+}
+
+void UiRect::fields(FieldVisitor& f) {
+    f("anchorMin", anchorMin)("anchorMax", anchorMax)("pivot", pivot);
+    f("offset", offset)("size", size, {-100000, 100000});
+}
+
+const UiRect* UiRect::parentElement() const {
+    for (SceneObject* p = object().parent(); p; p = p->parent())
+        if (const UiRect* r = p->findComponent<UiRect>()) return r;
+    return nullptr;
+}
+
+Rect UiRect::parentRect() const {
+    if (const UiRect* parent = parentElement()) return parent->rect();
+    return scene().system<platform::UiSystem>().canvasRect();
+}
+
+Vec2 UiRect::pivotPosition(const Rect& parent) const {
+    const Vec2 anchorLow = parent.min + anchorMin * parent.size;
+    const Vec2 anchorHigh = parent.min + anchorMax * parent.size;
+    return anchorLow + (anchorHigh - anchorLow) * pivot + offset;
+}
+
+Rect UiRect::rect() const {
+    const Rect parent = parentRect();
+    const Vec2 extent = (anchorMax - anchorMin) * parent.size + size;
+    return {pivotPosition(parent) - pivot * extent, extent};
+}
+
+Vec3 UiRect::localPosition() const {
+    const UiRect* parent = parentElement();
+    const Rect parentArea = parent ? parent->rect() : scene().system<platform::UiSystem>().canvasRect();
+    const Vec2 parentPivot = parent ? parentArea.min + parent->pivot * parentArea.size : parentArea.center();
+    return Vec3(pivotPosition(parentArea) - parentPivot, localZ_);
+}
+
+void UiRect::setLocalPosition(Vec3 local) {
+    const Vec3 now = localPosition();
+    offset += Vec2(local) - Vec2(now);
+    localZ_ = local.z;
+}
+
+}  // namespace platform

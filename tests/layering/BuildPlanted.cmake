@@ -1,0 +1,37 @@
+# Copies the planted project to WORK, plants one fault in src/shared/Shared.cpp and builds it;
+# prints "built" or "refused: " with what the build said. PLANT is one of: none, upward (the
+# include path alone must refuse it, so the include check is off), relative, angle, sdl.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK})
+file(COPY ${SOURCE}/ DESTINATION ${WORK}/source)
+set(skip_check OFF)
+if(PLANT STREQUAL "upward")
+  set(line "#include \"level/Low.h\"")
+  set(skip_check ON)
+elseif(PLANT STREQUAL "relative")
+  set(line "#include \"../level/Low.h\"")
+elseif(PLANT STREQUAL "angle")
+  set(line "#include <level/Low.h>")
+elseif(PLANT STREQUAL "sdl")
+  set(line "#include \"SDL.h\"")
+else()
+  set(line "")
+endif()
+file(READ ${WORK}/source/src/shared/Shared.cpp text)
+string(REPLACE "// PLANT" "${line}" text "${text}")
+file(WRITE ${WORK}/source/src/shared/Shared.cpp "${text}")
+get_filename_component(layers ${CMAKE_CURRENT_LIST_DIR}/../../cmake/Layers.cmake ABSOLUTE)
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/source -B ${WORK}/build -G ${GENERATOR}
+  -DCMAKE_CXX_COMPILER=${CXX} -DLAYERS_CMAKE=${layers} -DLAYER_SKIP_CHECK=${skip_check}
+  RESULT_VARIABLE configured OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT configured EQUAL 0)
+  message(FATAL_ERROR "the planted project did not configure: ${out}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/build RESULT_VARIABLE built
+  OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(built EQUAL 0)
+  message("built")
+else()
+  string(REPLACE "\n" " " out "${out}")
+  message("refused: ${out}")
+endif()

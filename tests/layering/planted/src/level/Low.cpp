@@ -1,0 +1,5 @@
+#include "level/Low.h"
+
+int lowTwice() {
+    return 2 * low();
+}

@@ -1,0 +1,6 @@
+#include "shared/Shared.h"
+// PLANT
+
+int sharedTwice() {
+    return 2 * shared();
+}

@@ -1,0 +1,4 @@
+#pragma once
+inline int shared() {
+    return 1;
+}
