@@ -4,9 +4,9 @@
 // path at once: shapes, particles, a trail, panels, text, the joystick and buttons.
 #include <filesystem>
 
-#include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/SceneList.h"
+#include "platform/core/SceneObject.h"
 
 namespace platform {
 class ComponentTypes;

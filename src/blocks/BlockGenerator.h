@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
 
 namespace game {

@@ -3,7 +3,7 @@
 // radius (one object, not every one), shakes the camera and breaks apart with "explosion".
 #include <vector>
 
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/view/Rendering.h"
 #include "shared/Damage.h"

@@ -1,6 +1,6 @@
 #pragma once
 // On the player's ship: touching an explosive block ("boomBlock") sets it off.
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // On the player's ship: a dashing ship smashes debris blocks ("debrisBlock"), and during a speed
 // boost the ship smashes anything damageable it touches, enemy ships and other blocks included.
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 
 namespace game {
 

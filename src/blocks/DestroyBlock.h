@@ -3,7 +3,7 @@
 // effect and "break block", and its object goes when the effect has run its main duration.
 #include <string>
 
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "shared/Damage.h"
 
 namespace game {

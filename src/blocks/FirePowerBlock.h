@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "blocks/StatusText.h"
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "ship/Shoot.h"
 
 namespace game {

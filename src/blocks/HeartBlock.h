@@ -1,7 +1,7 @@
 #pragma once
 // The heart power-up on the player's ship: touching a heart block restores hit points.
 #include "blocks/StatusText.h"
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "shared/Health.h"
 
 namespace game {

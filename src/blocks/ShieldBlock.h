@@ -1,7 +1,7 @@
 #pragma once
 // The shield power-up on the player's ship. Shields do nothing yet: the component is only carried
 // by the ship templates.
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 
 #include "blocks/StatusText.h"
 #include "platform/core/Color.h"
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/view/FollowCamera.h"
 #include "platform/view/Rendering.h"
 #include "shared/ShipStatus.h"

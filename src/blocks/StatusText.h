@@ -3,7 +3,7 @@
 // shows the message, grows its font, holds, shrinks back and clears itself.
 #include <string>
 
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Tween.h"
 #include "platform/ui/UiControls.h"
 

@@ -2,8 +2,8 @@
 // The death handler of an enemy ship: the ship stops flying, vanishes and stops colliding but stays
 // in the scene (the wave system counts it by its Health), scores 20, plays "die", scatters its drops
 // and shakes the camera. Touching anything on one of `layerMask`'s layers kills the ship outright.
-#include "platform/core/Component.h"
 #include "platform/core/Layers.h"
+#include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "shared/Damage.h"
 

@@ -3,7 +3,7 @@
 // centre (the world origin) it turns back towards it, a little on every physics step, so that a
 // wave's last wanderers always come back where the player can find them. It runs after the ship's
 // own steering and only bends the heading; the steering still flies the ship.
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 
 namespace game {
 

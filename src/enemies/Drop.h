@@ -3,9 +3,9 @@
 // slid out to a random point up and to the right of it.
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Math.h"
+#include "platform/core/SceneObject.h"
 
 namespace game {
 

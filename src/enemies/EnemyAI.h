@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/core/Color.h"
-#include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "ship/Shoot.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/core/Ease.h"
 #include "platform/core/Operations.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Tween.h"
 #include "platform/ui/PanelGroup.h"
 #include "platform/ui/UiControls.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "level/WaveSystem.h"
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
 #include "platform/view/FollowCamera.h"
 

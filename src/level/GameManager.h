@@ -2,7 +2,7 @@
 // The level driver: keeps the wave system switched off until the level's dialogue has ended,
 // then releases the ship and switches the waves on.
 #include "level/DialogueScreen.h"
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "ship/PlayerMovement.h"
 
 namespace game {

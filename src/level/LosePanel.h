@@ -3,8 +3,8 @@
 // on). When first shown it locks the game controls, silences the music, plays "lose" and fades in.
 // Its buttons replay the level or go back to the level selection.
 #include "menus/AsyncLoadManager.h"
-#include "platform/core/AudioSource.h"
-#include "platform/core/Component.h"
+#include "platform/core/Audio.h"
+#include "platform/core/SceneObject.h"
 #include "platform/ui/PanelGroup.h"
 
 namespace game {

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "menus/AsyncLoadManager.h"
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Tween.h"
 #include "platform/ui/PanelGroup.h"
 

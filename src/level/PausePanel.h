@@ -8,8 +8,8 @@
 // OpenPauseMenu. Opening during the fade-out fades back in from the alpha reached; resuming during
 // the fade-in fades out from the alpha reached, and time never stops.
 #include "menus/AsyncLoadManager.h"
-#include "platform/core/AudioSource.h"
-#include "platform/core/Component.h"
+#include "platform/core/Audio.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Tween.h"
 #include "platform/ui/PanelGroup.h"
 

@@ -6,7 +6,7 @@
 
 #include "blocks/StatusText.h"
 #include "level/GameManager.h"
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UiControls.h"

@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Math.h"
+#include "platform/core/SceneObject.h"
 #include "platform/ui/PanelGroup.h"
 #include "platform/ui/UiControls.h"
 #include "shared/Health.h"

@@ -4,8 +4,8 @@
 // unlocks the next level and fades in. Its buttons lead on to the next level, replay this one or
 // end the game; the last level's panel offers the end instead of a next level.
 #include "menus/AsyncLoadManager.h"
-#include "platform/core/AudioSource.h"
-#include "platform/core/Component.h"
+#include "platform/core/Audio.h"
+#include "platform/core/SceneObject.h"
 #include "platform/ui/PanelGroup.h"
 
 namespace game {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 #include "platform/ui/PanelGroup.h"
 #include "platform/ui/UiControls.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The coin balance on the level-selection screen and in the shop: both labels show the plain
 // number (a coin picture stands beside them).
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/ui/UiControls.h"
 
 namespace game {

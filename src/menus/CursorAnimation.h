@@ -1,7 +1,7 @@
 #pragma once
 // The title screen's blinking cursor: the image on the same object fades from opaque white to
 // transparent in a second and back in the next, without end.
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/ui/UiControls.h"
 
 namespace game {

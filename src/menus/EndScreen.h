@@ -1,7 +1,7 @@
 #pragma once
 // The closing scene, reached from the last level's win panel: the story's epilogue, the pilot's
 // totals (the coins saved and the five high scores) and the way back to the main menu.
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/ui/UiControls.h"
 
 namespace game {

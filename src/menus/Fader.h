@@ -7,7 +7,7 @@
 // blocks input, so no further button of the fading scene can be pressed.
 #include <functional>
 
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/SceneService.h"
 #include "platform/core/Tween.h"
 #include "platform/ui/PanelGroup.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "menus/AsyncLoadManager.h"
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/ui/UiControls.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "menus/ShipSO.h"
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 
 namespace game {
 

@@ -7,10 +7,10 @@
 // last page; on release the swipe rule decides, and a strip left between pages goes back to the
 // current one. A player on keys whose focus was on a page's button finds it on the same button of
 // the new page.
-#include "platform/core/Component.h"
 #include "platform/core/Ease.h"
 #include "platform/core/Math.h"
 #include "platform/core/Operations.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Tween.h"
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiRect.h"

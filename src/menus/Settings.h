@@ -8,7 +8,7 @@
 // The record "settings" holds the three states in the order graphics, music, sound.
 #include <optional>
 
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/ui/UiControls.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 // One page of the ship shop: the ship's name, description and picture, and the buy button whose
 // label says what pressing it does ("BUY FOR " and the price, "EQUIP" or "EQUIPPED").
 #include "menus/ShipSO.h"
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/ui/UiControls.h"
 
 namespace game {

@@ -3,7 +3,7 @@
 // after a purchase, and leads back to the level selection.
 #include <vector>
 
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
 
 namespace game {

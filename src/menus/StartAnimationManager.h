@@ -2,8 +2,8 @@
 // Plays the intro slideshow by itself on the first launch only. When created it loads the
 // "start_animation" record; if the intro has not played on an earlier launch, it loads the scene
 // "Start" at once, without a fade.
-#include "platform/core/Component.h"
 #include "platform/core/ComponentTypes.h"
+#include "platform/core/SceneObject.h"
 
 namespace game {
 

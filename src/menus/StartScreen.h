@@ -2,8 +2,8 @@
 // The main menu: the menu panel with its buttons, the information panel and the settings panel,
 // one shown at a time, and the menu's music. The buttons call the operations below (scene
 // bindings); every scene load opens on the menu panel.
-#include "platform/core/AudioSource.h"
-#include "platform/core/Component.h"
+#include "platform/core/Audio.h"
+#include "platform/core/SceneObject.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The title screen: its full-screen tap target calls LoadMenu (a scene binding).
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Shows "v" and the build's version on the text label of its object when the scene starts.
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 
 namespace game {
 

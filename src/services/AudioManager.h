@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/AudioSource.h"
+#include "platform/core/Audio.h"
 #include "platform/core/SceneService.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/Color.h"
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/view/Rendering.h"
 #include "shared/Damage.h"
 

@@ -2,8 +2,8 @@
 // The behaviour of every projectile: it flies straight along its heading, times out, and on
 // touching an object of its target layers shows a hit effect and deals damage. A finished
 // projectile keeps flying until the next frame, when a gun returns it to the pool.
-#include "platform/core/Component.h"
 #include "platform/core/Layers.h"
+#include "platform/core/SceneObject.h"
 
 namespace game {
 

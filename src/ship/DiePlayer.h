@@ -1,8 +1,8 @@
 #pragma once
 // The player ship's death: the ship stops, the lose panel shows and the view shakes. The ship is
 // also killed outright by touching an object of a deadly layer, unless it is dashing or boosting.
-#include "platform/core/Component.h"
 #include "platform/core/Layers.h"
+#include "platform/core/SceneObject.h"
 #include "shared/Damage.h"
 
 namespace game {

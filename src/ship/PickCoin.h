@@ -1,6 +1,6 @@
 #pragma once
 // The ship's coin collector: every coin touched adds 10 to the saved balance and disappears.
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 // Flies the player's ship: it always moves forward along its heading, the joystick turns it and,
 // by how far it is pushed, sets its speed between a minimum and a maximum. The dash button gives
 // a short burst at the dash speed, then a cooldown; a speed boost holds the ship at top speed.
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Joystick.h"
 #include "platform/view/Rendering.h"

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/SceneObject.h"
 
 namespace game {
 

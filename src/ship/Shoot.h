@@ -4,8 +4,8 @@
 // enemies' guns share the pool and the list of shots in flight.
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/SceneObject.h"
 
 namespace game {
 

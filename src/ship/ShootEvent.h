@@ -3,7 +3,7 @@
 // releasing it lets them go and rearms them.
 #include <vector>
 
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "ship/Shoot.h"
 
 namespace game {

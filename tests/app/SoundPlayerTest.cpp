@@ -10,7 +10,7 @@
 #include "app/sound/AudioDevice.h"
 #include "app/sound/SoundPlayer.h"
 #include "app/sound/SoundSynth.h"
-#include "platform/core/AudioSource.h"
+#include "platform/core/Audio.h"
 #include "platform/core/Scene.h"
 #include "support/TestGame.h"
 #include "support/WasmSkips.h"

@@ -9,7 +9,6 @@
 
 #include "app/sound/SoundSynth.h"
 #include "platform/core/Audio.h"
-#include "platform/core/AudioSource.h"
 #include "support/TestGame.h"
 
 namespace {

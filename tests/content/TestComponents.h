@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/core/ComponentTypes.h"
 #include "platform/core/SceneObject.h"
 

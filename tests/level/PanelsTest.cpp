@@ -10,7 +10,7 @@
 #include "level/PausePanel.h"
 #include "level/WaveSystem.h"
 #include "level/WinPanel.h"
-#include "platform/core/AudioSource.h"
+#include "platform/core/Audio.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/PanelGroup.h"
 #include "platform/ui/UiControls.h"

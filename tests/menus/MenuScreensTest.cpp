@@ -10,7 +10,6 @@
 #include "menus/Settings.h"
 #include "platform/core/AppInfo.h"
 #include "platform/core/Audio.h"
-#include "platform/core/AudioSource.h"
 #include "platform/core/Input.h"
 #include "platform/core/Quality.h"
 #include "platform/ui/PanelGroup.h"

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "platform/core/Audio.h"
-#include "platform/core/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Quality.h"
 #include "support/TestGame.h"

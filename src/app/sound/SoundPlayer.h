@@ -12,7 +12,6 @@
 
 #include "app/sound/AudioDevice.h"
 #include "platform/core/Audio.h"
-#include "platform/core/AudioSource.h"
 #include "platform/core/Handle.h"
 
 namespace app {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/content/SceneTree.h"
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 
 namespace platform::content {
 

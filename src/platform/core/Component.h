@@ -35,6 +35,7 @@ class OperationVisitor;
         return kTypeName;                                \
     }
 
+/// Its out-of-line members live in SceneObject.cpp, beside the object's, whose state they read.
 class Component : public Lifetime {
   public:
     virtual ~Component() = default;
@@ -49,6 +50,11 @@ class Component : public Lifetime {
     SceneObject& object() const { return *object_; }
     Scene& scene() const;
     Engine& engine() const;
+
+    /// "Type on 'Object/Path'", for messages.
+    std::string describe() const;
+    /// Its object is active in the running scene (the component itself may be switched off).
+    bool isOnActiveObject() const;
 
     bool enabled() const { return enabled_; }
     /// Switches the component on or off. Off, it gets no frame, step, contact or visibility hooks;
@@ -104,6 +110,3 @@ class Component : public Lifetime {
 };
 
 }  // namespace platform
-
-// Components reach their object everywhere; the object's definition completes the field helpers too.
-#include "platform/core/SceneObject.h"

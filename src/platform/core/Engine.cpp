@@ -22,7 +22,7 @@ Engine::Engine()
     : input_(std::make_unique<Input>()),
       audio_(std::make_unique<AudioMixer>()),
       quality_(std::make_unique<QualitySettings>()),
-      scene_(std::make_unique<Scene>(*this, "", -1)) {}
+      scene_(std::make_unique<Scene>(*this, time_, *audio_, "", -1)) {}
 
 Engine::~Engine() {
     if (backgroundLoad_ && backgroundLoad_->pending_.valid()) backgroundLoad_->pending_.wait();
@@ -108,11 +108,11 @@ void Engine::replaceScene(const std::string& name, int buildIndex, const SceneBl
     if (sceneChangeListener_) sceneChangeListener_();
     stepAccumulator_ = 0.0;
     time_.stepFraction = 0.0f;
-    scene_ = std::make_unique<Scene>(*this, name, buildIndex);
+    scene_ = std::make_unique<Scene>(*this, time_, *audio_, name, buildIndex);
     try {
         scene_->load([&](Scene& s) { blueprint.build(s); });
     } catch (...) {
-        scene_ = std::make_unique<Scene>(*this, name, buildIndex);
+        scene_ = std::make_unique<Scene>(*this, time_, *audio_, name, buildIndex);
         throw;
     }
     lastLoadError_.reset();
@@ -217,7 +217,7 @@ Scene& Engine::startScene(std::string name, const std::function<void(Scene&)>& b
     if (sceneChangeListener_) sceneChangeListener_();
     stepAccumulator_ = 0.0;
     time_.stepFraction = 0.0f;
-    scene_ = std::make_unique<Scene>(*this, std::move(name), buildIndex);
+    scene_ = std::make_unique<Scene>(*this, time_, *audio_, std::move(name), buildIndex);
     scene_->load(build);
     return *scene_;
 }

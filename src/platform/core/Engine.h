@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "platform/core/SceneList.h"
+#include "platform/core/Time.h"
 
 namespace platform {
 
@@ -28,21 +29,6 @@ class Scene;
 class Input;
 class AudioMixer;
 class QualitySettings;
-
-struct Time {
-    float frameSeconds = 0.0f;      ///< scaled seconds of this frame
-    float realFrameSeconds = 0.0f;  ///< real seconds of this frame
-    float stepSeconds = 0.02f;      ///< length of one physics step, in seconds
-    float timeScale = 1.0f;         ///< 0 stops physics, waits and tweens
-    double time = 0.0;              ///< scaled seconds since the engine started
-    double realTime = 0.0;
-    std::uint64_t frameCount = 0;
-    std::uint64_t physicsStepCount = 0;
-    int maxStepsPerFrame = 8;  ///< physics steps beyond this in one frame are dropped
-    /// How far this frame is past the last physics step, in steps (0..1): drawing shows moving
-    /// objects that far from their last step's start to its end.
-    float stepFraction = 0.0f;
-};
 
 /// A scene loading in the background, its activation held until allowed.
 class AsyncLoad {

@@ -115,9 +115,8 @@ void runControlActions(std::span<const ControlAction> actions, const Component& 
             continue;
         }
         Component* target = resolveControlAction(action);
-        Scene::guarded(target, action.operation.c_str(), [&] {
-            callOperation(*target, action.operation, action.intArgument, action.stringArgument);
-        });
+        guarded(target, action.operation.c_str(),
+                [&] { callOperation(*target, action.operation, action.intArgument, action.stringArgument); });
     }
 }
 

@@ -2,17 +2,15 @@
 
 #include <string>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-
 namespace platform {
 
-Scene::Scene(Engine& engine, std::string name, int buildIndex)
+Scene::Scene(Engine& engine, const Time& time, AudioMixer& audio, std::string name, int buildIndex)
     : engine_(engine),
+      audio_(audio),
       name_(std::move(name)),
       buildIndex_(buildIndex),
-      sequences_(engine.time()),
-      tweens_(engine.time()) {}
+      sequences_(time),
+      tweens_(time) {}
 
 Scene::~Scene() {
     destroyAll();
@@ -21,16 +19,6 @@ Scene::~Scene() {
     roots_.clear();
     // The systems go last, newest first, once no object is left to call them.
     while (!systems_.empty()) systems_.pop_back();
-}
-
-void Scene::reportHookError(const Component* component, const char* hookName, const char* what) {
-    std::string where;
-    if (component) {
-        where = std::string(component->typeName());
-        if (component->object_) where += " on '" + component->object_->path() + "'";
-        where += ", ";
-    }
-    Log::error(where + hookName + ": " + what);
 }
 
 SceneObject& Scene::createObject(std::string objectName, SceneObject* parent) {

@@ -9,7 +9,9 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/core/HookGuard.h"
 #include "platform/core/Math.h"
+#include "platform/core/ObjectHost.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/SceneSystem.h"
 #include "platform/core/SequenceRunner.h"
@@ -18,11 +20,14 @@
 
 namespace platform {
 
+class AudioMixer;
 class Engine;
+struct Time;
 
-class Scene {
+class Scene final : public ObjectHost {
   public:
-    Scene(Engine& engine, std::string name, int buildIndex);
+    /// Made by the engine, whose clock and mixer the scene's sequences, tweens and sources use.
+    Scene(Engine& engine, const Time& time, AudioMixer& audio, std::string name, int buildIndex);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -30,7 +35,9 @@ class Scene {
     const std::string& name() const { return name_; }
     /// Position in the scene list; -1 for a scene built outside it (tests).
     int buildIndex() const { return buildIndex_; }
-    Engine& engine() const { return engine_; }
+    Engine& engine() const override { return engine_; }
+    /// The engine's mixer, which every scene's audio sources play through.
+    AudioMixer& audio() const { return audio_; }
 
     /// A new top-level object (or a child of `parent`). While the scene is being loaded it is
     /// created with the rest; during play it is live at once.
@@ -50,7 +57,7 @@ class Scene {
     std::size_t rootCount() const { return roots_.size(); }
     SceneObject& root(std::size_t i) const { return *roots_[i]; }
 
-    SequenceRunner& sequences() { return sequences_; }
+    SequenceRunner& sequences() override { return sequences_; }
     Tweens& tweens() { return tweens_; }
     /// The scene's system of type S (a SceneSystem made from the scene: `S(Scene&)`), made the first
     /// time it is asked for: `scene.system<PhysicsWorld>()`.
@@ -75,23 +82,17 @@ class Scene {
     /// Destroys every object (the scene is being replaced).
     void destroyAll();
 
-    /// Calls `f`, logging instead of propagating an error thrown by game code.
-    template <class F>
-    static void guarded(const Component* component, const char* hookName, F&& f);
-    /// The component whose hook, sequence step or tween callback is running now; nullptr outside.
-    static const Component* runningComponent() { return running_component_; }
-    static void reportHookError(const Component* component, const char* hookName, const char* what);
-
   private:
-    static inline const Component* running_component_ = nullptr;
-    friend class SceneObject;
-    friend class Component;
-
-    SceneObject& attach(std::unique_ptr<SceneObject> object, SceneObject* parent);
-    void registerCreated(Component& component);
-    void queueStart(Component& component);
+    // What the objects ask of their scene (ObjectHost).
+    Scene& scene() override { return *this; }
+    SceneObject& attach(std::unique_ptr<SceneObject> object, SceneObject* parent) override;
+    void registerCreated(Component& component) override;
+    void queueStart(Component& component) override;
+    std::vector<std::unique_ptr<SceneObject>>& topLevel() override { return roots_; }
+    void noteDestroyed() override { hasDestroyed_ = true; }
 
     Engine& engine_;
+    AudioMixer& audio_;
     std::string name_;
     int buildIndex_;
     bool loading_ = false;
@@ -121,22 +122,6 @@ S& Scene::system() {
 template <class F>
 void Scene::forEachSystem(F&& call) {
     for (std::size_t i = 0; i < systems_.size(); ++i) call(*systems_[i].system);  // may grow meanwhile
-}
-
-template <class F>
-void Scene::guarded(const Component* component, const char* hookName, F&& f) {
-    struct Running {
-        const Component* outer = running_component_;
-        explicit Running(const Component* c) { running_component_ = c; }
-        ~Running() { running_component_ = outer; }
-    } running(component);
-    try {
-        f();
-    } catch (const std::exception& e) {
-        reportHookError(component, hookName, e.what());
-    } catch (...) {
-        reportHookError(component, hookName, "unknown error");
-    }
 }
 
 template <class F>

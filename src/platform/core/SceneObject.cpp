@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Scene.h"
+#include "platform/core/HookGuard.h"
+#include "platform/core/SequenceRunner.h"
 
 namespace platform {
 
-SceneObject::SceneObject(Scene& scene, std::string objectName)
-    : name(std::move(objectName)), scene_(&scene) {}
+SceneObject::SceneObject(ObjectHost& host, std::string objectName)
+    : name(std::move(objectName)), host_(&host) {}
 
 SceneObject::~SceneObject() = default;
 
@@ -47,23 +47,23 @@ void SceneObject::activateComponent(Component& c) {
     if (!c.alive() || !activeInScene_) return;
     if (!c.created_) {
         c.created_ = true;
-        scene_->registerCreated(c);
-        Scene::guarded(&c, "onCreate", [&] { c.onCreate(); });
+        host_->registerCreated(c);
+        guarded(&c, "onCreate", [&] { c.onCreate(); });
         if (!c.alive() || !activeInScene_) return;
     }
     if (c.enabled_ && !c.enableNotified_) {
         c.enableNotified_ = true;
-        Scene::guarded(&c, "onSwitchOn", [&] { c.onSwitchOn(); });
+        guarded(&c, "onSwitchOn", [&] { c.onSwitchOn(); });
     }
-    if (c.enabled_ && !c.started_ && c.alive()) scene_->queueStart(c);
+    if (c.enabled_ && !c.started_ && c.alive()) host_->queueStart(c);
 }
 
 void SceneObject::deactivateComponent(Component& c) {
     if (!c.created_) return;
-    scene_->sequences().stopAllOf(c);
+    host_->sequences().stopAllOf(c);
     if (c.enableNotified_) {
         c.enableNotified_ = false;
-        Scene::guarded(&c, "onSwitchOff", [&] { c.onSwitchOff(); });
+        guarded(&c, "onSwitchOff", [&] { c.onSwitchOff(); });
     }
 }
 
@@ -81,13 +81,13 @@ SceneObject* SceneObject::findChild(std::string_view childName) const {
 }
 
 SceneObject& SceneObject::createChild(std::string childName) {
-    auto child = std::make_unique<SceneObject>(*scene_, std::move(childName));
+    auto child = std::make_unique<SceneObject>(*host_, std::move(childName));
     if (!live_) {
         child->parent_ = this;
         children_.push_back(std::move(child));
         return *children_.back();
     }
-    return scene_->attach(std::move(child), this);
+    return host_->attach(std::move(child), this);
 }
 
 void SceneObject::setParent(SceneObject* newParent) {
@@ -97,12 +97,12 @@ void SceneObject::setParent(SceneObject* newParent) {
     const Vec3 worldPosition = position();
     const Quat worldRotation = rotation();
     std::unique_ptr<SceneObject> self;
-    auto& from = parent_ ? parent_->children_ : scene_->roots_;
+    auto& from = parent_ ? parent_->children_ : host_->topLevel();
     for (auto& slot : from)
         if (slot.get() == this) self = std::move(slot);
     std::erase(from, nullptr);
     parent_ = newParent;
-    (newParent ? newParent->children_ : scene_->roots_).push_back(std::move(self));
+    (newParent ? newParent->children_ : host_->topLevel()).push_back(std::move(self));
     passUiUp();
     setPosition(worldPosition);
     setRotation(worldRotation);
@@ -164,7 +164,7 @@ void SceneObject::addComponentImpl(std::unique_ptr<Component> component) {
 void SceneObject::destroy() {
     if (!alive()) return;
     markDestroyed();
-    scene_->hasDestroyed_ = true;
+    host_->noteDestroyed();
 }
 
 void SceneObject::markDestroyed() {
@@ -174,9 +174,9 @@ void SceneObject::markDestroyed() {
         Component& c = *components_[i];
         if (!c.alive()) continue;
         if (wasActive) deactivateComponent(c);
-        scene_->sequences().stopAllOf(c);
+        host_->sequences().stopAllOf(c);
         c.markDead();
-        if (c.created_) Scene::guarded(&c, "onDestroy", [&] { c.onDestroy(); });
+        if (c.created_) guarded(&c, "onDestroy", [&] { c.onDestroy(); });
     }
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->markDestroyed();
     markDead();
@@ -197,10 +197,20 @@ void SceneObject::removeDeadChildren() {
 // ---- Component ----
 
 Scene& Component::scene() const {
-    return object_->scene();
+    return object_->host_->scene();
 }
 Engine& Component::engine() const {
-    return object_->scene().engine();
+    return object_->host_->engine();
+}
+
+std::string Component::describe() const {
+    std::string where(typeName());
+    if (object_) where += " on '" + object_->path() + "'";
+    return where;
+}
+
+bool Component::isOnActiveObject() const {
+    return object_ && object_->activeInScene_;
 }
 
 bool Component::isEnabledInScene() const {
@@ -215,29 +225,29 @@ void Component::setEnabled(bool on) {
         object_->activateComponent(*this);
     } else if (enableNotified_) {
         enableNotified_ = false;
-        Scene::guarded(this, "onSwitchOff", [&] { onSwitchOff(); });
+        guarded(this, "onSwitchOff", [&] { onSwitchOff(); });
     }
 }
 
 void Component::destroy() {
     if (!alive()) return;
     if (object_->activeInScene_) object_->deactivateComponent(*this);
-    scene().sequences().stopAllOf(*this);
+    object_->host_->sequences().stopAllOf(*this);
     markDead();
-    if (created_) Scene::guarded(this, "onDestroy", [&] { onDestroy(); });
-    scene().hasDestroyed_ = true;
+    if (created_) guarded(this, "onDestroy", [&] { onDestroy(); });
+    object_->host_->noteDestroyed();
 }
 
 SequenceHandle Component::startSequence(Sequence sequence) {
-    return scene().sequences().start(*this, std::move(sequence));
+    return object_->host_->sequences().start(*this, std::move(sequence));
 }
 
 void Component::stopSequence(SequenceHandle handle) {
-    scene().sequences().stop(handle);
+    object_->host_->sequences().stop(handle);
 }
 
 void Component::stopAllSequences() {
-    scene().sequences().stopAllOf(*this);
+    object_->host_->sequences().stopAllOf(*this);
 }
 
 }  // namespace platform

@@ -10,10 +10,9 @@
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/core/ObjectHost.h"
 
 namespace platform {
-
-class Scene;
 
 class SceneObject : public Lifetime {
   public:
@@ -24,7 +23,7 @@ class SceneObject : public Lifetime {
     /// Layers run 0..31; other values are clamped into that range.
     void setLayer(int layer);
 
-    Scene& scene() const { return *scene_; }
+    Scene& scene() const { return host_->scene(); }
 
     // Activation.
     bool isSwitchedOn() const { return switchedOn_; }
@@ -87,7 +86,7 @@ class SceneObject : public Lifetime {
     std::string path() const;
 
     // Engine side.
-    SceneObject(Scene& scene, std::string name);
+    SceneObject(ObjectHost& host, std::string name);
     ~SceneObject();
 
   private:
@@ -105,7 +104,7 @@ class SceneObject : public Lifetime {
     /// Marks this object's ancestors as holding UI when it does (after it gained a parent).
     void passUiUp();
 
-    Scene* scene_;
+    ObjectHost* host_;
     SceneObject* parent_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -1,8 +1,8 @@
 #pragma once
 // A service that a scene has once and that game code reaches through a static reference
 // (`Service::instance`): the audio manager, the camera shaker, the level's tallies, the fader.
-#include "platform/core/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/StaticState.h"
 
 namespace platform {

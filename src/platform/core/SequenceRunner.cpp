@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/Component.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Scene.h"
+#include "platform/core/HookGuard.h"
+#include "platform/core/Time.h"
 
 namespace platform {
 
@@ -47,9 +47,9 @@ std::uint64_t SequenceRunner::frame() const {
 
 SequenceHandle SequenceRunner::start(Component& owner, Sequence sequence) {
     if (!sequence) return {};
-    if (!owner.alive() || !owner.object().isActiveInScene()) {
+    if (!owner.alive() || !owner.isOnActiveObject()) {
         // A sequence stops when its owner's object is switched off, so such an owner cannot start one.
-        Scene::reportHookError(&owner, "startSequence", "the owner's object is not active");
+        reportHookError(&owner, "startSequence", "the owner's object is not active");
         return {};
     }
     Entry entry{nextId_++, sequence.release(), &owner};
@@ -77,9 +77,9 @@ void SequenceRunner::step(std::size_t index) {
         try {
             std::rethrow_exception(promise.error);
         } catch (const std::exception& e) {
-            Scene::reportHookError(entry.owner, "timed sequence", e.what());
+            reportHookError(entry.owner, "timed sequence", e.what());
         } catch (...) {
-            Scene::reportHookError(entry.owner, "timed sequence", "unknown error");
+            reportHookError(entry.owner, "timed sequence", "unknown error");
         }
         finish(entry);
     } else if (coroutine.done() || entry.stopped) {
@@ -136,7 +136,7 @@ void SequenceRunner::resumeDue() {
                 due = frame() >= promise.resumeFrame;
                 break;
             case Wait::Condition:
-                Scene::guarded(entries_[i].owner, "sequence condition", [&] { due = promise.condition(); });
+                guarded(entries_[i].owner, "sequence condition", [&] { due = promise.condition(); });
                 break;
             case Wait::None:
                 due = true;

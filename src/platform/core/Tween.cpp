@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Scene.h"
+#include "platform/core/HookGuard.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 
 namespace platform {
 
@@ -45,7 +45,7 @@ TweenBuilder Tweens::add(Handle<SceneObject> owner, glm::vec4 from, glm::vec4 to
     t.hasOwner = owner.wasSet();
     t.finished = t.hasOwner && !owner;
     t.owner = owner;
-    t.starter = Scene::runningComponent();
+    t.starter = runningComponent();
     t.from = from;
     t.to = to;
     t.start = time_.time;
@@ -146,12 +146,12 @@ void Tweens::advance() {
         // A finished leg lands exactly on its end value, not on a rounding of it.
         const glm::vec4 value = eased == 1.0f ? legEnd : legStart + (legEnd - legStart) * eased;
         const Component* starter = t.starter.get();
-        Scene::guarded(starter, "tween update", [&] { t.update(value); });
+        guarded(starter, "tween update", [&] { t.update(value); });
         if (done && !tweens_[i].finished) {
             tweens_[i].finished = true;
             if (tweens_[i].complete) {
                 auto complete = std::move(tweens_[i].complete);
-                Scene::guarded(starter, "tween completion", [&] { complete(); });
+                guarded(starter, "tween completion", [&] { complete(); });
             }
         }
     }

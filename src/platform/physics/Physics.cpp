@@ -638,7 +638,7 @@ void notifyObject(SceneObject& object, const Handle<Collider>& other) {
         Component& component = object.component(i);
         if (!component.isEnabledInScene()) continue;
         // Read the other side afresh: an earlier handler may have destroyed it.
-        Scene::guarded(&component, "onTriggerContact", [&] { component.onTriggerContact(other.get()); });
+        guarded(&component, "onTriggerContact", [&] { component.onTriggerContact(other.get()); });
     }
 }
 }  // namespace

@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/SceneObject.h"
 
 class b2Body;
 

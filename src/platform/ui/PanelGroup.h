@@ -4,7 +4,7 @@
 // interactable makes its whole subtree not interactable, and any group that does not block input
 // lets presses pass through its whole subtree to what lies beneath. A group switched off, or on
 // an inactive object, counts for nothing.
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 
 namespace platform {
 

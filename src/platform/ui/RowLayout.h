@@ -2,8 +2,8 @@
 // Lays its object's children out in a row: child i (counting only children with a UiRect) is
 // placed at `first + i * step` (their anchored positions), so pages made at run time stand side
 // by side. Arranged after every frame's updates, before the frame is drawn, and on arrange().
-#include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/SceneObject.h"
 
 namespace platform {
 

@@ -164,7 +164,7 @@ void UiSystem::pointerDown(int id, Vec2 screenPosition) {
     if (auto* handler = findUp<DragEndHandler>(target)) state.dragHandler = dynamic_cast<Component*>(handler);
     if (UiControl* control = findUp<UiControl>(target)) {
         bool taken = false;
-        Scene::guarded(control, "press", [&] { taken = control->pointerPressed(id, at); });
+        guarded(control, "press", [&] { taken = control->pointerPressed(id, at); });
         if (taken) state.control = control;
     }
     pointers_.push_back(state);
@@ -178,17 +178,17 @@ void UiSystem::pointerMove(int id, Vec2 screenPosition) {
         UiControl* control = state->control.get();
         if (control && state->dragHandler && !control->followsDrag()) {
             state->control.reset();
-            Scene::guarded(control, "press cancel", [&] { control->pointerCancelled(id); });
+            guarded(control, "press cancel", [&] { control->pointerCancelled(id); });
         }
     }
     if (UiControl* control = state->control.get()) {
         const Vec2 at = screenToCanvas(screenPosition);
-        Scene::guarded(control, "pointer move", [&] { control->pointerMoved(id, at); });
+        guarded(control, "pointer move", [&] { control->pointerMoved(id, at); });
     }
     if (Component* handlerComponent = state->dragHandler.get(); handlerComponent && state->dragging) {
         const DragEnd drag{state->pressPosition, screenPosition, id};
         auto* handler = dynamic_cast<DragEndHandler*>(handlerComponent);
-        Scene::guarded(handlerComponent, "drag move", [&] { handler->onDragMoved(drag); });
+        guarded(handlerComponent, "drag move", [&] { handler->onDragMoved(drag); });
     }
 }
 
@@ -200,13 +200,13 @@ void UiSystem::pointerUp(int id, Vec2 screenPosition) {
     std::erase_if(pointers_, [id](const PointerState& p) { return p.id == id; });
     if (UiControl* control = state.control.get()) {
         const bool over = controlAt(screenToCanvas(screenPosition)) == control;
-        Scene::guarded(control, "release", [&] { control->pointerReleased(id, over); });
+        guarded(control, "release", [&] { control->pointerReleased(id, over); });
     }
     Component* handlerComponent = state.dragHandler.get();
     if (state.dragging && handlerComponent) {
         const DragEnd drag{state.pressPosition, screenPosition, id};
         auto* handler = dynamic_cast<DragEndHandler*>(handlerComponent);
-        Scene::guarded(handlerComponent, "drag end", [&] { handler->onDragEnd(drag); });
+        guarded(handlerComponent, "drag end", [&] { handler->onDragEnd(drag); });
     }
 }
 
@@ -252,14 +252,14 @@ void UiSystem::actionDown(InputAction action) {
     }
     auto& target = actionTargets_[static_cast<std::size_t>(action)];
     target = control;
-    if (control) Scene::guarded(control, "action", [&] { control->actionPressed(); });
+    if (control) guarded(control, "action", [&] { control->actionPressed(); });
 }
 
 void UiSystem::actionUp(InputAction action) {
     auto& target = actionTargets_[static_cast<std::size_t>(action)];
     UiControl* control = target.get();
     target.reset();
-    if (control) Scene::guarded(control, "action release", [&] { control->actionReleased(); });
+    if (control) guarded(control, "action release", [&] { control->actionReleased(); });
 }
 
 // ---- focus ----

@@ -35,10 +35,10 @@
 #include <array>
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Input.h"
 #include "platform/core/Math.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/SceneSystem.h"
 #include "platform/ui/UiRect.h"
 

@@ -15,7 +15,7 @@ namespace {
 template <class... Args>
 void notify(const Component& owner, const char* what, std::vector<std::function<void(Args...)>> listeners,
             Args... args) {
-    for (auto& listener : listeners) Scene::guarded(&owner, what, [&] { listener(args...); });
+    for (auto& listener : listeners) guarded(&owner, what, [&] { listener(args...); });
 }
 
 }  // namespace

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "platform/core/Color.h"
-#include "platform/core/Component.h"
 #include "platform/core/Input.h"
 #include "platform/core/Math.h"
 #include "platform/core/Operations.h"
+#include "platform/core/SceneObject.h"
 
 namespace platform {
 

@@ -8,8 +8,8 @@
 //   - size is added to the anchors' span to give its size;
 //   - pivot is the point of the element (fractions of its own size) that the anchored position
 //     places, relative to the anchors' reference point (the anchors' span at the pivot fraction).
-#include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/SceneObject.h"
 
 namespace platform {
 

@@ -2,9 +2,9 @@
 // The follow camera: keeps a target in the middle of an orthographic view and trembles by a noise
 // channel (the camera shake writes its amplitude gain). Moved once per frame by the scene's view,
 // towards where its target is drawn, so a target drawn between physics steps stays steady on screen.
-#include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Handle.h"
+#include "platform/core/SceneObject.h"
 #include "platform/view/StepMotion.h"
 #include "platform/view/View.h"
 

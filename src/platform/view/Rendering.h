@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/core/Color.h"
-#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/view/StepMotion.h"
 #include "platform/view/View.h"
 

@@ -86,9 +86,9 @@ void notifyObject(SceneObject& object, bool visible) {
         Component& component = object.component(i);
         if (!component.isEnabledInScene()) continue;
         if (visible)
-            Scene::guarded(&component, "onEnterView", [&] { component.onEnterView(); });
+            guarded(&component, "onEnterView", [&] { component.onEnterView(); });
         else
-            Scene::guarded(&component, "onLeaveView", [&] { component.onLeaveView(); });
+            guarded(&component, "onLeaveView", [&] { component.onLeaveView(); });
     }
 }
 }  // namespace
@@ -98,10 +98,10 @@ void ViewSystem::update() {
     updating_ = true;
     for (std::size_t i = 0; i < cameras_.size(); ++i)
         if (FollowCamera* camera = cameras_[i]; camera && camera->isEnabledInScene())
-            Scene::guarded(camera, "camera", [&] { camera->advance(dt); });
+            guarded(camera, "camera", [&] { camera->advance(dt); });
     for (std::size_t i = 0; i < renderers_.size(); ++i)
         if (Renderer* r = renderers_[i]; r && r->isEnabledInScene())
-            Scene::guarded(r, "renderer", [&] { r->advance(dt); });
+            guarded(r, "renderer", [&] { r->advance(dt); });
 
     // Hooks may create or destroy renderers; those made during the walk are judged next frame.
     const std::size_t n = renderers_.size();
