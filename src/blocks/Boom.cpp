@@ -1,5 +1,6 @@
 #include "blocks/Boom.h"
 
+#include "blocks/BlockPickup.h"
 #include "blocks/DestroyBlock.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Physics.h"
@@ -30,7 +31,7 @@ void Boom::DieInGame() {
         if (!other || other == col) continue;
         if (IDamage* victim = other->object().findComponent<IDamage>()) {
             isDead_ = true;
-            victim->Damage(100);
+            victim->Damage(kBreakingDamage);
         }
     }
     startSequence(breakBlock(Handle<platform::SceneObject>(object()), "explosion"));

@@ -1,15 +1,13 @@
 #include "blocks/BoomBlock.h"
 
 #include "platform/physics/Collider.h"
-#include "services/AudioManager.h"
-#include "shared/Damage.h"
+#include "blocks/BlockPickup.h"
 
 namespace game {
 
 void BoomBlock::onTriggerContact(platform::Collider* other) {
     if (!other || other->object().tag != "boomBlock") return;
-    playSound("explosion");
-    damageObject(other->object(), 100);
+    takeBlock(other->object(), "explosion");
 }
 
 }  // namespace game

@@ -1,8 +1,7 @@
 #include "blocks/DebrisBlock.h"
 
 #include "platform/physics/Collider.h"
-#include "services/AudioManager.h"
-#include "shared/Damage.h"
+#include "blocks/BlockPickup.h"
 #include "shared/ShipStatus.h"
 
 namespace game {
@@ -11,8 +10,7 @@ void DebrisBlock::onTriggerContact(platform::Collider* other) {
     if (!other) return;
     const bool boosting = isBoosting(object());
     if ((other->object().tag == "debrisBlock" && isDashing(object())) || boosting) {
-        playSound("break block");
-        damageObject(other->object(), 100);
+        takeBlock(other->object(), "break block");
     }
 }
 

@@ -3,15 +3,9 @@
 #include <algorithm>
 
 #include "platform/physics/Collider.h"
-#include "services/AudioManager.h"
-#include "shared/Damage.h"
+#include "blocks/BlockPickup.h"
 
 namespace game {
-
-namespace {
-// Enough to break any block.
-constexpr int kBlockDamage = 100;
-}  // namespace
 
 void FirePowerBlock::fields(platform::FieldVisitor& f) {
     f("shooters", shooters)("maxFireRate", maxFireRate, {0, 100})("minFireRate", minFireRate, {0, 100})(
@@ -32,8 +26,7 @@ void FirePowerBlock::onSceneStart() {
 
 void FirePowerBlock::onTriggerContact(platform::Collider* other) {
     if (!other || other->object().tag != "firePowerBlock") return;
-    playSound("powerup");
-    if (IDamage* damage = other->object().findComponent<IDamage>()) damage->Damage(kBlockDamage);
+    takeBlock(other->object(), "powerup");
     startSequence(PowerUp());
 }
 

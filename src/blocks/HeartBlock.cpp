@@ -1,15 +1,9 @@
 #include "blocks/HeartBlock.h"
 
 #include "platform/physics/Collider.h"
-#include "services/AudioManager.h"
-#include "shared/Damage.h"
+#include "blocks/BlockPickup.h"
 
 namespace game {
-
-namespace {
-// Enough to break any block.
-constexpr int kBlockDamage = 100;
-}  // namespace
 
 void HeartBlock::onSceneStart() {
     healthInstance = object().findComponent<Health>();
@@ -17,8 +11,7 @@ void HeartBlock::onSceneStart() {
 
 void HeartBlock::onTriggerContact(platform::Collider* other) {
     if (!other || other->object().tag != "heartBlock") return;
-    playSound("powerup");
-    if (IDamage* damage = other->object().findComponent<IDamage>()) damage->Damage(kBlockDamage);
+    takeBlock(other->object(), "powerup");
     PowerUp();
 }
 

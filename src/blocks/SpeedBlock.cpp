@@ -3,8 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
-#include "services/AudioManager.h"
-#include "shared/Damage.h"
+#include "blocks/BlockPickup.h"
 #include "ship/PlayerMovement.h"
 
 namespace game {
@@ -53,9 +52,8 @@ void SpeedBlock::onSceneStart() {
 
 void SpeedBlock::onTriggerContact(platform::Collider* other) {
     if (!other || other->object().tag != "speedBlock") return;
-    playSound("powerup");
+    takeBlock(other->object(), "powerup");
     if (!speedExec_) startSequence(boost());  // its first step sets speedExec at once
-    if (IDamage* block = other->object().findComponent<IDamage>()) block->Damage(100);
 }
 
 platform::Sequence SpeedBlock::boost() {
