@@ -2,7 +2,6 @@
 
 #include "platform/core/Scene.h"
 #include "platform/core/StaticState.h"
-#include "ship/Shoot.h"
 
 namespace game {
 
@@ -12,6 +11,7 @@ std::vector<ObjectRef> ProjectilePool::projectilePool;
 int ProjectilePool::numProjectiles = ProjectilePool::kStockSize;
 int ProjectilePool::used = 0;
 std::recursive_mutex ProjectilePool::poolLock;
+std::vector<Projectile> ProjectilePool::inFlight;
 
 namespace {
 const bool registered = (platform::StaticState::addReset([] {
@@ -33,7 +33,7 @@ void ProjectilePool::onSceneStart() {
     projectilePool.clear();
     projectilePool.reserve(kStockSize);
     // Shots of an earlier level are gone with it; the list holds this level's shots from here on.
-    Shoot::activeProjectiles.clear();
+    inFlight.clear();
     if (!projectile) return;
     for (int i = 0; i < kStockSize; ++i) {
         platform::SceneObject& copy = scene().copyOf(*projectile, &object());

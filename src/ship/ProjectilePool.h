@@ -9,6 +9,13 @@
 
 namespace game {
 
+/// A projectile in flight: the gun's heading when it was fired, and the pooled object.
+struct Projectile {
+    platform::Vec2 dir{0.0f};
+    platform::ObjectRef obj;
+    Projectile(platform::Vec2 dir, platform::ObjectRef obj) : dir(dir), obj(std::move(obj)) {}
+};
+
 class ProjectilePool : public platform::Component {
   public:
     QUORVANE_COMPONENT(ProjectilePool)
@@ -24,6 +31,8 @@ class ProjectilePool : public platform::Component {
     static int used;            ///< handed out and not yet returned
     /// Guards projectilePool and used in GetProjectile and ResetProjectile.
     static std::recursive_mutex poolLock;
+    /// The shots in flight, which the guns know as Shoot::activeProjectiles; emptied when a pool starts.
+    static std::vector<Projectile> inFlight;
 
     void fields(platform::FieldVisitor& f) override;
     /// Makes the level's stock and empties the list of shots in flight left by any earlier level.

@@ -11,7 +11,7 @@ namespace game {
 
 using platform::ObjectRef;
 
-std::vector<Projectile> Shoot::activeProjectiles;
+std::vector<Projectile>& Shoot::activeProjectiles = ProjectilePool::inFlight;
 
 namespace {
 // The walk over the shots in flight goes over a copy; this one is reused so that no frame allocates.

@@ -6,15 +6,9 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/SceneObject.h"
+#include "ship/ProjectilePool.h"
 
 namespace game {
-
-/// A projectile in flight: the gun's heading when it was fired, and the pooled object.
-struct Projectile {
-    platform::Vec2 dir{0.0f};
-    platform::ObjectRef obj;
-    Projectile(platform::Vec2 dir, platform::ObjectRef obj) : dir(dir), obj(std::move(obj)) {}
-};
 
 class Shoot : public platform::Component {
   public:
@@ -22,7 +16,8 @@ class Shoot : public platform::Component {
 
     /// Every projectile fired by any gun and not yet returned to the pool; emptied when a level's
     /// pool starts, never by a gun.
-    static std::vector<Projectile> activeProjectiles;
+    /// Every shot fired by any gun and not yet returned: the pool's list (ProjectilePool::inFlight).
+    static std::vector<Projectile>& activeProjectiles;
 
     int fireRate = 10;  ///< shots per second while held (before the physics-step rounding)
 
