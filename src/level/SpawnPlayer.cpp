@@ -37,7 +37,13 @@ void SpawnPlayer::fields(platform::FieldVisitor& f) {
     f("_camera", _camera)("joystick", joystick)("statusTextScript", statusTextScript)("speedLines",
                                                                                       speedLines);
     f("dashButton", dashButton)("shootEventInstance", shootEventInstance)("loseScreen", loseScreen);
-    f("winScreen", winScreen)("gameManagerInstance", gameManagerInstance)("playerPrefabs", playerPrefabs);
+    f("winScreen", winScreen)("gameManagerInstance", gameManagerInstance)("shipList", shipList);
+}
+
+void SpawnPlayer::onCreate() {
+    if (!shipList) return;
+    playerPrefabs.clear();
+    for (const auto& ship : shipList->ships) playerPrefabs.push_back(ship ? ship->shipTemplate : nullptr);
 }
 
 const platform::Template* SpawnPlayer::equippedTemplate() const {

@@ -6,6 +6,7 @@
 
 #include "blocks/StatusText.h"
 #include "level/GameManager.h"
+#include "menus/ShipSO.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
 #include "platform/ui/Joystick.h"
@@ -33,9 +34,11 @@ class SpawnPlayer : public platform::Component {
     platform::ObjectRef loseScreen;
     platform::ObjectRef winScreen;
     platform::Handle<GameManager> gameManagerInstance;
-    std::vector<platform::TemplateRef> playerPrefabs;  ///< one ship template per ship id
+    platform::DataRef<ShipList> shipList;              ///< the game's ships
+    std::vector<platform::TemplateRef> playerPrefabs;  ///< one ship template per ship id, from the list
 
     void fields(platform::FieldVisitor& f) override;
+    void onCreate() override;
     void onSceneStart() override;
 
   private:

@@ -8,7 +8,11 @@
 namespace game {
 
 void LoadShipData::fields(platform::FieldVisitor& f) {
-    f("ships", ships);
+    f("shipList", shipList);
+}
+
+void LoadShipData::onCreate() {
+    if (shipList) ships = shipList->ships;
 }
 
 void LoadShipData::onSceneStart() {

@@ -12,9 +12,11 @@ class LoadShipData : public platform::Component {
   public:
     QUORVANE_COMPONENT(LoadShipData)
 
-    std::vector<platform::DataRef<ShipSO>> ships;
+    platform::DataRef<ShipList> shipList;           ///< the game's ships
+    std::vector<platform::DataRef<ShipSO>> ships;  ///< the list's records; set at creation
 
     void fields(platform::FieldVisitor& f) override;
+    void onCreate() override;
     /// Sets up PurchaseShipsManager for these ships (grown to their number; see InitialiseShips).
     void onSceneStart() override;
 };

@@ -18,7 +18,7 @@ using platform::ContentFolder;
 
 namespace {
 
-/// A content folder in the test's data folder with the shipped templates and the game's types.
+/// A content folder in the test's data folder with the shipped templates and data and the game's types.
 class HostileContentTest : public ::testing::Test {
   protected:
     HostileContentTest() {
@@ -28,6 +28,7 @@ class HostileContentTest : public ::testing::Test {
         fs::create_directories(folder.root / "scenes");
         fs::create_directory_symlink(fs::absolute(QUORVANE_SOURCE_DIR "/content/templates"),
                                      folder.root / "templates");
+        fs::create_directory_symlink(fs::absolute(QUORVANE_SOURCE_DIR "/content/data"), folder.root / "data");
         // The shipped layer names, and one scene.
         const ContentFolder shipped{QUORVANE_SOURCE_DIR "/content", &types};
         std::string layers;
