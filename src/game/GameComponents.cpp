@@ -28,6 +28,7 @@
 #include "menus/CursorAnimation.h"
 #include "menus/EndScreen.h"
 #include "menus/Fader.h"
+#include "menus/LevelPages.h"
 #include "menus/LevelSelector.h"
 #include "menus/LevelSelectorNavigation.h"
 #include "menus/LoadShipData.h"
@@ -90,6 +91,7 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<StartUI>();
     types.add<Versioning>();
     types.add<LevelSelector>();
+    types.add<LevelPages>();
     types.add<LevelSelectorNavigation>();
     types.add<ShopSelectorNavigation>();
     types.add<LoadShipData>();

@@ -31,6 +31,11 @@ void PageNavigation::onCreate() {
     showArrows();
 }
 
+void PageNavigation::setPageCount(int pages) {
+    maxPage = pages;
+    showArrows();
+}
+
 void PageNavigation::Next() {
     if (currPage_ < maxPage) {
         ++currPage_;

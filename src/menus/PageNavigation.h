@@ -39,6 +39,9 @@ class PageNavigation : public platform::Component, public platform::DragEndHandl
 
     void onCreate() override;
 
+    /// Sets the number of pages (pages made at run time) and shows the arrows for it.
+    void setPageCount(int pages);
+
     /// One page on, when there is one.
     void Next();
     /// One page back, when there is one.

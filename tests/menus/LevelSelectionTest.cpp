@@ -7,6 +7,7 @@
 #include "platform/core/StaticState.h"
 #include "save/LevelManager.h"
 #include "save/ScoreManager.h"
+#include "shared/Levels.h"
 #include "support/TestGame.h"
 
 using namespace platform;
@@ -254,4 +255,41 @@ TEST_F(LevelSelection, OnKeysTheFocusMovesWithThePagesAndEnterPlaysTheLevelShown
     screen.key(InputAction::Confirm);
     EXPECT_TRUE(screen.at("Canvas/Loader").isActiveInScene());
     EXPECT_TRUE(screen.waitForScene("Level2"));
+}
+
+TEST_F(LevelSelection, ThereIsAPagePerLevelOfTheSceneListAndEachPlaysItsOwnLevel) {
+    for (int n = 1; n <= 5; ++n) LevelManager::UnlockLevel(n - 1);
+    screen.open();
+    ASSERT_EQ(nav().maxPage, game::levelCount(game.engine.scenes()));
+    ASSERT_EQ(nav().maxPage, 5);
+    EXPECT_EQ(game.scene().find(page(6)), nullptr);
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(screen.text(page(n) + "/Name"), "LEVEL " + std::to_string(n));
+        EXPECT_FALSE(screen.text(page(n) + "/Place").empty());
+        EXPECT_GT(screen.at(page(n) + "/Picture").childCount(), 0u) << "the level's picture";
+    }
+    goTo(4);
+    screen.tap(page(4) + "/Play");
+    EXPECT_TRUE(screen.at("Canvas/Loader").isActiveInScene());
+    EXPECT_TRUE(screen.waitForScene("Level4"));
+}
+
+TEST(Levels, TheCountIsTheRunOfLevelScenesFromOne) {
+    struct Case {
+        std::vector<std::string> scenes;
+        int count;
+    };
+    const std::vector<Case> cases = {
+        {{}, 0},
+        {{"Title", "Level1", "Level2", "End"}, 2},
+        {{"Level2", "Level3"}, 0},
+        {{"Level1", "Level2", "Level4"}, 2},
+        {{"Level3", "Level1", "Level2"}, 3},
+    };
+    for (const Case& c : cases) {
+        platform::SceneList list;
+        for (const std::string& name : c.scenes) list.add(name, [](platform::Scene&) {});
+        EXPECT_EQ(game::levelCount(list), c.count) << ::testing::PrintToString(c.scenes);
+    }
 }
