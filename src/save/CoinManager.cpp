@@ -4,14 +4,11 @@
 #include <climits>
 #include <cstdint>
 
-#include "save/ProgressRecord.h"
+#include "save/Records.h"
 
 namespace game {
 
-namespace {
-ProgressRecord<std::int32_t> coins(
-    "coins", [] { return std::int32_t{0}; }, FirstUse::Load);
-}
+using records::coins;
 
 void CoinManager::LoadData() {
     coins.load();
