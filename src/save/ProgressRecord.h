@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -130,6 +131,12 @@ class ProgressRecord {
     void save() {
         used_ = true;
         SerializationManager::Save(key_, value_);
+    }
+
+    /// Writes the value to the file, as a value saved many times a minute (SaveOften).
+    void saveOften() requires std::is_same_v<Shape, std::int32_t> {
+        used_ = true;
+        SerializationManager::SaveOften(key_, value_);
     }
 
   private:
