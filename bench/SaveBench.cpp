@@ -37,15 +37,19 @@ void BM_PickCoinWithTheWriterThread(benchmark::State& state) {
 }
 BENCHMARK(BM_PickCoinWithTheWriterThread)->Unit(benchmark::kMicrosecond);
 
-double median(std::vector<double> values) {
+/// The value below which `share` of `values` lie (0.5: the median).
+double quantile(std::vector<double> values, double share) {
     if (values.empty()) return 0.0;
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
+    const auto at =
+        values.begin() + static_cast<std::ptrdiff_t>(share * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
 }
 
 // Coins as a level gives them: one pickup a frame, the main thread idle in between (as it is while
 // it waits for the display), the writer left to finish each write. Only the pickup is timed; the
-// counters give the median pickup and the median time from a pickup to its bytes on disk.
+// counters give the median pickup, and the median and 95th percentile of the time from a pickup
+// to its bytes on disk.
 void BM_PickCoinOncePerFrame(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     testing_support::TestGame game;
@@ -69,7 +73,7 @@ void BM_PickCoinOncePerFrame(benchmark::State& state) {
         pickupMicros.push_back(seconds * 1e6);
         state.SetIterationTime(seconds);
     }
-    game::SerializationManager::flush();
+    game::SerializationManager::setWriteMode(game::SerializationManager::WriteMode::Immediate);
     game::SerializationManager::setAfterWrite(nullptr);
     std::vector<double> toDiskMillis;
     for (const auto& pickup : pickups) {
@@ -77,8 +81,9 @@ void BM_PickCoinOncePerFrame(benchmark::State& state) {
         if (written != writes.end())
             toDiskMillis.push_back(std::chrono::duration<double, std::milli>(*written - pickup).count());
     }
-    state.counters["median_us"] = median(pickupMicros);
-    state.counters["to_disk_ms"] = median(toDiskMillis);
+    state.counters["median_us"] = quantile(pickupMicros, 0.5);
+    state.counters["to_disk_ms"] = quantile(toDiskMillis, 0.5);
+    state.counters["to_disk_p95_ms"] = quantile(toDiskMillis, 0.95);
 }
 BENCHMARK(BM_PickCoinOncePerFrame)->UseManualTime()->Iterations(240)->Unit(benchmark::kMicrosecond);
 
