@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "platform/Scene.h"
+#include "save/CoinManager.h"
 #include "save/SaveBytes.h"
 #include "save/SerializationManager.h"
 #include "support/TestGame.h"
@@ -134,6 +135,18 @@ TEST_F(SaveWriterTest, SavesMadeWhileTheWriterLooksForWorkReachTheDiskWithoutAFl
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(SerializationManager::inspect("coins").value, game::SaveValue(coins));
     }
+}
+
+// A coin picked up in a level costs the frame no heap call once the first one has been saved.
+TEST_F(SaveWriterTest, APickedUpCoinMakesNoHeapCallOnTheGamesThread) {
+    SKIP_WITHOUT_THREADS();
+    game::CoinManager::AddAmount(10);
+    SerializationManager::flush();
+    const long long before = testing_support::allocationCount();
+    for (int coin = 0; coin < 100; ++coin) game::CoinManager::AddAmount(10);
+    EXPECT_EQ(testing_support::allocationCount() - before, 0);
+    SerializationManager::flush();
+    EXPECT_EQ(SerializationManager::inspect("coins").value, game::SaveValue(std::int32_t{1010}));
 }
 
 TEST_F(SaveWriterTest, AFailedWriteIsLoggedOnceItHappens) {
