@@ -1,7 +1,6 @@
 #include "menus/SaveWarning.h"
 
 #include "platform/StaticState.h"
-#include "platform/UiControls.h"
 #include "save/SerializationManager.h"
 
 namespace game {
@@ -14,12 +13,15 @@ float shownSeconds = 0.0f;
 const bool registered = (platform::StaticState::addReset([] { shownSeconds = 0.0f; }), true);
 }  // namespace
 
+void SaveWarning::fields(platform::FieldVisitor& f) {
+    f("label", label);
+}
+
 void SaveWarning::onCreate() {
-    if (auto* label = object().getComponent<platform::Text>()) label->setEnabled(false);
+    if (label) label->setEnabled(false);
 }
 
 void SaveWarning::onFrame(float dt) {
-    auto* label = object().getComponent<platform::Text>();
     if (!label) return;
     if (!label->enabled()) {
         if (shownSeconds >= kSecondsToTell || !SerializationManager::cannotSave()) return;

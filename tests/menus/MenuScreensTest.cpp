@@ -266,7 +266,9 @@ TEST_F(MenuScreens, WithoutSavesTheIntroPlaysOnceAndTheTitleSaysSoOnce) {
             SerializationManager::setWriteMode(SerializationManager::WriteMode::Background);
             game.engine.setSceneChangeListener([] { SerializationManager::flush(); });
         }
-        auto warning = [&game] { return game.scene().find("Canvas/SaveWarning")->getComponent<Text>(); };
+        auto warning = [&game] {
+            return game.scene().find("Canvas/Tagline/SaveWarning")->findInChildren<Text>();
+        };
         auto tap = [&game](const std::string& path) {
             const Vec2 at = game.scene().ui().screenCenter(*game.scene().find(path));
             game.engine.input().pointerDown(1, at);

@@ -159,7 +159,7 @@ TEST(SaveCrashSafety, APurchaseIsNeverFoundPaidAndNotGivenAfterAKill) {
     screen.tap("Canvas/LevelSelect/Shop");
     auto& shop = screen.get<game::ShopShips>("Canvas/Shop");
     ASSERT_EQ(shop.pages.size(), 3u);
-    game::ShopPage& page = *shop.pages[1]->getComponent<game::ShopPage>();
+    game::ShopPage& page = *shop.pages[1]->findInChildren<game::ShopPage>(true);
     const int id = page.ship->id;
     const std::int32_t price = page.ship->price;
     ASSERT_GT(price, 0);
