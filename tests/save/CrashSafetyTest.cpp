@@ -1,6 +1,7 @@
 // Saves interrupted at random moments: a child process saves in a tight loop and is killed; after
-// every kill each file must still decode to a value that was written whole, and a purchase is
-// never found paid and not given. Half the runs save at once, half through the writer thread.
+// every kill each file (coins, levels, scores) must still decode to a value that was written whole,
+// and a purchase is never found paid and not given. Half the runs save at once, half through the writer
+// thread.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -108,6 +109,7 @@ TEST(SaveCrashSafety, EveryFileDecodesToAWrittenValueAfterAKillAtARandomMoment) 
     testing_support::TestGame game;
     ASSERT_TRUE(SerializationManager::Save("coins", std::int32_t{0}));
     ASSERT_TRUE(SerializationManager::Save("high_scores", scoresFrom(0)));
+    ASSERT_TRUE(SerializationManager::Save("levels_unlocked", std::vector<bool>(5, true)));
 
     std::int32_t coins = 0, firstScore = 0;
     int runsThatWrote = 0;
@@ -120,6 +122,8 @@ TEST(SaveCrashSafety, EveryFileDecodesToAWrittenValueAfterAKillAtARandomMoment) 
             for (std::int32_t i = base(run) + 1; stillWanted(since); ++i) {
                 SerializationManager::Save("coins", i);
                 SerializationManager::Save("high_scores", scoresFrom(i));
+                SerializationManager::Save("levels_unlocked",
+                                           std::vector<bool>{true, i % 2 == 0, true, i % 3 == 0, true});
                 if (i == base(run) + 1) {
                     SerializationManager::flush();
                     started();
@@ -127,6 +131,9 @@ TEST(SaveCrashSafety, EveryFileDecodesToAWrittenValueAfterAKillAtARandomMoment) 
             }
         },
         [&](int killed) {
+            const auto levels = decoded<std::vector<bool>>("levels_unlocked");
+            ASSERT_EQ(levels.size(), 5u);
+            EXPECT_TRUE(levels[0] && levels[2] && levels[4]) << "a level was locked again";
             const auto scores = decoded<std::vector<std::int32_t>>("high_scores");
             ASSERT_EQ(scores.size(), 5u);
             EXPECT_EQ(scores, scoresFrom(scores[0])) << "a file mixes two saves";
