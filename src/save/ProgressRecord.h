@@ -32,13 +32,13 @@ constexpr std::size_t largestArrayInAFile(bool integers) {
     return (SerializationManager::kMaxFileBytes - kArrayStreamBytes) / (integers ? 4 : 1);
 }
 
-/// The entries a record's array may hold: by default from 1 up to what one save file holds.
-struct Entries {
+/// What a record may hold: for an array, from 1 entry up to what one save file holds by default.
+struct Limits {
     std::size_t fewest = 1;
     std::size_t most = largestArrayInAFile(false);
     bool nonNegative = false;  ///< integers: no value below 0
 
-    static constexpr Entries exactly(std::size_t count, bool nonNegative = false) {
+    static constexpr Limits exactly(std::size_t count, bool nonNegative = false) {
         return {count, count, nonNegative};
     }
 };
@@ -65,7 +65,7 @@ class ProgressRecord {
     /// Adjusts a value read from the file (lists grow to the entries the game needs).
     using Fit = void (*)(Shape&);
 
-    ProgressRecord(std::string key, Entries entries, MakeDefault makeDefault, FirstUse firstUse,
+    ProgressRecord(std::string key, Limits limits, MakeDefault makeDefault, FirstUse firstUse,
                    Fit fit = nullptr)
         : key_(std::move(key)),
           makeDefault_(makeDefault),
@@ -75,8 +75,8 @@ class ProgressRecord {
         constexpr bool isArray =
             kShape == kShapeIndex<std::vector<bool>> || kShape == kShapeIndex<std::vector<std::int32_t>>;
         const std::size_t fileHolds = largestArrayInAFile(kShape == kShapeIndex<std::vector<std::int32_t>>);
-        rule_ = {key_, kShape, isArray ? entries.fewest : 0, isArray ? std::min(entries.most, fileHolds) : 0,
-                 entries.nonNegative};
+        rule_ = {key_, kShape, isArray ? limits.fewest : 0, isArray ? std::min(limits.most, fileHolds) : 0,
+                 limits.nonNegative};
         registerSaveKey(rule_);
         platform::StaticState::addReset([this] {
             value_ = makeDefault_();

@@ -48,10 +48,10 @@ namespace records {
 
 ProgressRecord<std::int32_t> coins(
     "coins", {}, [] { return std::int32_t{0}; }, FirstUse::Load);
-ProgressRecord<std::vector<bool>> levelsUnlocked("levels_unlocked", Entries::exactly(kLevelCount),
+ProgressRecord<std::vector<bool>> levelsUnlocked("levels_unlocked", Limits::exactly(kLevelCount),
                                                  firstLevelUnlocked, FirstUse::LoadOrWrite, fillToEveryLevel);
 ProgressRecord<std::vector<std::int32_t>> highScores(
-    "high_scores", Entries::exactly(kLevelCount, true),
+    "high_scores", Limits::exactly(kLevelCount, true),
     [] { return std::vector<std::int32_t>(kLevelCount, 0); }, FirstUse::LoadOrWrite, fillToEveryLevel);
 ProgressRecord<std::vector<bool>> purchasedShips(
     "purchased_ships", {}, [] { return std::vector<bool>(); }, FirstUse::Nothing);
@@ -61,7 +61,7 @@ ProgressRecord<std::int32_t> equippedShipId(
 ProgressRecord<bool> startAnimation(
     "start_animation", {}, [] { return true; }, FirstUse::Nothing);
 ProgressRecord<std::vector<bool>> settings(
-    "settings", Entries::exactly(3),
+    "settings", Limits::exactly(3),
     [] {
         return std::vector<bool>{true, true, true};
     },
