@@ -337,7 +337,7 @@ bool Game::prepareReplay(const std::string& folder) {
         printError(error);
         return false;
     }
-    if (!readSaveFiles(folder).empty()) {
+    if (!game::SerializationManager::isEmptyDataFolder(folder)) {
         printError("a replay starts from the save files it recorded: the data folder \"" + folder +
                    "\" must be empty");
         return false;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "save/SerializationManager.h"
+
 namespace app {
 
 using platform::InputAction;
@@ -266,10 +268,8 @@ std::vector<SaveFile> readSaveFiles(const std::filesystem::path& folder) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
         // The game's own marks (the running-game lock, a write probe) are no saves.
         if (!entry.is_regular_file(error) || entry.path().filename().string().starts_with(".")) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        files.push_back({entry.path().lexically_relative(folder).generic_string(), bytes.str()});
+        files.push_back({entry.path().lexically_relative(folder).generic_string(),
+                         game::SerializationManager::readFileBytes(entry.path().string())});
     }
     std::sort(files.begin(), files.end(),
               [](const SaveFile& a, const SaveFile& b) { return a.name < b.name; });

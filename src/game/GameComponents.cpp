@@ -33,6 +33,7 @@
 #include "menus/LevelSelectorNavigation.h"
 #include "menus/LoadShipData.h"
 #include "menus/RandomWords.h"
+#include "menus/SaveWarning.h"
 #include "menus/Settings.h"
 #include "menus/ShopPage.h"
 #include "menus/ShopSelectorNavigation.h"
@@ -86,6 +87,7 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<AnimationSequencer>();
     types.add<CursorAnimation>();
     types.add<RandomWords>();
+    types.add<SaveWarning>();
     types.add<Settings>();
     types.add<StartScreen>();
     types.add<StartUI>();

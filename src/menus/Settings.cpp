@@ -7,14 +7,13 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Operations.h"
 #include "platform/core/Quality.h"
+#include "save/Records.h"
 #include "save/SerializationManager.h"
 #include "services/AudioManager.h"
 
 namespace game {
 
 namespace {
-
-const std::string kKey = "settings";
 
 float masterVolumeFor(bool soundOn) {
     return soundOn ? 1.0f : 0.0f;
@@ -39,11 +38,10 @@ void Settings::onSceneStart() {
 }
 
 std::optional<Settings::Stored> Settings::loadStored() {
-    const std::optional<SaveValue> value = SerializationManager::Load(kKey);
-    if (!value) return std::nullopt;
-    const auto* states = std::get_if<std::vector<bool>>(&*value);
-    if (!states || states->size() != 3) {
-        SerializationManager::rejectLoaded(kKey);
+    const std::optional<std::vector<bool>> states = records::settings.read();
+    if (!states) return std::nullopt;
+    if (!records::settings.fits(*states)) {
+        SerializationManager::rejectLoaded(records::settings.key());
         return std::nullopt;
     }
     return Stored{(*states)[0], (*states)[1], (*states)[2]};
@@ -69,8 +67,8 @@ void Settings::LoadData() {
 }
 
 void Settings::SaveData() {
-    const std::vector<bool> states{graphicsToggle->isOn(), musicToggle->isOn(), soundToggle->isOn()};
-    SerializationManager::Save(kKey, states);
+    records::settings.value() = {graphicsToggle->isOn(), musicToggle->isOn(), soundToggle->isOn()};
+    records::settings.save();
     UpdateSettings();
 }
 

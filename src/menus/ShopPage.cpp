@@ -62,18 +62,21 @@ void ShopPage::Buy() {
         Log::error("ShopPage: ship id " + std::to_string(id) + " has no entry in the bought-ship record");
     } else if (purchased[static_cast<std::size_t>(id)]) {
         equipped = id;
-        afterChange();
+        afterChange(std::nullopt);
     } else if (CoinManager::GetAmount() >= ship->price && id != equipped) {
-        CoinManager::DeductAmount(ship->price);
         purchased[static_cast<std::size_t>(id)] = true;
         equipped = id;
-        afterChange();
+        afterChange(ship->price);
     }
     for (bool flag : PurchaseShipsManager::purchasedShips()) Log::info(flag ? "true" : "false");
 }
 
-void ShopPage::afterChange() {
+// The ship is saved as bought before the coins are saved as spent, so that a game cut off between
+// the two writes leaves the player the ship with the coins unspent, never the coins spent without
+// the ship.
+void ShopPage::afterChange(std::optional<int> price) {
     PurchaseShipsManager::SaveData();
+    if (price) CoinManager::DeductAmount(*price);
     if (buyButtonText) buyButtonText->text = "EQUIPPED";
     if (coinUpdaterInstance) coinUpdaterInstance->SetCoinText();
     if (shopShipsScript) shopShipsScript->UpdateBuyingDataForAll();

@@ -1,6 +1,8 @@
 #pragma once
 // One page of the ship shop: the ship's name, description and picture, and the buy button whose
 // label says what pressing it does ("BUY FOR " and the price, "EQUIP" or "EQUIPPED").
+#include <optional>
+
 #include "menus/ShipSO.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/UiControls.h"
@@ -34,8 +36,9 @@ class ShopPage : public platform::Component {
     void Buy();
 
   private:
-    /// After a purchase or a change of ship: save, relabel every page, show the balance.
-    void afterChange();
+    /// After a purchase or a change of ship: save, relabel every page, show the balance. A purchase
+    /// pays `price` once the ships are saved.
+    void afterChange(std::optional<int> price);
 };
 
 }  // namespace game

@@ -1,13 +1,10 @@
 #include "menus/StartAnimationManager.h"
 
 #include "platform/core/Engine.h"
+#include "save/Records.h"
 #include "save/SerializationManager.h"
 
 namespace game {
-
-namespace {
-const std::string kKey = "start_animation";
-}
 
 void StartAnimationManager::onCreate() {
     LoadData();
@@ -15,10 +12,7 @@ void StartAnimationManager::onCreate() {
 }
 
 void StartAnimationManager::LoadData() {
-    std::optional<SaveValue> value = SerializationManager::Load(kKey);
-    const bool* played = value ? std::get_if<bool>(&*value) : nullptr;
-    if (value && !played) SerializationManager::rejectLoaded(kKey);
-    if (played) {
+    if (std::optional<bool> played = records::startAnimation.read()) {
         hasPlayedOnce_ = *played;
         return;
     }
@@ -27,7 +21,8 @@ void StartAnimationManager::LoadData() {
 }
 
 void StartAnimationManager::SaveData() {
-    SerializationManager::Save(kKey, true);
+    records::startAnimation.value() = true;
+    records::startAnimation.save();
 }
 
 void registerStartAnimationManager(platform::ComponentTypes& types) {

@@ -4,14 +4,11 @@
 #include <climits>
 #include <cstdint>
 
-#include "save/ProgressRecord.h"
+#include "save/Records.h"
 
 namespace game {
 
-namespace {
-ProgressRecord<std::int32_t> coins(
-    "coins", [] { return std::int32_t{0}; }, FirstUse::Load);
-}
+using records::coins;
 
 void CoinManager::LoadData() {
     coins.load();
@@ -26,7 +23,7 @@ void CoinManager::SaveData() {
 void CoinManager::change(long long delta) {
     std::int32_t& amount = coins.value();
     amount = static_cast<std::int32_t>(std::clamp<long long>(amount + delta, INT_MIN, INT_MAX));
-    coins.save();
+    coins.saveOften();  // a coin a frame in a fight: the pickup only marks the new balance
 }
 
 void CoinManager::AddAmount(int amount) {

@@ -5,6 +5,8 @@
 // unlocked) and loads the file; with no usable file the defaults are written at once.
 #include <vector>
 
+#include "save/LevelCount.h"
+
 namespace game {
 
 class LevelManager {
@@ -14,13 +16,15 @@ class LevelManager {
     static void LoadData();
     /// Writes the flags to "levels_unlocked".
     static void SaveData();
-    /// Unlocks level `levelIndex` (0 is the first level) and saves; an index outside 0..4 does nothing.
+    /// Unlocks level `levelIndex` (0 is the first level) and saves; an index outside 0..numLevels - 1 does
+    /// nothing.
     static void UnlockLevel(int levelIndex);
-    /// One flag per level, index 0 the first level; at least 5 entries. Callers may read and change it.
+    /// One flag per level, index 0 the first level; at least numLevels entries. Callers may read and change
+    /// it.
     static std::vector<bool>& levelsUnlocked();
 
     /// The number of levels the game has.
-    static constexpr int numLevels = 5;
+    static constexpr int numLevels = kLevelCount;
 };
 
 }  // namespace game

@@ -12,6 +12,9 @@
 
 namespace game {
 
+/// Bytes of an array's stream besides its elements (header, array record, message end).
+inline constexpr std::size_t kArrayStreamBytes = 28;
+
 /// The complete stream for `value`: 54 bytes for an integer, 53 for a boolean, 28 + N for N
 /// booleans, 28 + 4N for N integers.
 std::vector<std::uint8_t> encodeNrbf(const SaveValue& value);

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "save/ProgressRecord.h"
+#include "save/Records.h"
 
 namespace game {
 
 namespace {
-ProgressRecord<std::vector<bool>> ships(
-    "purchased_ships", [] { return std::vector<bool>(); }, FirstUse::Nothing);
-ProgressRecord<std::int32_t> equipped(
-    "equipped_ship_id", [] { return std::int32_t{0}; }, FirstUse::Nothing);
+auto& ships = records::purchasedShips;
+auto& equipped = records::equippedShipId;
 }  // namespace
 
 bool PurchaseShipsManager::LoadData() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/AppInfo.h"
+#include "save/ProgressRecord.h"
 #include "save/SerializationManager.h"
 
 namespace game {
@@ -22,36 +23,9 @@ constexpr std::string_view kUsage =
     "DIR is the game's data folder (its saves are in DIR/saves); by default the one the game uses.\n"
     "VALUE is an integer, true or false, or a comma-separated list of them, as the key holds.\n";
 
-/// What a key holds, as the game writes it.
-struct KeyRule {
-    std::string_view key;
-    std::size_t shape;      // index of the SaveValue alternative
-    std::size_t minLength;  // arrays: fewest elements
-    std::size_t maxLength;  // arrays: most elements
-    bool nonNegative;       // integers: refuse values below 0
-};
-
-constexpr std::size_t kInt = 0, kBool = 1, kBoolArray = 2, kIntArray = 3;
-constexpr std::size_t kAnyLength = static_cast<std::size_t>(-1);
-
-constexpr KeyRule kKeys[] = {
-    {"coins", kInt, 0, 0, false},           {"levels_unlocked", kBoolArray, 5, 5, false},
-    {"high_scores", kIntArray, 5, 5, true}, {"purchased_ships", kBoolArray, 1, kAnyLength, false},
-    {"equipped_ship_id", kInt, 0, 0, true}, {"start_animation", kBool, 0, 0, false},
-    {"settings", kBoolArray, 3, 3, false},
-};
-
-const KeyRule* findKey(std::string_view key) {
-    for (const KeyRule& rule : kKeys)
-        if (rule.key == key) return &rule;
-    return nullptr;
-}
-
-std::string shapeOf(std::size_t shape) {
-    static const SaveValue examples[] = {std::int32_t{0}, false, std::vector<bool>{},
-                                         std::vector<std::int32_t>{}};
-    return shapeName(examples[shape]);
-}
+constexpr std::size_t kInt = kShapeIndex<std::int32_t>, kBool = kShapeIndex<bool>,
+                      kBoolArray = kShapeIndex<std::vector<bool>>,
+                      kIntArray = kShapeIndex<std::vector<std::int32_t>>;
 
 struct Command {
     std::vector<std::string> words;
@@ -120,14 +94,18 @@ std::string quoted(std::string_view text) {
 }
 
 /// The value `text` gives for `rule`, or the reason it is refused.
-std::optional<SaveValue> parseValue(const KeyRule& rule, std::string_view text, std::string& why) {
+std::optional<SaveValue> parseValue(const SaveKeyRule& rule, std::string_view text, std::string& why) {
     const bool isArray = rule.shape == kBoolArray || rule.shape == kIntArray;
     const bool isInt = rule.shape == kInt || rule.shape == kIntArray;
     const std::vector<std::string_view> items = isArray ? splitList(text) : std::vector{text};
-    if (isArray && (items.size() < rule.minLength || items.size() > rule.maxLength)) {
-        why = rule.minLength == rule.maxLength
-                  ? "needs exactly " + std::to_string(rule.minLength) + " entries"
-                  : "needs at least " + std::to_string(rule.minLength) + " entry";
+    if (isArray && (items.size() < rule.fewestEntries || items.size() > rule.mostEntries)) {
+        // The most a record holds is what one save file holds: a longer list would be refused
+        // as damaged by the game.
+        why = rule.fewestEntries == rule.mostEntries
+                  ? "needs exactly " + std::to_string(rule.fewestEntries) + " entries"
+                  : "needs " + std::to_string(rule.fewestEntries) + " to " +
+                        std::to_string(rule.mostEntries) + " entries (a save file holds at most " +
+                        std::to_string(SerializationManager::kMaxFileBytes) + " bytes)";
         return std::nullopt;
     }
     std::vector<bool> flags;
@@ -163,7 +141,7 @@ std::optional<SaveValue> parseValue(const KeyRule& rule, std::string_view text, 
     }
 }
 
-std::string describe(const KeyRule& rule, const SerializationManager::StoredFile& file) {
+std::string describe(const SaveKeyRule& rule, const SerializationManager::StoredFile& file) {
     using State = SerializationManager::FileState;
     switch (file.state) {
         case State::Missing:
@@ -179,12 +157,12 @@ std::string describe(const KeyRule& rule, const SerializationManager::StoredFile
     if (text.empty()) text = "(empty " + shapeName(*file.value) + ")";
     if (file.value->index() != rule.shape)
         text +=
-            " (wrong shape: " + shapeName(*file.value) + ", the game expects " + shapeOf(rule.shape) + ")";
+            " (wrong shape: " + shapeName(*file.value) + ", the game expects " + shapeName(rule.shape) + ")";
     return text;
 }
 
 int show(std::ostream& out) {
-    for (const KeyRule& rule : kKeys) {
+    for (const SaveKeyRule& rule : saveKeyRules()) {
         const std::string key(rule.key);
         const auto file = SerializationManager::inspect(key);
         out << key << '\t' << file.path << '\t' << describe(rule, file) << '\n';
@@ -192,7 +170,7 @@ int show(std::ostream& out) {
     return kDone;
 }
 
-int set(const KeyRule& rule, std::string_view text, std::ostream& out, std::ostream& err) {
+int set(const SaveKeyRule& rule, std::string_view text, std::ostream& out, std::ostream& err) {
     std::string why;
     std::optional<SaveValue> value = parseValue(rule, text, why);
     const std::string key(rule.key);
@@ -221,14 +199,14 @@ int set(const KeyRule& rule, std::string_view text, std::ostream& out, std::ostr
 const std::vector<std::string_view>& saveKeys() {
     static const std::vector<std::string_view> keys = [] {
         std::vector<std::string_view> all;
-        for (const KeyRule& rule : kKeys) all.push_back(rule.key);
+        for (const SaveKeyRule& rule : saveKeyRules()) all.push_back(rule.key);
         return all;
     }();
     return keys;
 }
 
 std::optional<SaveValue> parseSaveValue(std::string_view key, std::string_view text, std::string& why) {
-    const KeyRule* rule = findKey(key);
+    const SaveKeyRule* rule = findSaveKey(key);
     if (!rule) {
         why = "unknown key " + quoted(key);
         return std::nullopt;
@@ -253,10 +231,10 @@ int runSaveCommand(std::span<const std::string> args, std::ostream& out, std::os
         err << kUsage;
         return kBadCommand;
     }
-    const KeyRule* rule = isSet ? findKey(words[1]) : nullptr;
+    const SaveKeyRule* rule = isSet ? findSaveKey(words[1]) : nullptr;
     if (isSet && !rule) {
         err << "error: unknown key \"" << words[1] << "\"; the keys are:";
-        for (const KeyRule& known : kKeys) err << ' ' << known.key;
+        for (const SaveKeyRule& known : saveKeyRules()) err << ' ' << known.key;
         err << "\n";
         return kBadCommand;
     }

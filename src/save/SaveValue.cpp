@@ -3,7 +3,11 @@
 namespace game {
 
 std::string shapeName(const SaveValue& value) {
-    switch (value.index()) {
+    return shapeName(value.index());
+}
+
+std::string shapeName(std::size_t shape) {
+    switch (shape) {
         case 0:
             return "integer";
         case 1:

@@ -6,17 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/AppInfo.h"
@@ -27,12 +29,21 @@
 
 namespace game {
 
-const std::string SerializationManager::save_prefix = "quorvane_game_";
-
 namespace {
 
+constexpr std::string_view kPrefix = "quorvane_game_";
 constexpr std::string_view kLoadError = "Can't load file on path";
 constexpr std::string_view kSaveError = "Can't save file on path";
+constexpr std::string_view kLinkedFile = "open: it is a link, which the game does not follow";
+constexpr std::string_view kLinkedFolder = "the saves folder is a link, which the game does not follow";
+constexpr std::string_view kLeftAlone = "its file could not be read, so it is left as it is for this run";
+
+using Clock = std::chrono::steady_clock;
+// While saves keep coming the writer looks for new values this often by itself, so that a save
+// never has to wake it (waking a sleeping thread costs the frame tens of microseconds)...
+constexpr auto kLookEvery = std::chrono::milliseconds(10);
+// ...for this long after its last write; then it sleeps until the next save wakes it.
+constexpr auto kLookFor = std::chrono::seconds(1);
 
 /// What the store remembers about keys between reads and writes; shared with the writer thread.
 struct KeyMemory {
@@ -42,8 +53,12 @@ struct KeyMemory {
     std::set<std::string> damaged;
     /// Files that could not be read this run: never replaced, so that nothing good is lost.
     std::set<std::string> leftAlone;
+    std::atomic<bool> anyLeftAlone{false};
     /// Save folders whose stale temporary files have been cleared this run.
     std::set<std::string> tidied;
+    /// Values saved this run that did not reach their file, by path: the game runs on them.
+    std::map<std::string, SaveValue> unwritten;
+    std::atomic<bool> anyUnwritten{false};
     std::function<void()> afterWrite;
 };
 
@@ -54,6 +69,114 @@ KeyMemory& memory() {
 
 std::string systemError(std::string_view step) {
     return std::string(step) + ": " + std::strerror(errno);
+}
+
+std::string fileName(std::string_view key) {
+    return std::string(kPrefix) + std::string(key) + ".save";
+}
+
+/// The saves folder, opened for the files inside it and never through a link: a data folder whose
+/// "saves" links to another folder (another player's saves) is neither read nor written.
+class SavesFolder {
+  public:
+    /// Opens `path`; with `create`, makes it (and the data folder above it) first when missing.
+    SavesFolder(const std::string& path, bool create) {
+        if (create) {
+            std::error_code error;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+            if (error) {
+                problem_ = "create folder: " + error.message();
+                return;
+            }
+            if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+                problem_ = systemError("create folder");
+                return;
+            }
+        }
+        fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ >= 0) return;
+        const int openError = errno;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            problem_ = kLinkedFolder;
+        } else if (openError == ENOENT || (openError == ENOTDIR && !create)) {
+            missing_ = true;
+        } else if (openError == ENOTDIR) {
+            problem_ = "create folder: not a folder";
+        } else {
+            errno = openError;
+            problem_ = systemError("open folder");
+        }
+    }
+    ~SavesFolder() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SavesFolder(const SavesFolder&) = delete;
+    SavesFolder& operator=(const SavesFolder&) = delete;
+
+    int fd() const { return fd_; }
+    /// Reading only: there is no such folder (so no saves).
+    bool missing() const { return missing_; }
+    /// Why the folder cannot be used; empty when it is open.
+    const std::string& problem() const { return problem_; }
+
+  private:
+    int fd_ = -1;
+    bool missing_ = false;
+    std::string problem_;
+};
+
+/// What reading one file found.
+struct BoundedRead {
+    enum class Result { Read, Missing, Unreadable, NotRegular, TooLarge } result = Result::Read;
+    std::vector<std::uint8_t> bytes;  ///< Read: the file; TooLarge: its first limit + 1 bytes
+    std::string problem;
+};
+
+/// Reads `name` in the folder `dirfd` (or a whole path with AT_FDCWD): a regular file only, never
+/// through a link, never opening a pipe or a device, at most `limit` + 1 bytes whatever its size.
+BoundedRead readBounded(int dirfd, const char* name, std::size_t limit) {
+    using Result = BoundedRead::Result;
+    BoundedRead out;
+    auto fail = [&out](Result result, std::string problem) {
+        out.result = result;
+        out.problem = std::move(problem);
+        return std::move(out);
+    };
+    struct stat info {};
+    if (::fstatat(dirfd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? fail(Result::Missing, "")
+                                                   : fail(Result::Unreadable, systemError("open"));
+    if (S_ISLNK(info.st_mode)) return fail(Result::Unreadable, std::string(kLinkedFile));
+    if (!S_ISREG(info.st_mode)) return fail(Result::NotRegular, "not a regular file");
+    const int fd = ::openat(dirfd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP) return fail(Result::Unreadable, std::string(kLinkedFile));
+        if (errno == ENOENT) return fail(Result::Missing, "");
+        return fail(Result::Unreadable, systemError("open"));
+    }
+    // The name may have been swapped for something else since it was looked at.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(Result::NotRegular, "not a regular file");
+    }
+    std::uint8_t chunk[1024];
+    while (out.bytes.size() <= limit) {
+        const std::size_t want = std::min(sizeof chunk, limit + 1 - out.bytes.size());
+        const ssize_t n = ::read(fd, chunk, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const std::string problem = systemError("read");
+            ::close(fd);
+            return fail(Result::Unreadable, problem);
+        }
+        if (n == 0) break;
+        out.bytes.insert(out.bytes.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    if (out.bytes.size() > limit)
+        return fail(Result::TooLarge, "larger than any save (more than " + std::to_string(limit) + " bytes)");
+    return out;
 }
 
 bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
@@ -67,20 +190,20 @@ bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
-/// A temporary name beside `path` that no other writer uses: this process's id and a count.
-std::string temporaryName(const std::string& path) {
+/// A temporary name beside `name` that no other writer uses: this process's id and a count.
+std::string temporaryName(const std::string& name) {
     static std::atomic<unsigned> count{0};
-    return path + "." + std::to_string(::getpid()) + "-" + std::to_string(count++) + ".tmp";
+    return name + "." + std::to_string(::getpid()) + "-" + std::to_string(count++) + ".tmp";
 }
 
-/// Writes `bytes` to a new temporary file beside `path` and flushes them to disk. The file is
+/// Writes `bytes` to a new temporary file beside `name` and flushes them to disk. The file is
 /// created exclusively, so a link or a file left at that name is never written through.
-std::optional<std::string> writeTemporary(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                                          std::string& temporary) {
+std::optional<std::string> writeTemporary(int dirfd, const std::string& name,
+                                          const std::vector<std::uint8_t>& bytes, std::string& temporary) {
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = temporaryName(path);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        temporary = temporaryName(name);
+        fd = ::openat(dirfd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST) return systemError("create");
     }
     if (fd < 0) return systemError("create");
@@ -90,36 +213,23 @@ std::optional<std::string> writeTemporary(const std::string& path, const std::ve
     else if (::fsync(fd) != 0)
         problem = systemError("flush");
     if (::close(fd) != 0 && !problem) problem = systemError("close");
-    if (problem) ::unlink(temporary.c_str());
+    if (problem) ::unlinkat(dirfd, temporary.c_str(), 0);
     return problem;
-}
-
-/// Flushes the folder itself, so that a rename inside it survives a power loss.
-std::optional<std::string> syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return systemError("open folder");
-    std::optional<std::string> problem;
-    if (::fsync(fd) != 0) problem = systemError("flush folder");
-    ::close(fd);
-    return problem;
-}
-
-std::optional<std::string> ensureFolder(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return "create folder: " + error.message();
-    if (!std::filesystem::is_directory(folder, error)) return "create folder: not a folder";
-    return std::nullopt;
 }
 
 /// Removes temporary files that a writer which is no longer running left behind (a crash or a
 /// kill mid-save), and those of the old single ".tmp" name. Links are removed, never followed.
-void removeStaleTemporaries(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
+void removeStaleTemporaries(int dirfd) {
+    const int listed = ::dup(dirfd);
+    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0) ::close(listed);
+        return;
+    }
+    ::rewinddir(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (!name.starts_with("quorvane_game_") || !name.ends_with(".tmp")) continue;
+        if (!name.starts_with(kPrefix) || !name.ends_with(".tmp")) continue;
         const std::string_view stem = name.substr(0, name.size() - 4);
         const std::size_t dot = stem.rfind('.');
         const std::string_view tag =
@@ -129,75 +239,101 @@ void removeStaleTemporaries(const std::string& folder) {
             const long pid = std::strtol(std::string(tag.substr(0, dash)).c_str(), nullptr, 10);
             stale = pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
         }
-        if (stale) ::unlink((folder + "/" + std::string(name)).c_str());
+        if (stale) ::unlinkat(dirfd, std::string(name).c_str(), 0);
     }
     ::closedir(dir);
 }
 
 /// Moves a damaged file aside as the newest ".corrupt" copy, shifting the older copies along and
 /// dropping the oldest; a file that is gone already is fine.
-std::optional<std::string> keepDamagedFile(const std::string& path) {
-    const std::string kept = path + std::string(SerializationManager::kDamagedSuffix);
+std::optional<std::string> keepDamagedFile(int dirfd, const std::string& name) {
+    const std::string kept = name + std::string(SerializationManager::kDamagedSuffix);
     auto copy = [&kept](int age) { return age == 0 ? kept : kept + "." + std::to_string(age); };
     for (int age = SerializationManager::kDamagedCopiesKept - 1; age > 0; --age)
-        if (::rename(copy(age - 1).c_str(), copy(age).c_str()) != 0 && errno != ENOENT)
+        if (::renameat(dirfd, copy(age - 1).c_str(), dirfd, copy(age).c_str()) != 0 && errno != ENOENT)
             return systemError("keep damaged file");
-    if (::rename(path.c_str(), kept.c_str()) != 0 && errno != ENOENT) return systemError("keep damaged file");
+    if (::renameat(dirfd, name.c_str(), dirfd, kept.c_str()) != 0 && errno != ENOENT)
+        return systemError("keep damaged file");
     return std::nullopt;
 }
 
 /// Writes the new file beside the old one, then swaps it in. Any failure leaves the old file.
-std::optional<std::string> replaceFile(const std::string& key, const std::string& folder,
-                                       const std::string& path, const std::vector<std::uint8_t>& bytes) {
+std::optional<std::string> replaceFile(const std::string& key, const std::string& folderPath,
+                                       const std::string& name, const std::string& path,
+                                       const std::vector<std::uint8_t>& bytes) {
     KeyMemory& keys = memory();
+    const SavesFolder folder(folderPath, true);
+    if (!folder.problem().empty()) return folder.problem();
+    if (folder.fd() < 0) return "create folder: it vanished";
     {
         std::lock_guard lock(keys.mutex);
-        if (keys.leftAlone.contains(path))
-            return "its file could not be read, so it is left as it is for this run";
-    }
-    if (auto problem = ensureFolder(folder)) return problem;
-    {
-        std::lock_guard lock(keys.mutex);
-        if (keys.tidied.insert(folder).second) removeStaleTemporaries(folder);
+        if (keys.leftAlone.contains(path)) return std::string(kLeftAlone);
+        if (keys.tidied.insert(folderPath).second) removeStaleTemporaries(folder.fd());
     }
     std::string temporary;
-    if (auto problem = writeTemporary(path, bytes, temporary)) return problem;
+    if (auto problem = writeTemporary(folder.fd(), name, bytes, temporary)) return problem;
     {
         std::lock_guard lock(keys.mutex);
         if (keys.damaged.contains(key)) {
-            if (auto problem = keepDamagedFile(path)) {
-                ::unlink(temporary.c_str());
+            if (auto problem = keepDamagedFile(folder.fd(), name)) {
+                ::unlinkat(folder.fd(), temporary.c_str(), 0);
                 return problem;
             }
             keys.damaged.erase(key);
         }
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (::renameat(folder.fd(), temporary.c_str(), folder.fd(), name.c_str()) != 0) {
         auto problem = systemError("replace");
-        ::unlink(temporary.c_str());
+        ::unlinkat(folder.fd(), temporary.c_str(), 0);
         return problem;
     }
-    return syncFolder(folder);
+    // Flushes the folder itself, so that the rename survives a power loss.
+    if (::fsync(folder.fd()) != 0) return systemError("flush folder");
+    return std::nullopt;
 }
 
-/// Writes one file now, logging a failure; true when it is on disk.
-bool writeNow(const std::string& key, const std::string& folder, const std::string& path,
-              const std::vector<std::uint8_t>& bytes) {
-    if (auto problem = replaceFile(key, folder, path, bytes)) {
-        platform::Log::error(std::string(kSaveError) + path + " (" + *problem + ")");
+/// Logs a save that did not reach its file, and keeps its value as the one the game runs on.
+void reportUnsaved(const std::string& path, const SaveValue& value, std::string_view problem) {
+    platform::Log::error(std::string(kSaveError) + path + " (" + std::string(problem) + ")");
+    std::lock_guard lock(memory().mutex);
+    memory().unwritten.insert_or_assign(path, value);
+    memory().anyUnwritten = true;
+}
+
+/// Writes one file of the data folder `dataPath` now, logging a failure; true when it is on disk.
+bool writeNow(const std::string& key, const std::string& dataPath, const SaveValue& value) {
+    const std::string folder = dataPath + "/saves";
+    const std::string name = fileName(key);
+    const std::string path = folder + "/" + name;
+    if (auto problem = replaceFile(key, folder, name, path, encodeNrbf(value))) {
+        reportUnsaved(path, value, *problem);
         return false;
     }
     std::function<void()> hook;
     {
         std::lock_guard lock(memory().mutex);
+        if (memory().unwritten.erase(path)) memory().anyUnwritten = !memory().unwritten.empty();
         hook = memory().afterWrite;
     }
     if (hook) hook();
     return true;
 }
 
-/// The writer thread: the latest bytes of each file, written in the order the files were first
-/// handed over since they were last written.
+/// One value waiting for the writer thread.
+struct Job {
+    std::string key;
+    std::string dataPath;
+    SaveValue value;
+    std::uint64_t order = 0;  ///< when it was saved, counted over all saves
+};
+
+/// The writer thread: the latest value of each file, files in the order of their latest saves
+/// (so that a file saved after another is never on disk before it).
+///
+/// A value saved often (the coin balance) is only marked: its slot takes the value and the count
+/// of the save in two atomics, and the thread, which looks at the slots whenever it looks for work,
+/// turns a marked slot into a job in its place in the order. A mark takes no lock and touches one
+/// line of memory that the thread writes, where a job costs the lock and the lines of the queue.
 class Writer {
   public:
     ~Writer() { stop(); }
@@ -209,6 +345,7 @@ class Writer {
         if (running()) return true;
         if (!platform::kHasThreads) return false;
         stopping_ = false;
+        dataPath_ = platform::AppInfo::persistentDataPath();
         try {
             thread_ = std::thread([this] { run(); });
         } catch (const std::system_error& e) {
@@ -230,67 +367,182 @@ class Writer {
         thread_.join();
     }
 
-    void hand(const std::string& key, const std::string& folder, const std::string& path,
-              std::vector<std::uint8_t> bytes) {
+    /// Takes the latest value of `key`, after every value saved before it.
+    void hand(const std::string& key, const std::string& dataPath, const SaveValue& value) {
         {
             std::lock_guard lock(mutex_);
-            auto [job, added] = pending_.try_emplace(path);
-            if (added) order_.push_back(path);
-            job->second = Job{key, folder, std::move(bytes)};
+            auto same = std::find_if(queue_.begin(), queue_.end(), [&](const Job& job) {
+                return job.key == key && job.dataPath == dataPath;
+            });
+            if (same != queue_.end()) {
+                same->value = value;
+                std::rotate(same, same + 1, queue_.end());
+            } else {
+                if (spare_.empty()) {
+                    queue_.emplace_back();
+                } else {
+                    queue_.push_back(std::move(spare_.back()));
+                    spare_.pop_back();
+                }
+                Job& job = queue_.back();
+                job.key = key;
+                job.dataPath = dataPath;
+                job.value = value;
+            }
+            queue_.back().order = ++saves_;
         }
-        wake_.notify_one();
+        wakeIfAsleep();
+    }
+
+    /// Marks `value` as the latest of `key` in the data folder the thread was started on; false,
+    /// with nothing done, for another data folder or when every slot is taken.
+    bool mark(const std::string& key, const std::string& dataPath, std::int32_t value) {
+        if (dataPath != dataPath_) return false;
+        Slot* slot = slotFor(key);
+        if (!slot) return false;
+        slot->value.store(value, std::memory_order_relaxed);
+        slot->order.store(++saves_, std::memory_order_seq_cst);
+        wakeIfAsleep();
+        return true;
     }
 
     void flush() {
         std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return order_.empty() && !busy_; });
+        if (idle()) return;
+        wake_.notify_one();
+        idle_.wait(lock, [this] { return idle(); });
     }
 
-    /// The bytes waiting to be written to `path`, if any.
-    std::optional<std::vector<std::uint8_t>> pending(const std::string& path) {
+    /// The value waiting to be written under `key` in `dataPath`, if any: the latest saved.
+    std::optional<SaveValue> pending(const std::string& key, const std::string& dataPath) {
         std::lock_guard lock(mutex_);
-        if (auto it = pending_.find(path); it != pending_.end()) return it->second.bytes;
-        if (path == writingPath_) return writingBytes_;
-        return std::nullopt;
+        std::optional<SaveValue> latest;
+        std::uint64_t latestOrder = 0;
+        for (const Job& job : queue_)
+            if (job.key == key && job.dataPath == dataPath) {
+                latest = job.value;
+                latestOrder = job.order;
+            }
+        if (dataPath == dataPath_)
+            for (int i = 0; i < slotCount_; ++i)
+                if (const Slot& slot = slots_[static_cast<std::size_t>(i)]; slot.key == key) {
+                    const std::uint64_t order = slot.order.load();
+                    if (order != 0 && order > latestOrder) latest = SaveValue(slot.value.load());
+                }
+        if (!latest && busy_ && writing_.key == key && writing_.dataPath == dataPath) latest = writing_.value;
+        return latest;
     }
 
   private:
-    struct Job {
-        std::string key;
-        std::string folder;
-        std::vector<std::uint8_t> bytes;
+    static constexpr std::size_t kSlots = 4;
+
+    struct Slot {
+        std::string key;  ///< set once, under the lock, before the slot is counted
+        alignas(64) std::atomic<std::int32_t> value{0};
+        std::atomic<std::uint64_t> order{0};  ///< of the save marked; 0 when there is none
     };
+
+    /// The slot of `key`, taking a free one the first time; none when all are taken.
+    Slot* slotFor(const std::string& key) {
+        for (int i = 0; i < slotCount_; ++i)
+            if (slots_[static_cast<std::size_t>(i)].key == key) return &slots_[static_cast<std::size_t>(i)];
+        std::lock_guard lock(mutex_);
+        if (static_cast<std::size_t>(slotCount_) == kSlots) return nullptr;
+        Slot& slot = slots_[static_cast<std::size_t>(slotCount_)];
+        slot.key = key;
+        ++slotCount_;
+        return &slot;
+    }
+
+    /// Wakes the thread when it sleeps; while it looks for work by itself, nothing is done.
+    void wakeIfAsleep() {
+        if (!asleep_.load(std::memory_order_seq_cst)) return;
+        std::lock_guard lock(mutex_);  // it is waiting once this lock is ours
+        wake_.notify_one();
+    }
+
+    bool anyMarked() const {
+        for (int i = 0; i < slotCount_; ++i)
+            if (slots_[static_cast<std::size_t>(i)].order.load() != 0) return true;
+        return false;
+    }
+
+    bool idle() const { return queue_.empty() && !busy_ && !anyMarked(); }
+
+    /// Turns each marked slot into a job in its place in the order (under the lock).
+    void takeMarks() {
+        for (int i = 0; i < slotCount_; ++i) {
+            Slot& slot = slots_[static_cast<std::size_t>(i)];
+            if (slot.order.load() == 0) continue;
+            const std::uint64_t order = slot.order.exchange(0);
+            if (order == 0) continue;
+            const std::int32_t value = slot.value.load(std::memory_order_relaxed);
+            auto same = std::find_if(queue_.begin(), queue_.end(), [&](const Job& job) {
+                return job.key == slot.key && job.dataPath == dataPath_;
+            });
+            if (same != queue_.end()) {
+                if (same->order > order) continue;  // saved again since, in full
+                queue_.erase(same);
+            }
+            Job job;
+            if (!spare_.empty()) {
+                job = std::move(spare_.back());
+                spare_.pop_back();
+            }
+            job.key = slot.key;
+            job.dataPath = dataPath_;
+            job.value = value;
+            job.order = order;
+            auto place = std::find_if(queue_.begin(), queue_.end(),
+                                      [order](const Job& queued) { return queued.order > order; });
+            queue_.insert(place, std::move(job));
+        }
+    }
 
     void run() {
         std::unique_lock lock(mutex_);
+        Clock::time_point lookUntil{};
         for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || !order_.empty(); });
-            if (order_.empty()) return;  // stopping, and all written
-            writingPath_ = std::move(order_.front());
-            order_.pop_front();
-            auto node = pending_.extract(writingPath_);
-            Job job = std::move(node.mapped());
-            writingBytes_ = job.bytes;
+            takeMarks();
+            if (queue_.empty()) {
+                idle_.notify_all();
+                if (stopping_) return;
+                if (Clock::now() < lookUntil) {
+                    wake_.wait_for(lock, kLookEvery);
+                } else {
+                    asleep_.store(true, std::memory_order_seq_cst);
+                    wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || anyMarked(); });
+                    asleep_.store(false, std::memory_order_seq_cst);
+                }
+                continue;
+            }
+            writing_ = std::move(queue_.front());
+            queue_.erase(queue_.begin());
             busy_ = true;
             lock.unlock();
-            writeNow(job.key, job.folder, writingPath_, job.bytes);
+            writeNow(writing_.key, writing_.dataPath, writing_.value);
             lock.lock();
             busy_ = false;
-            writingPath_.clear();
-            if (order_.empty()) idle_.notify_all();
+            spare_.push_back(std::move(writing_));
+            lookUntil = Clock::now() + kLookFor;
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::deque<std::string> order_;
-    std::unordered_map<std::string, Job> pending_;
-    std::string writingPath_;
-    std::vector<std::uint8_t> writingBytes_;
+    std::vector<Job> queue_;  ///< in the order of their latest saves; one per key and data folder
+    std::vector<Job> spare_;  ///< written jobs, kept for their buffers
+    Job writing_;             ///< the job being written while busy_
     bool busy_ = false;
     bool stopping_ = false;
+    std::string dataPath_;  ///< the data folder marks are for, set when the thread starts
     std::thread thread_;
+    std::array<Slot, kSlots> slots_;
+    int slotCount_ = 0;  ///< changed under the lock, by the saving thread only
+    /// Counts saves (made on one thread, the game's), so that marks and jobs keep their order.
+    std::uint64_t saves_ = 0;
+    alignas(64) std::atomic<bool> asleep_{false};
 };
 
 Writer& writer() {
@@ -306,104 +558,98 @@ const bool registered = (platform::StaticState::addReset([] {
                              std::lock_guard lock(memory().mutex);
                              memory().damaged.clear();
                              memory().leftAlone.clear();
+                             memory().anyLeftAlone = false;
                              memory().tidied.clear();
+                             memory().unwritten.clear();
+                             memory().anyUnwritten = false;
                              memory().afterWrite = nullptr;
                          }),
                          true);
 
-/// Reads a regular file of at most `limit` bytes; false when it is longer or a read fails.
-bool readAtMost(int fd, std::size_t limit, std::vector<std::uint8_t>& out, bool& tooLong) {
-    std::uint8_t chunk[1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        if (out.size() + static_cast<std::size_t>(n) > limit) {
-            tooLong = true;
-            return true;
-        }
-        out.insert(out.end(), chunk, chunk + n);
-    }
-}
-
 }  // namespace
+
+const std::string SerializationManager::save_prefix{kPrefix};
 
 std::string SerializationManager::folder() {
     return platform::AppInfo::persistentDataPath() + "/saves";
 }
 
 std::string SerializationManager::pathFor(std::string_view key) {
-    return folder() + "/" + save_prefix + std::string(key) + ".save";
+    return folder() + "/" + fileName(key);
 }
 
 bool SerializationManager::Save(const std::string& savename, const SaveValue& data) {
-    const std::string path = pathFor(savename);
-    if (writer().running()) {
+    const std::string& dataPath = platform::AppInfo::persistentDataPath();
+    if (!writer().running()) return writeNow(savename, dataPath, data);
+    if (memory().anyLeftAlone) {
+        const std::string path = pathFor(savename);
+        bool refused = false;
         {
             std::lock_guard lock(memory().mutex);
-            if (memory().leftAlone.contains(path)) {
-                platform::Log::error(std::string(kSaveError) + path +
-                                     " (its file could not be read, so it is left as it is for this run)");
-                return false;
-            }
+            refused = memory().leftAlone.contains(path);
         }
-        writer().hand(savename, folder(), path, encodeNrbf(data));
-        return true;
+        if (refused) {
+            reportUnsaved(path, data, kLeftAlone);
+            return false;
+        }
     }
-    return writeNow(savename, folder(), path, encodeNrbf(data));
+    writer().hand(savename, dataPath, data);
+    return true;
+}
+
+bool SerializationManager::SaveOften(const std::string& savename, std::int32_t value) {
+    if (!writer().running() || memory().anyLeftAlone) return Save(savename, value);
+    if (!writer().mark(savename, platform::AppInfo::persistentDataPath(), value))
+        return Save(savename, value);
+    return true;
 }
 
 SerializationManager::StoredFile SerializationManager::inspect(const std::string& key) {
     StoredFile file;
     file.path = pathFor(key);
-    // Never through a link, and never waiting on a pipe or a device.
-    const int fd = ::open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        const bool missing = errno == ENOENT || errno == ENOTDIR;
-        file.state = missing ? FileState::Missing : FileState::Unreadable;
-        if (errno == ELOOP)
-            file.problem = "open: it is a link, which the game does not follow";
-        else if (!missing)
-            file.problem = systemError("open");
+    const SavesFolder saves(folder(), false);
+    if (saves.missing()) return file;
+    if (!saves.problem().empty()) {
+        file.state = FileState::Unreadable;
+        file.problem = saves.problem();
         return file;
     }
-    struct stat info {};
-    std::vector<std::uint8_t> bytes;
-    bool tooLong = false;
-    if (::fstat(fd, &info) != 0) {
-        file.state = FileState::Unreadable;
-        file.problem = systemError("stat");
-    } else if (!S_ISREG(info.st_mode)) {
-        file.state = FileState::Undecodable;
-        file.problem = "not a regular file";
-    } else if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes) {
-        tooLong = true;
-    } else if (!readAtMost(fd, kMaxFileBytes, bytes, tooLong)) {
-        file.state = FileState::Unreadable;
-        file.problem = systemError("read");
+    BoundedRead read = readBounded(saves.fd(), fileName(key).c_str(), kMaxFileBytes);
+    switch (read.result) {
+        case BoundedRead::Result::Missing:
+            return file;
+        case BoundedRead::Result::Unreadable:
+            file.state = FileState::Unreadable;
+            file.problem = std::move(read.problem);
+            return file;
+        case BoundedRead::Result::NotRegular:
+        case BoundedRead::Result::TooLarge:
+            file.state = FileState::Undecodable;
+            file.problem = std::move(read.problem);
+            return file;
+        case BoundedRead::Result::Read:
+            break;
     }
-    if (tooLong) {
-        file.state = FileState::Undecodable;
-        file.problem = "larger than any save (more than " + std::to_string(kMaxFileBytes) + " bytes)";
-    }
-    ::close(fd);
-    if (!file.problem.empty()) return file;
-    file.value = decodeNrbf(bytes, &file.problem);
+    file.value = decodeNrbf(read.bytes, &file.problem);
     file.state = file.value ? FileState::Decoded : FileState::Undecodable;
     return file;
 }
 
 std::optional<SaveValue> SerializationManager::Load(const std::string& p) {
-    if (auto waiting = writer().pending(pathFor(p))) return decodeNrbf(*waiting);
-    StoredFile file = inspect(p);
+    if (auto waiting = writer().pending(p, platform::AppInfo::persistentDataPath())) return waiting;
     KeyMemory& keys = memory();
+    if (keys.anyUnwritten) {
+        std::lock_guard lock(keys.mutex);
+        if (auto kept = keys.unwritten.find(pathFor(p)); kept != keys.unwritten.end()) return kept->second;
+    }
+    StoredFile file = inspect(p);
     switch (file.state) {
         case FileState::Missing:
         case FileState::Decoded: {
             std::lock_guard lock(keys.mutex);
             keys.damaged.erase(p);
             keys.leftAlone.erase(file.path);
+            keys.anyLeftAlone = !keys.leftAlone.empty();
             return std::move(file.value);
         }
         case FileState::Unreadable: {
@@ -411,6 +657,7 @@ std::optional<SaveValue> SerializationManager::Load(const std::string& p) {
                                  "; it is left as it is and the game runs on the default)");
             std::lock_guard lock(keys.mutex);
             keys.leftAlone.insert(file.path);
+            keys.anyLeftAlone = true;
             return std::nullopt;
         }
         case FileState::Undecodable:
@@ -425,6 +672,33 @@ void SerializationManager::rejectLoaded(const std::string& key) {
     std::lock_guard lock(memory().mutex);
     memory().damaged.insert(key);
     memory().leftAlone.erase(pathFor(key));
+    memory().anyLeftAlone = !memory().leftAlone.empty();
+}
+
+bool SerializationManager::cannotSave() {
+    return memory().anyUnwritten;
+}
+
+std::string SerializationManager::readFileBytes(const std::string& path) {
+    BoundedRead read = readBounded(AT_FDCWD, path.c_str(), kMaxFileBytes);
+    if (read.result != BoundedRead::Result::Read && read.result != BoundedRead::Result::TooLarge) return {};
+    return std::string(read.bytes.begin(), read.bytes.end());
+}
+
+bool SerializationManager::isEmptyDataFolder(const std::string& dataFolder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::recursive_directory_iterator entry(dataFolder, error);
+    if (error) return error == std::errc::no_such_file_or_directory;
+    for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+        const fs::file_status status = entry->symlink_status(error);
+        if (error) return false;
+        if (fs::is_directory(status)) continue;
+        // The game's own marks (the running-game lock, a write probe) hold no progress.
+        if (fs::is_regular_file(status) && entry->path().filename().string().starts_with(".")) continue;
+        return false;  // a file, or a link or a pipe that a write could go through
+    }
+    return !error;
 }
 
 void SerializationManager::setWriteMode(WriteMode mode) {

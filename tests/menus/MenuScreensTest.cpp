@@ -254,4 +254,57 @@ TEST_F(MenuScreens, AFirstLaunchGoesFromTheIntroThroughTheMenuToTheLevelSelectio
     EXPECT_FALSE(AudioManager::canPlayAmbientMusic) << "and the music stays off in the next scenes";
 }
 
+// With saves that cannot be written (a full disk, a read-only saves folder; here a file where the
+// folder should be) the intro still plays only once: it ends on the title, which stays, says once
+// that progress is not kept, and leads to the menu. Both as the game saves (through the writer,
+// flushed at each scene change) and at once.
+TEST_F(MenuScreens, WithoutSavesTheIntroPlaysOnceAndTheTitleSaysSoOnce) {
+    for (const bool writerThread : {true, false}) {
+        SCOPED_TRACE(writerThread ? "writer thread" : "at once");
+        TestGame game;
+        testing_support::useShippedScenes(game);
+        save_tests::writeBytes(game.dataDir() + "/saves", {0x01});
+        if (writerThread) {
+            SerializationManager::setWriteMode(SerializationManager::WriteMode::Background);
+            game.engine.setSceneChangeListener([] { SerializationManager::flush(); });
+        }
+        auto warning = [&game] {
+            return game.scene().find("Canvas/Tagline/SaveWarning")->findInChildren<Text>();
+        };
+        auto tap = [&game](const std::string& path) {
+            const Vec2 at = game.scene().system<platform::UiSystem>().screenCenter(*game.scene().find(path));
+            game.engine.input().pointerDown(1, at);
+            game.engine.input().pointerUp(1, at);
+            game.frames(1);
+        };
+        auto introRunsToTheTitle = [&game] {
+            for (int i = 0; i < 60 && game.engine.activeSceneName() == "Start"; ++i) game.seconds(0.5);
+            return game.engine.activeSceneName() == "Title";
+        };
+
+        ASSERT_TRUE(game.engine.loadSceneNow("Title"));
+        game.frames(1);
+        ASSERT_EQ(game.engine.activeSceneName(), "Start") << "the first launch plays the intro";
+        ASSERT_TRUE(introRunsToTheTitle());
+        game.seconds(3.0);
+        ASSERT_EQ(game.engine.activeSceneName(), "Title") << "the intro played a second time";
+        EXPECT_TRUE(warning()->enabled());
+        EXPECT_EQ(warning()->text, "Progress can't be saved on this device.");
+        EXPECT_GE(game.log.countContaining(LogLevel::Error, "Can't save file on path"), 1);
+
+        tap("Canvas/Name");
+        game.seconds(1.1);
+        ASSERT_EQ(game.engine.activeSceneName(), "Menu");
+        game.seconds(1.0);
+        tap("Canvas/MenuPanel/ReplayIntro");
+        game.seconds(1.1);
+        ASSERT_EQ(game.engine.activeSceneName(), "Start") << "the menu still replays the intro";
+        ASSERT_TRUE(introRunsToTheTitle());
+        game.seconds(1.0);
+        EXPECT_EQ(game.engine.activeSceneName(), "Title");
+        EXPECT_FALSE(warning()->enabled()) << "the player is told once";
+        SerializationManager::setWriteMode(SerializationManager::WriteMode::Immediate);
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "platform/core/AppInfo.h"
 #include "save/SaveBytes.h"
 #include "save/SerializationManager.h"
 #include "support/TestGame.h"
@@ -156,4 +157,130 @@ TEST_F(HostileSaveFileTest, SeveralDamagedCopiesAreKeptTheNewestFirst) {
     EXPECT_EQ(readBytes(file("coins") + ".corrupt.2"), Bytes{2});
     EXPECT_FALSE(fs::exists(file("coins") + ".corrupt.3"));
     EXPECT_EQ(readBytes(file("coins")), kCoins120);
+}
+
+// A data folder whose "saves" is a link (to another player's saves, or to nothing) is neither read
+// nor written: each key runs on its default, says why in the log, and the folder linked to keeps
+// its files untouched.
+TEST_F(HostileSaveFileTest, ALinkedSavesFolderIsNeitherReadNorWrittenThrough) {
+    const std::string theirs = game.dataDir() + "/theirs";
+    fs::create_directories(theirs);
+    writeBytes(theirs + "/quorvane_game_coins.save", kCoins120);
+    for (const char* target : {"theirs", "nowhere"}) {
+        SCOPED_TRACE(target);
+        const std::string data = game.dataDir() + "/linking-to-" + target;
+        fs::create_directories(data);
+        fs::create_directory_symlink(game.dataDir() + "/" + target, data + "/saves");
+        platform::AppInfo::setPersistentDataPath(data);
+        game.log.clear();
+        auto path = [&data](const std::string& key) {
+            return data + "/saves/quorvane_game_" + key + ".save";
+        };
+
+        EXPECT_FALSE(SerializationManager::Load("coins").has_value());
+        EXPECT_EQ(game.log.countContaining(LogLevel::Error,
+                                           kLoadError + path("coins") + " (the saves folder is a link"),
+                  1);
+        for (const char* key : {"coins", "high_scores"}) {
+            EXPECT_FALSE(SerializationManager::Save(key, std::int32_t{307})) << key;
+            EXPECT_EQ(game.log.countContaining(LogLevel::Error, kSaveError + path(key)), 1) << key;
+        }
+        SerializationManager::setWriteMode(SerializationManager::WriteMode::Background);
+        SerializationManager::Save("settings", std::vector<bool>{true, true, true});
+        SerializationManager::setWriteMode(SerializationManager::WriteMode::Immediate);
+        EXPECT_EQ(game.log.countContaining(LogLevel::Error,
+                                           kSaveError + path("settings") + " (the saves folder is a link"),
+                  1)
+            << "through the writer thread";
+
+        EXPECT_EQ(readBytes(theirs + "/quorvane_game_coins.save"), kCoins120);
+        EXPECT_EQ(fs::directory_iterator(theirs)->path().filename(), "quorvane_game_coins.save");
+        EXPECT_EQ(std::distance(fs::directory_iterator(theirs), fs::directory_iterator()), 1);
+        EXPECT_FALSE(fs::exists(game.dataDir() + "/nowhere"));
+        EXPECT_TRUE(fs::is_symlink(data + "/saves"));
+        EXPECT_FALSE(SerializationManager::isEmptyDataFolder(data)) << "a replay would write through it";
+    }
+}
+
+// Tools that copy a data folder's files (a recorded run) read each one as the store does: a
+// regular file at most one byte over the store's limit, at once, whatever lies there.
+TEST_F(HostileSaveFileTest, CopiesOfSaveFilesAreReadWithTheStoresLimits) {
+    const std::size_t limit = SerializationManager::kMaxFileBytes;
+    writeBytes(outside(), kCoins120);
+    struct Case {
+        const char* what;
+        void (*plant)(const std::string& path, const std::string& outside);
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {"a save", [](const std::string& path, const std::string&) { writeBytes(path, kCoins120); },
+         kCoins120.size()},
+        {"a 4 GB sparse file",
+         [](const std::string& path, const std::string&) {
+             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+             ASSERT_EQ(::ftruncate(fd, 4ll << 30), 0);
+             ::close(fd);
+         },
+         limit + 1},
+        {"a pipe",
+         [](const std::string& path, const std::string&) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, 0},
+        {"a link to a save",
+         [](const std::string& path, const std::string& outside) { fs::create_symlink(outside, path); }, 0},
+        {"a link to /dev/zero",
+         [](const std::string& path, const std::string&) { fs::create_symlink("/dev/zero", path); }, 0},
+        {"nothing", [](const std::string&, const std::string&) {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file("coins"));
+        c.plant(file("coins"), outside());
+        const auto start = Clock::now();
+        const std::string bytes = SerializationManager::readFileBytes(file("coins"));
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(bytes.size(), c.bytes);
+    }
+}
+
+// The replay's check before it writes the saves it recorded: only the game's own marks and empty
+// folders make a data folder empty.
+TEST_F(HostileSaveFileTest, ADataFolderIsEmptyOnlyWithoutAnythingAWriteCouldReplaceOrGoThrough) {
+    struct Case {
+        const char* what;
+        void (*plant)(const std::string& data);
+        bool empty;
+    };
+    const Case cases[] = {
+        {"an empty saves folder", [](const std::string&) {}, true},
+        {"the game's own marks",
+         [](const std::string& data) {
+             writeBytes(data + "/.quorvane-running", {});
+             fs::create_directories(data + "/saves/old");
+         },
+         true},
+        {"a save",
+         [](const std::string& data) { writeBytes(data + "/saves/quorvane_game_coins.save", kCoins120); },
+         false},
+        {"a file in a folder of its own", [](const std::string& data) { writeBytes(data + "/a/b/c", {1}); },
+         false},
+        {"a linked saves folder",
+         [](const std::string& data) {
+             fs::remove_all(data + "/saves");
+             fs::create_directories(data + "/theirs");
+             fs::create_directory_symlink(data + "/theirs", data + "/saves");
+         },
+         false},
+        {"a dangling link",
+         [](const std::string& data) { fs::create_symlink(data + "/none", data + "/saves/x"); }, false},
+        {"a pipe", [](const std::string& data) { ASSERT_EQ(::mkfifo((data + "/saves/p").c_str(), 0644), 0); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string data = game.dataDir() + "/case";
+        fs::remove_all(data);
+        fs::create_directories(data + "/saves");
+        c.plant(data);
+        EXPECT_EQ(SerializationManager::isEmptyDataFolder(data), c.empty);
+    }
+    EXPECT_TRUE(SerializationManager::isEmptyDataFolder(game.dataDir() + "/not-made-yet"));
 }

@@ -3,13 +3,16 @@
 
 #include <climits>
 
+#include "platform/core/SceneList.h"
 #include "save/CoinManager.h"
+#include "save/LevelCount.h"
 #include "save/LevelManager.h"
 #include "save/NrbfCodec.h"
 #include "save/PurchaseShipsManager.h"
 #include "save/SaveBytes.h"
 #include "save/ScoreManager.h"
 #include "save/SerializationManager.h"
+#include "support/ShippedContent.h"
 #include "support/TestGame.h"
 
 using namespace save_tests;
@@ -266,4 +269,17 @@ TEST_F(RecordsTest, ShipLoadDataReadsBothFilesBeforeTestingEither) {
     EXPECT_FALSE(PurchaseShipsManager::LoadData());
     EXPECT_EQ(loadErrors("purchased_ships"), 1);
     EXPECT_EQ(loadErrors("equipped_ship_id"), 1);
+}
+
+// The records keep one entry per level: the shipped scene list has exactly that many levels, level
+// N at build index N + 1.
+TEST(LevelCount, TheShippedSceneListHoldsOneSceneForEachLevelTheRecordsKeep) {
+    testing_support::TestGame game;
+    testing_support::useShippedScenes(game);
+    const platform::SceneList& scenes = game.engine.scenes();
+    for (int level = 1; level <= game::kLevelCount; ++level)
+        EXPECT_EQ(scenes.indexOf("Level" + std::to_string(level)), level + 1) << "Level" << level;
+    EXPECT_FALSE(scenes.indexOf("Level" + std::to_string(game::kLevelCount + 1)).has_value());
+    EXPECT_EQ(LevelManager::levelsUnlocked().size(), std::size_t{game::kLevelCount});
+    EXPECT_EQ(ScoreManager::highScores().size(), std::size_t{game::kLevelCount});
 }

@@ -8,6 +8,8 @@
 
 #include "platform/core/AppInfo.h"
 #include "save/NrbfCodec.h"
+#include "save/ProgressRecord.h"
+#include "save/PurchaseShipsManager.h"
 #include "save/SaveBytes.h"
 #include "save/SerializationManager.h"
 #include "support/TestGame.h"
@@ -131,6 +133,47 @@ TEST_F(SaveCommandTest, ShowListsEveryKeyWithItsFileAndValueAndChangesNothing) {
     EXPECT_EQ(readBytes(file("levels_unlocked")), kHeader);
     EXPECT_FALSE(exists(file("levels_unlocked") + ".corrupt"));
     EXPECT_FALSE(exists(file("equipped_ship_id")));
+}
+
+// Whatever `save set` accepts, the game loads: the longest list of each key fits one save file and
+// reads back as written, without a word of damage; one entry more is refused and writes nothing.
+TEST_F(SaveCommandTest, TheLongestListSetAcceptsLoadsBackAndOneMoreIsRefused) {
+    auto list = [](std::size_t count, const char* item) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) text += (i ? "," : "") + std::string(item);
+        return text;
+    };
+    int arrays = 0;
+    for (const game::SaveKeyRule& rule : game::saveKeyRules()) {
+        const bool flags = rule.shape == game::kShapeIndex<std::vector<bool>>;
+        if (!flags && rule.shape != game::kShapeIndex<std::vector<std::int32_t>>) continue;
+        ++arrays;
+        const std::string key(rule.key);
+        SCOPED_TRACE(key);
+        const char* item = flags ? "true" : "7";
+        const SaveValue longest = flags ? SaveValue(std::vector<bool>(rule.mostEntries, true))
+                                        : SaveValue(std::vector<std::int32_t>(rule.mostEntries, 7));
+        ASSERT_EQ(run({"set", key, list(rule.mostEntries, item)}).status, 0);
+        game.log.clear();
+        EXPECT_EQ(SerializationManager::Load(key), longest);
+        EXPECT_TRUE(game.log.lines().empty()) << "the game called it damaged";
+
+        const Result tooLong = run({"set", key, list(rule.mostEntries + 1, item)});
+        EXPECT_EQ(tooLong.status, 2);
+        EXPECT_NE(tooLong.err.find("entries"), std::string::npos) << tooLong.err;
+        EXPECT_EQ(stored(key), longest) << "the refused value was written";
+    }
+    EXPECT_EQ(arrays, 4) << "levels_unlocked, high_scores, purchased_ships, settings";
+
+    // 5,000 ships, as a hostile tester set them: refused, and the ships set before still load.
+    const Result ships = run({"set", "purchased_ships", list(5000, "false")});
+    EXPECT_EQ(ships.status, 2);
+    EXPECT_NE(ships.err.find("needs 1 to"), std::string::npos) << ships.err;
+    ASSERT_EQ(run({"set", "equipped_ship_id", "2"}).status, 0);
+    game::PurchaseShipsManager::InitialiseShips(3);
+    EXPECT_EQ(game::PurchaseShipsManager::purchasedShips(),
+              std::get<std::vector<bool>>(*stored("purchased_ships")));
+    EXPECT_EQ(game::PurchaseShipsManager::equippedShipId(), 2);
 }
 
 TEST_F(SaveCommandTest, SetOverADamagedFileKeepsItAside) {

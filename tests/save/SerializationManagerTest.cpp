@@ -147,3 +147,31 @@ TEST_F(SerializationManagerTest, SaveOnAFullDiskFailsAndKeepsTheOldFile) {
     for (const auto& entry : fs::directory_iterator(saves()))
         EXPECT_NE(entry.path().extension(), ".tmp") << "left behind: " << entry.path();
 }
+
+// A save that cannot reach its file is what the game runs on for the rest of the run, and the
+// store says progress is not being kept until a write of that key succeeds again.
+TEST_F(SerializationManagerTest, AFailedSaveIsWhatLoadReturnsUntilAWriteSucceeds) {
+    for (const auto mode :
+         {SerializationManager::WriteMode::Immediate, SerializationManager::WriteMode::Background}) {
+        SCOPED_TRACE(mode == SerializationManager::WriteMode::Immediate ? "at once" : "writer thread");
+        fs::remove_all(saves());
+        writeBytes(saves(), {0x01});  // a file where the folder should be
+        SerializationManager::setWriteMode(mode);
+        EXPECT_FALSE(SerializationManager::cannotSave());
+        SerializationManager::Save("start_animation", true);
+        SerializationManager::flush();
+        EXPECT_TRUE(SerializationManager::cannotSave());
+        EXPECT_EQ(SerializationManager::Load("start_animation"), SaveValue(true));
+        EXPECT_FALSE(SerializationManager::inspect("start_animation").value);
+
+        fs::remove(saves());
+        SerializationManager::Save("coins", std::int32_t{5});
+        SerializationManager::flush();
+        EXPECT_TRUE(SerializationManager::cannotSave()) << "start_animation is still not on disk";
+        SerializationManager::Save("start_animation", true);
+        SerializationManager::flush();
+        EXPECT_FALSE(SerializationManager::cannotSave());
+        EXPECT_EQ(SerializationManager::inspect("start_animation").value, SaveValue(true));
+        SerializationManager::setWriteMode(SerializationManager::WriteMode::Immediate);
+    }
+}
