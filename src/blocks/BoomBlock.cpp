@@ -1,7 +1,7 @@
 #include "blocks/BoomBlock.h"
 
-#include "platform/physics/Collider.h"
 #include "blocks/BlockPickup.h"
+#include "platform/physics/Collider.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "blocks/DebrisBlock.h"
 
-#include "platform/physics/Collider.h"
 #include "blocks/BlockPickup.h"
+#include "platform/physics/Collider.h"
 #include "shared/ShipStatus.h"
 
 namespace game {

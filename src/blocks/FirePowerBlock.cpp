@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/physics/Collider.h"
 #include "blocks/BlockPickup.h"
+#include "platform/physics/Collider.h"
 
 namespace game {
 

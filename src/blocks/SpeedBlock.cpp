@@ -1,9 +1,9 @@
 #include "blocks/SpeedBlock.h"
 
+#include "blocks/BlockPickup.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
-#include "blocks/BlockPickup.h"
 #include "ship/PlayerMovement.h"
 
 namespace game {

@@ -12,7 +12,7 @@ class LoadShipData : public platform::Component {
   public:
     QUORVANE_COMPONENT(LoadShipData)
 
-    platform::DataRef<ShipList> shipList;           ///< the game's ships
+    platform::DataRef<ShipList> shipList;          ///< the game's ships
     std::vector<platform::DataRef<ShipSO>> ships;  ///< the list's records; set at creation
 
     void fields(platform::FieldVisitor& f) override;

@@ -24,7 +24,7 @@ struct ShipSO {
     std::string shipName = "ship";
     std::string description;
     ShipImage shipImage;
-    int price = 0;                      ///< coins; 0: the ship needs no purchase
+    int price = 0;                       ///< coins; 0: the ship needs no purchase
     platform::TemplateRef shipTemplate;  ///< the ship a level spawns when this one is equipped
 
     void fields(platform::FieldVisitor& f);
