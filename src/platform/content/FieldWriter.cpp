@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <limits>
 
-#include "platform/content/SceneReader.h"
 #include "platform/core/ContentError.h"
 #include "platform/core/Fields.h"
 
@@ -295,13 +294,13 @@ class FieldReader : public FieldVisitor {
             fail(src.origin, label, expected("a template name such as \"ships/Falcon\", or null", j));
         const std::string& name = j.get_ref<const std::string&>();
         if (walk_.mode == Mode::Check) {
-            if (!std::filesystem::is_regular_file(walk_.table.folder().templateFile(name)))
+            if (!std::filesystem::is_regular_file(walk_.templates.folder().templateFile(name)))
                 fail(src.origin, label,
                      "template " + inQuotes(name) + " not found (no file " +
-                         walk_.table.folder().templateFile(name).string() + ")");
-            walk_.loader->require(name, src.origin);
+                         walk_.templates.folder().templateFile(name).string() + ")");
+            walk_.templates.require(name, src.origin);
         }
-        v = walk_.table.refTo(name);
+        v = walk_.templates.refTo(name);
     }
     /// The object a reference names ({"object": "Path"}), or nullptr for null.
     const ObjectDef* referenced(const Json& j, const FieldValue& src, const Label& label) {
@@ -351,13 +350,13 @@ class FieldReader : public FieldVisitor {
         if (!j.is_string() || !isContentName(j.get_ref<const std::string&>()))
             fail(src.origin, label, expected("a data file name such as \"ships/Falcon\", or null", j));
         const std::string& name = j.get_ref<const std::string&>();
-        const TemplateTable::DataRecord* known = walk_.table.findData(name);
+        const TemplateSource::DataRecord* known = walk_.templates.findData(name);
         if (known && known->type != v.recordType())
             fail(src.origin, label,
                  "data file " + inQuotes(name) + " is already read as a record of another kind");
         if (!known && walk_.mode != Mode::Check)
             throw ContentError("data file " + inQuotes(name) + " was not read before the build");
-        if (const auto path = walk_.table.folder().dataFile(name);
+        if (const auto path = walk_.templates.folder().dataFile(name);
             !known && !std::filesystem::is_regular_file(path))
             fail(src.origin, label,
                  "data file " + inQuotes(name) + " not found (no file " + path.string() + ")");
@@ -481,20 +480,20 @@ void FieldReader::readValue(const Json& j, const FieldValue& src, const Label& l
 // A data file is one record's values, checked like a record written in place. It stands on its own:
 // nothing in it names an object of the scene that uses it.
 std::shared_ptr<const void> FieldReader::readDataFile(const std::string& name, const DataField& v) {
-    const std::filesystem::path path = walk_.table.folder().dataFile(name);
+    const std::filesystem::path path = walk_.templates.folder().dataFile(name);
     const Json file = readJsonFile(path, path.string());
     const FieldValue source{"", Json(), kSceneScope,
                             Origin{std::make_shared<const std::string>(path.string()), ""}};
     if (!file.is_object()) fail(source.origin, expected("an object of field values", file));
-    // Templates the record names are read into a table of its own: the scene's table keeps the
-    // record, so a reference from the record back into that table would keep both for ever.
-    auto templates = std::make_shared<TemplateTable>(walk_.table.folder());
-    Walk alone{Mode::Check, *templates, templates.get(), nullptr};
+    // Templates the record names are read into a source of its own: the scene's source keeps the
+    // record, so a reference from the record back into that source would keep both for ever.
+    std::shared_ptr<TemplateSource> templates = walk_.templates.separate();
+    Walk alone{Mode::Check, *templates, nullptr};
     const std::string recordName = path.stem().string();
     RecordReader reader(alone, file, source, Label(recordName));
     std::shared_ptr<const void> record = v.makeRecord(reader);
     reader.checkAllKnown();
-    walk_.loader->addData(name, {v.recordType(), record});
+    walk_.templates.addData(name, {v.recordType(), record});
     return record;
 }
 
@@ -521,9 +520,9 @@ void makeDetached(const ObjectDef& def, Walk& walk) {
 
 }  // namespace
 
-void checkTree(TemplateTable& table, const std::vector<ObjectDef>* sceneRoots,
+void checkTree(TemplateSource& templates, const std::vector<ObjectDef>* sceneRoots,
                const ObjectDef* templateRoot) {
-    Walk walk{Mode::Check, table, &table, sceneRoots};
+    Walk walk{Mode::Check, templates, sceneRoots};
     auto check = [&](const ObjectDef& def) {
         const auto& instances = walk.detached.at(&def);
         for (std::size_t i = 0; i < def.components.size(); ++i) {

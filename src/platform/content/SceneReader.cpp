@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/content/FieldWriter.h"
 #include "platform/core/ContentError.h"
 
 namespace platform::content {
@@ -12,9 +11,9 @@ namespace {
 class FileParser {
   public:
     /// `objectBudget` is the most objects the file may hold, its templates expanded.
-    FileParser(TemplateTable& table, std::string shownName, int fileScope, int nextScope,
+    FileParser(PlacedTemplates& templates, std::string shownName, int fileScope, int nextScope,
                long long objectBudget)
-        : table_(table),
+        : templates_(templates),
           file_(std::make_shared<const std::string>(std::move(shownName))),
           fileScope_(fileScope),
           nextScope_(nextScope),
@@ -117,7 +116,7 @@ class FileParser {
     }
 
     const ComponentTypes::Entry& componentType(const std::string& name, const Origin& at) const {
-        const ComponentTypes::Entry* entry = table_.folder().types->find(name);
+        const ComponentTypes::Entry* entry = templates_.folder().types->find(name);
         if (!entry) fail(at, "unknown component type " + inQuotes(name));
         return *entry;
     }
@@ -161,14 +160,14 @@ class FileParser {
         const Json& name = j["template"];
         if (!name.is_string() || !isContentName(name.get_ref<const std::string&>()))
             fail(at, "template", expected("a template name such as \"ships/Falcon\"", name));
-        const FileTemplate& source = table_.forPlacement(name.get<std::string>(), at);
-        if (depth_ - 1 + source.height() > kMaxObjectDepth)
+        const TemplateDef& source = templates_.forPlacement(name.get<std::string>(), at);
+        if (depth_ - 1 + source.height > kMaxObjectDepth)
             fail(at, "template " + shown(name) + " placed here nests objects deeper than " +
                          std::to_string(kMaxObjectDepth) + " levels");
-        countObjects(source.objectCount(), at);
-        out = source.def();
+        countObjects(source.objects, at);
+        out = source.root;
         shiftScopes(out, nextScope_);
-        nextScope_ += source.scopeCount();
+        nextScope_ += source.scopeCount;
 
         if (auto n = j.find("name"); n != j.end()) applyProperty("name", *n, parentPath, out);
         const std::string path = joinPath(parentPath, out.name);
@@ -242,7 +241,7 @@ class FileParser {
         for (ObjectDef& child : def.children) shiftScopes(child, offset);
     }
 
-    TemplateTable& table_;
+    PlacedTemplates& templates_;
     std::shared_ptr<const std::string> file_;
     int fileScope_;
     int nextScope_;
@@ -273,21 +272,18 @@ void renumberScope(ObjectDef& def, int from, int to) {
 
 }  // namespace
 
-const FileTemplate& TemplateTable::forPlacement(const std::string& name, const Origin& at) {
+const TemplateDef& TemplateDefs::read(const std::string& name, const Origin& at, PlacedTemplates& placed) {
+    if (auto it = templates_.find(name); it != templates_.end()) return *it->second;
     if (parsing_.contains(name))
         fail(at, "template " + inQuotes(name) + " places itself, directly or through others");
-    return load(name, at);
-}
-
-const FileTemplate& TemplateTable::load(const std::string& name, const Origin& at) {
-    if (auto it = templates_.find(name); it != templates_.end()) return *it->second;
     const std::filesystem::path path = folder_.templateFile(name);
-    if (!std::filesystem::is_regular_file(path))
+    if (!contentFileExists(path))
         fail(at, "template " + inQuotes(name) + " not found (no file " + path.string() + ")");
 
     parsing_.insert(name);
-    FileParser parser(*this, path.string(), 0, 1, kMaxObjectBudget);
-    ObjectDef root;
+    FileParser parser(placed, path.string(), 0, 1, kMaxObjectBudget);
+    auto def = std::make_unique<TemplateDef>();
+    ObjectDef& root = def->root;
     parser.parseObject(readJsonFile(path, path.string()), "", root, path.stem().string());
     // The root of a template file is the start of its own paths, also when the file itself
     // places another template (a variant).
@@ -295,29 +291,17 @@ const FileTemplate& TemplateTable::load(const std::string& name, const Origin& a
     root.scopeId = 0;
     parsing_.erase(name);
 
-    const FileTemplate::Size size{heightOf(root), parser.objectCount(), componentsIn(root)};
-    auto made =
-        std::make_unique<FileTemplate>(name, std::move(root), parser.scopeCount(), size, weak_from_this());
-    const FileTemplate& loaded = *made;
-    templates_.emplace(name, std::move(made));
-    checkTree(*this, nullptr, &loaded.def());
-    return loaded;
+    def->fileName = name;
+    def->scopeCount = parser.scopeCount();
+    def->height = heightOf(root);
+    def->objects = parser.objectCount();
+    def->components = componentsIn(root);
+    return *templates_.emplace(name, std::move(def)).first->second;
 }
 
-const TemplateTable::DataRecord* TemplateTable::findData(std::string_view name) const {
-    auto it = data_.find(name);
-    return it == data_.end() ? nullptr : &it->second;
-}
-
-TemplateRef TemplateTable::refTo(const std::string& name) const {
-    auto it = templates_.find(name);
-    if (it == templates_.end()) throw ContentError("template \"" + name + "\" was not loaded");
-    return TemplateRef(shared_from_this(), it->second.get());
-}
-
-std::vector<ObjectDef> readSceneObjects(TemplateTable& table, const Json& objects,
+std::vector<ObjectDef> readSceneObjects(PlacedTemplates& placed, const Json& objects,
                                         const std::string& shownName, long long objectBudget) {
-    FileParser parser(table, shownName, kSceneScope, 0, objectBudget);
+    FileParser parser(placed, shownName, kSceneScope, 0, objectBudget);
     std::vector<ObjectDef> roots;
     if (!objects.is_array()) fail(Origin{parser.file(), ""}, "objects", expected("a list", objects));
     for (const Json& object : objects) parser.parseObject(object, "", roots.emplace_back());

@@ -82,6 +82,11 @@ std::string joinPath(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + "/" + name;
 }
 
+bool contentFileExists(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
 Json readJsonFile(const std::filesystem::path& path, const std::string& shownName) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw ContentError(shownName + ": no such file, or it cannot be read");

@@ -1,6 +1,7 @@
 #pragma once
 // The checked form of a scene or template file, shared by the passes that read it
-// (SceneReader.h), write its values into components (FieldWriter.h) and build it (SceneFile.h):
+// (SceneReader.h), check and write its values into components (FieldWriter.h) and build it
+// (TreeBuilder.h):
 // a tree of object definitions with templates already expanded, each value kept as written with the
 // place it was written, for messages. docs/scene-file-passes.md describes the passes.
 #include <filesystem>
@@ -99,6 +100,9 @@ std::string expected(std::string_view what, const Json& got);
 std::string inQuotes(std::string_view text);
 std::string joinPath(const std::string& parent, const std::string& name);
 
+/// True when anything at all is at `path` (a file, a folder, a pipe...): readJsonFile tells what is
+/// wrong with what is not a file it can read.
+bool contentFileExists(const std::filesystem::path& path);
 /// Parses the JSON (comments allowed) of the file at `path`, named `shownName` in messages.
 Json readJsonFile(const std::filesystem::path& path, const std::string& shownName);
 
