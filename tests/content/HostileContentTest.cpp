@@ -2,6 +2,8 @@
 // now refused by the check and the loader alike, with one message naming file, object and field.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +11,7 @@
 #include "platform/content/ContentCheck.h"
 #include "platform/content/EngineComponents.h"
 #include "platform/content/SceneListFile.h"
+#include "platform/content/SceneTree.h"
 #include "platform/core/ContentError.h"
 #include "platform/core/Layers.h"
 #include "support/TestGame.h"
@@ -46,6 +49,16 @@ class HostileContentTest : public ::testing::Test {
     /// The message of reading scene `name` written as `text`, or "" when it loads.
     std::string errorOf(const std::string& name, const std::string& text) {
         write(folder.sceneFile(name), text);
+        try {
+            platform::FileSceneSource(folder, name).prepare();
+        } catch (const platform::ContentError& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    /// The message of reading scene `name` as it stands, or "" when it loads.
+    std::string errorOfFile(const std::string& name) {
         try {
             platform::FileSceneSource(folder, name).prepare();
         } catch (const platform::ContentError& e) {
@@ -193,6 +206,74 @@ TEST_F(HostileContentTest, TheCheckAndTheGameRefuseTheSameScene) {
     platform::loadSceneList(folder, game.engine.scenes());
     EXPECT_FALSE(game.engine.loadSceneNow("Hostile"));
     EXPECT_EQ(game.engine.lastLoadError(), report.errors[0]);
+}
+
+TEST_F(HostileContentTest, OnlyPlainFilesOfASensibleSizeAreRead) {
+    // Each stood in for a file the check or the game reads: a pipe or a device blocked them for
+    // ever, a folder reported bad_alloc, a huge file was read whole. Each is now refused at once.
+    fs::remove(folder.root / "templates");  // the link to the shipped ones: this test plants its own
+    const fs::path list = folder.root / "scenes.json";
+    const fs::path sceneFile = folder.sceneFile("Hostile");
+    const fs::path templateFile = folder.templateFile("Pipe");
+    const std::string listText = [&] {
+        std::ifstream in(list);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    enum class Kind { Pipe, Device, Folder, Sparse };
+    const char* notPlain = "is a pipe, a device or a socket, not a plain file";
+    const std::uintmax_t justOver = platform::content::kMaxContentFileBytes + 1;
+    const struct {
+        const char* what;
+        Kind kind;
+        fs::path where;
+        std::uintmax_t size;  // of a sparse file
+        const char* message;  // after "<file>: "
+    } cases[] = {
+        {"a pipe as a scene", Kind::Pipe, sceneFile, 0, notPlain},
+        {"a pipe as the scene list", Kind::Pipe, list, 0, notPlain},
+        {"a pipe as a placed template", Kind::Pipe, templateFile, 0, notPlain},
+        {"a device as a scene", Kind::Device, sceneFile, 0, notPlain},
+        {"a folder as a scene", Kind::Folder, sceneFile, 0, "is a folder, not a file"},
+        {"a folder as the scene list", Kind::Folder, list, 0, "is a folder, not a file"},
+        {"a 3 GB scene", Kind::Sparse, sceneFile, 3ull << 30, "is larger than a content file may be (8 MB)"},
+        {"a scene a byte over", Kind::Sparse, sceneFile, justOver,
+         "is larger than a content file may be (8 MB)"},
+        {"a template a byte over", Kind::Sparse, templateFile, justOver,
+         "is larger than a content file may be (8 MB)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::path& p : {list, sceneFile, templateFile}) fs::remove_all(p);
+        write(list, listText);
+        write(sceneFile, scene(R"({"template": "Pipe"})"));
+        write(templateFile, R"({"name": "Pipe"})");
+        fs::remove(c.where);
+        switch (c.kind) {
+            case Kind::Pipe:
+                ASSERT_EQ(::mkfifo(c.where.c_str(), 0600), 0);
+                break;
+            case Kind::Device:
+                fs::create_symlink("/dev/zero", c.where);
+                break;
+            case Kind::Folder:
+                fs::create_directories(c.where);
+                break;
+            case Kind::Sparse:
+                std::ofstream(c.where).close();
+                fs::resize_file(c.where, c.size);  // sparse: it takes no room on the disk
+                break;
+        }
+        const std::string expected = c.where.string() + ": " + c.message;
+        const platform::ContentReport report = platform::checkContent(folder);
+        EXPECT_NE(std::find(report.errors.begin(), report.errors.end(), expected), report.errors.end())
+            << ::testing::PrintToString(report.errors);
+        if (c.where == list) {
+            EXPECT_THROW(platform::loadSceneList(folder, game.engine.scenes()), platform::ContentError);
+        } else {
+            EXPECT_EQ(errorOfFile("Hostile"), expected);
+        }
+    }
+    for (const fs::path& p : {list, sceneFile, templateFile}) fs::remove_all(p);
 }
 
 }  // namespace

@@ -294,7 +294,7 @@ class FieldReader : public FieldVisitor {
             fail(src.origin, label, expected("a template name such as \"ships/Falcon\", or null", j));
         const std::string& name = j.get_ref<const std::string&>();
         if (walk_.mode == Mode::Check) {
-            if (!std::filesystem::is_regular_file(walk_.templates.folder().templateFile(name)))
+            if (!contentFileExists(walk_.templates.folder().templateFile(name)))
                 fail(src.origin, label,
                      "template " + inQuotes(name) + " not found (no file " +
                          walk_.templates.folder().templateFile(name).string() + ")");
@@ -356,8 +356,7 @@ class FieldReader : public FieldVisitor {
                  "data file " + inQuotes(name) + " is already read as a record of another kind");
         if (!known && walk_.mode != Mode::Check)
             throw ContentError("data file " + inQuotes(name) + " was not read before the build");
-        if (const auto path = walk_.templates.folder().dataFile(name);
-            !known && !std::filesystem::is_regular_file(path))
+        if (const auto path = walk_.templates.folder().dataFile(name); !known && !contentFileExists(path))
             fail(src.origin, label,
                  "data file " + inQuotes(name) + " not found (no file " + path.string() + ")");
         v.set(known ? known->record : readDataFile(name, v));

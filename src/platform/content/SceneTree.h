@@ -103,6 +103,12 @@ std::string joinPath(const std::string& parent, const std::string& name);
 /// True when anything at all is at `path` (a file, a folder, a pipe...): readJsonFile tells what is
 /// wrong with what is not a file it can read.
 bool contentFileExists(const std::filesystem::path& path);
+/// The most bytes a content file may hold (the largest shipped file holds some 45 KB).
+constexpr std::size_t kMaxContentFileBytes = 8 * 1024 * 1024;
+/// The text of the file at `path`, named `shownName` in messages. Only a plain file of at most
+/// kMaxContentFileBytes is read: a folder, a pipe, a device or a larger file throws ContentError at
+/// once, without waiting or reading it.
+std::string readContentFile(const std::filesystem::path& path, const std::string& shownName);
 /// Parses the JSON (comments allowed) of the file at `path`, named `shownName` in messages.
 Json readJsonFile(const std::filesystem::path& path, const std::string& shownName);
 
