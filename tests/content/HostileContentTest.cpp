@@ -14,6 +14,8 @@
 #include "platform/content/SceneTree.h"
 #include "platform/core/ContentError.h"
 #include "platform/core/Layers.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "support/TestGame.h"
 
 namespace fs = std::filesystem;
@@ -136,6 +138,18 @@ TEST_F(HostileContentTest, EachIsRefusedWithOneMessageNamingFileObjectAndField) 
          "named \"Gun\"; name them apart"},
         {"a bad object budget", R"({"objectBudget": 0, "objects": []})",
          "objectBudget: expected a whole number 1..20000, got 0"},
+        // Numbers Box2D aborted on: a mass that overflows, a box without area, far-off places.
+        {"a body scaled past what Box2D can weigh", scene(R"({"name": "Body", "scale": [1e11, 1e11]})"),
+         "Body: scale: [100000000000.0,100000000000.0] is out of range (-1000..1000)"},
+        {"a body scaled to nothing by a huge scale", scene(R"({"name": "Body", "scale": [1, 1e20, 1]})"),
+         "Body: scale: [1,1e+20,1] is out of range (-1000..1000)"},
+        {"an object placed far beyond the field", scene(R"({"name": "Far", "position": [0, -1e20]})"),
+         "Far: position: [0,-1e+20] is out of range (-100000..100000)"},
+        {"a rotation of a hundred million turns", scene(R"({"name": "Spun", "rotation": [0, 0, 3.6e10]})"),
+         "Spun: rotation: [0,0,36000000000.0] is out of range (-3600..3600)"},
+        {"a collider far from its object",
+         scene(R"({"name": "Box", "components": [{"type": "BoxCollider", "offset": [1e20, 0]}]})"),
+         "Box: BoxCollider.offset: [1e+20,0] is out of range (-100000..100000)"},
     };
     for (const HostileCase& c : cases)
         EXPECT_EQ(errorOf("Hostile", c.text), folder.sceneFile("Hostile").string() + ": " + c.message)
@@ -168,6 +182,29 @@ TEST_F(HostileContentTest, NestingIsCountedInValuesAloneAndStopsJustPastItsLimit
     };
     for (const auto& c : cases)
         EXPECT_EQ(errorOf("Hostile", c.text).substr(0, c.message.size()), c.message) << c.what;
+}
+
+TEST_F(HostileContentTest, ScalesThatMultiplyDownATreeStillGiveBox2DShapesItTakes) {
+    // Each scale is within its range, but eight of 1000 make 1e24, and one of 0 makes nothing: the
+    // bodies below weighed an overflowing mass or a box without area, and Box2D aborted the game.
+    std::string chain = R"({"name": "Body", "components": [{"type": "Rigidbody", "gravityScale": 0},
+        {"type": "BoxCollider", "size": [1000, 1000]}, {"type": "CircleCollider", "radius": 1000}]})";
+    for (int i = 0; i < 8; ++i)
+        chain =
+            R"({"name": "S", "scale": [1000, 1000], "position": [100000, 0], "children": [)" + chain + "]}";
+    const std::string flat = R"({"name": "Flat", "scale": [0, 0], "children": [{"name": "Body",
+        "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]}]})";
+    write(folder.sceneFile("Hostile"), scene(chain + ", " + flat));
+    platform::loadSceneList(folder, game.engine.scenes());
+    ASSERT_TRUE(game.engine.loadSceneNow("Hostile")) << game.engine.lastLoadError().value_or("");
+    game.frames(10);
+    for (const char* path : {"S/S/S/S/S/S/S/S/Body", "Flat/Body"}) {
+        platform::SceneObject* body = game.scene().find(path);
+        ASSERT_NE(body, nullptr) << path;
+        // In the world, on its body: its shapes were built.
+        const auto* rigidbody = body->findComponent<platform::Rigidbody>();
+        EXPECT_EQ(body->findComponent<platform::BoxCollider>()->attachedRigidbody(), rigidbody) << path;
+    }
 }
 
 TEST_F(HostileContentTest, TemplatesThatDoubleEachOtherStopAtTheObjectBudget) {

@@ -129,7 +129,8 @@ class FieldReader : public FieldVisitor {
             inside = range.contains(value.x) && range.contains(value.y);
         else
             inside = range.contains(static_cast<double>(value));
-        if (!inside) fail(source->origin, label, shown(*j) + " is out of range " + rangeText(range));
+        if (!inside)
+            fail(source->origin, label, shown(*j) + " is out of range " + rangeText(range.min, range.max));
         keep(*source, value);
     }
 
@@ -153,12 +154,6 @@ class FieldReader : public FieldVisitor {
     void keep(const FieldValue& source, const T& value) const {
         if constexpr (kKeepable<T>)
             if (walk_.mode == Mode::Check && ownsValues()) source.read.template emplace<T>(value);
-    }
-
-    static std::string rangeText(FieldRange range) {
-        char text[64];
-        std::snprintf(text, sizeof text, "(%g..%g)", range.min, range.max);
-        return text;
     }
 
     bool plainPass() const { return walk_.mode != Mode::Refs; }

@@ -1,6 +1,7 @@
 #include "platform/content/SceneReader.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/ContentError.h"
 
@@ -75,15 +76,22 @@ class FileParser {
         } else if (key == "position" || key == "scale") {
             float v[3] = {0, 0, key == "scale" ? 1.0f : 0.0f};
             if (!readVector(value, 2, 3, v)) fail(at, key, expected("[x, y] or [x, y, z]", value));
+            const double most = key == "scale" ? kMaxScale : kMaxPosition;
+            for (float part : v)
+                if (std::abs(part) > most)
+                    fail(at, key, shown(value) + " is out of range " + rangeText(-most, most));
             (key == "position" ? out.position : out.scale) = Vec3(v[0], v[1], v[2]);
         } else if (key == "rotation") {
             float v[3] = {0, 0, 0};
-            if (auto degrees = number(value))
-                out.rotation = angleAxis(*degrees, Vec3(0, 0, 1));
-            else if (readVector(value, 3, 3, v))
-                out.rotation = fromEulerDegrees(Vec3(v[0], v[1], v[2]));
-            else
+            const auto degrees = number(value);
+            if (!degrees && !readVector(value, 3, 3, v))
                 fail(at, key, expected("degrees about z or [x, y, z] Euler degrees", value));
+            for (float part : {degrees.value_or(0.0f), v[0], v[1], v[2]})
+                if (std::abs(part) > kMaxRotation)
+                    fail(at, key,
+                         shown(value) + " is out of range " + rangeText(-kMaxRotation, kMaxRotation));
+            out.rotation =
+                degrees ? angleAxis(*degrees, Vec3(0, 0, 1)) : fromEulerDegrees(Vec3(v[0], v[1], v[2]));
         } else {
             return false;
         }

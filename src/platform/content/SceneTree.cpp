@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -82,6 +83,12 @@ std::string inQuotes(std::string_view text) {
     quoted.reserve(text.size() + 2);
     quoted.append(1, '"').append(text).append(1, '"');
     return quoted;
+}
+
+std::string rangeText(double min, double max) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%g..%g)", min, max);
+    return text;
 }
 
 std::string joinPath(const std::string& parent, const std::string& name) {

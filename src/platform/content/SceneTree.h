@@ -36,6 +36,12 @@ constexpr long long kDefaultObjectBudget = 2000;
 /// The most any scene or template may hold after template expansion.
 constexpr long long kMaxObjectBudget = 20000;
 
+/// An object's own numbers lie within these: each part of its position, of its scale, and its
+/// rotation in degrees, so that the physics world is never handed a shape or a place it cannot take.
+constexpr double kMaxPosition = 100000;
+constexpr double kMaxScale = 1000;
+constexpr double kMaxRotation = 3600;
+
 /// Values written in a scene file resolve their paths from the scene's top level.
 constexpr int kSceneScope = -1;
 
@@ -98,6 +104,8 @@ std::string shown(const Json& value);
 /// "expected <what>, got <value>".
 std::string expected(std::string_view what, const Json& got);
 std::string inQuotes(std::string_view text);
+/// "(min..max)".
+std::string rangeText(double min, double max);
 std::string joinPath(const std::string& parent, const std::string& name);
 
 /// True when anything at all is at `path` (a file, a folder, a pipe...): readJsonFile tells what is
