@@ -71,6 +71,17 @@ class HostileContentTest : public ::testing::Test {
 
     static std::string scene(const std::string& objects) { return R"({"objects": [)" + objects + "]}"; }
 
+    /// A label placed with `text`.
+    static std::string label(const std::string& text) {
+        return R"({"template": "ui/Label", "overrides": {".": {"Text": {"text": ")" + text + R"("}}}})";
+    }
+
+    static std::string repeat(const std::string& part, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) text += part;
+        return text;
+    }
+
     static std::string nested(int depth) {
         std::string text;
         for (int i = 0; i < depth; ++i) text += R"({"name": "N", "children": [)";
@@ -138,6 +149,11 @@ TEST_F(HostileContentTest, EachIsRefusedWithOneMessageNamingFileObjectAndField) 
          "named \"Gun\"; name them apart"},
         {"a bad object budget", R"({"objectBudget": 0, "objects": []})",
          "objectBudget: expected a whole number 1..20000, got 0"},
+        {"a label of a hundred thousand characters, which stalled the first frame 21 s",
+         scene(label(std::string(100000, 'x'))),
+         "Label: Text.text: a text of 100000 characters; at most 2000"},
+        {"a label one character over, in characters of two bytes", scene(label(repeat("\u00e9", 2001))),
+         "Label: Text.text: a text of 2001 characters; at most 2000"},
         // Numbers Box2D aborted on: a mass that overflows, a box without area, far-off places.
         {"a body scaled past what Box2D can weigh", scene(R"({"name": "Body", "scale": [1e11, 1e11]})"),
          "Body: scale: [100000000000.0,100000000000.0] is out of range (-1000..1000)"},
@@ -154,6 +170,8 @@ TEST_F(HostileContentTest, EachIsRefusedWithOneMessageNamingFileObjectAndField) 
     for (const HostileCase& c : cases)
         EXPECT_EQ(errorOf("Hostile", c.text), folder.sceneFile("Hostile").string() + ": " + c.message)
             << c.what;
+    // The limit counts characters: as many as it allows, of two bytes each, load.
+    EXPECT_EQ(errorOf("Hostile", scene(label(repeat("\u00e9", 2000)))), "");
 }
 
 TEST_F(HostileContentTest, NestingIsCountedInValuesAloneAndStopsJustPastItsLimit) {

@@ -186,6 +186,8 @@ class FieldReader : public FieldVisitor {
     void readValue(const Json& j, const FieldValue& src, const Label& label, std::string& v) {
         if (!plainPass()) return;
         if (!j.is_string()) fail(src.origin, label, expected("a string", j));
+        if (const std::string problem = textTooLong(j.get_ref<const std::string&>()); !problem.empty())
+            fail(src.origin, label, problem);
         v = j.get<std::string>();
     }
     void readValue(const Json& j, const FieldValue& src, const Label& label, Vec2& v) {

@@ -61,9 +61,15 @@ class FileParser {
             if (!value.is_string() || value.get_ref<const std::string&>().empty() ||
                 value.get_ref<const std::string&>().find('/') != std::string::npos)
                 fail(at, key, expected("a non-empty name without '/'", value));
+            if (const std::string problem = textTooLong(value.get_ref<const std::string&>());
+                !problem.empty())
+                fail(at, key, problem);
             out.name = value.get<std::string>();
         } else if (key == "tag") {
             if (!value.is_string()) fail(at, key, expected("a string", value));
+            if (const std::string problem = textTooLong(value.get_ref<const std::string&>());
+                !problem.empty())
+                fail(at, key, problem);
             out.tag = value.get<std::string>();
         } else if (key == "layer") {
             std::string problem;

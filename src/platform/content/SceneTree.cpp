@@ -159,6 +159,19 @@ Json readJsonFile(const std::filesystem::path& path, const std::string& shownNam
     }
 }
 
+std::size_t characterCount(std::string_view text) {
+    // Every byte but the continuation bytes (10xxxxxx) starts a character.
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string textTooLong(std::string_view text) {
+    if (text.size() <= kMaxTextLength) return {};
+    const std::size_t count = characterCount(text);
+    if (count <= kMaxTextLength) return {};
+    return "a text of " + std::to_string(count) + " characters; at most " + std::to_string(kMaxTextLength);
+}
+
 std::optional<float> number(const Json& j) {
     if (!j.is_number()) return std::nullopt;
     const float value = j.get<float>();

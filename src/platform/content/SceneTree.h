@@ -42,6 +42,10 @@ constexpr double kMaxPosition = 100000;
 constexpr double kMaxScale = 1000;
 constexpr double kMaxRotation = 3600;
 
+/// A text value (a label's text, a line of dialogue, a name) holds at most this many characters: a
+/// label of a hundred thousand stalled the frame that wrapped it for seconds.
+constexpr std::size_t kMaxTextLength = 2000;
+
 /// Values written in a scene file resolve their paths from the scene's top level.
 constexpr int kSceneScope = -1;
 
@@ -121,6 +125,11 @@ std::string readContentFile(const std::filesystem::path& path, const std::string
 Json readJsonFile(const std::filesystem::path& path, const std::string& shownName);
 
 // Plain values.
+
+/// The characters (UTF-8 code points) of `text`.
+std::size_t characterCount(std::string_view text);
+/// The problem with a text of more than kMaxTextLength characters, or "" when it is not that long.
+std::string textTooLong(std::string_view text);
 
 /// A finite number, or nothing.
 std::optional<float> number(const Json& j);
