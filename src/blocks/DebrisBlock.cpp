@@ -4,13 +4,14 @@
 #include "services/AudioManager.h"
 #include "shared/Damage.h"
 #include "shared/ShipStatus.h"
+#include "shared/Tags.h"
 
 namespace game {
 
 void DebrisBlock::onTriggerContact(platform::Collider* other) {
     if (!other) return;
     const bool boosting = isBoosting(object());
-    if ((other->object().tag == "debrisBlock" && isDashing(object())) || boosting) {
+    if ((other->object().tag == tags::kDebrisBlock && isDashing(object())) || boosting) {
         playSound("break block");
         damageObject(other->object(), 100);
     }

@@ -5,6 +5,7 @@
 #include "platform/physics/Collider.h"
 #include "services/AudioManager.h"
 #include "shared/Damage.h"
+#include "shared/Tags.h"
 
 namespace game {
 
@@ -31,7 +32,7 @@ void FirePowerBlock::onSceneStart() {
 }
 
 void FirePowerBlock::onTriggerContact(platform::Collider* other) {
-    if (!other || other->object().tag != "firePowerBlock") return;
+    if (!other || other->object().tag != tags::kFirePowerBlock) return;
     playSound("powerup");
     if (IDamage* damage = other->object().findComponent<IDamage>()) damage->Damage(kBlockDamage);
     startSequence(PowerUp());

@@ -3,6 +3,7 @@
 #include "platform/physics/Collider.h"
 #include "services/AudioManager.h"
 #include "shared/Damage.h"
+#include "shared/Tags.h"
 
 namespace game {
 
@@ -16,7 +17,7 @@ void HeartBlock::onSceneStart() {
 }
 
 void HeartBlock::onTriggerContact(platform::Collider* other) {
-    if (!other || other->object().tag != "heartBlock") return;
+    if (!other || other->object().tag != tags::kHeartBlock) return;
     playSound("powerup");
     if (IDamage* damage = other->object().findComponent<IDamage>()) damage->Damage(kBlockDamage);
     PowerUp();

@@ -5,6 +5,7 @@
 #include "platform/physics/Collider.h"
 #include "services/AudioManager.h"
 #include "shared/Damage.h"
+#include "shared/Tags.h"
 #include "ship/PlayerMovement.h"
 
 namespace game {
@@ -43,7 +44,7 @@ void SpeedBlock::fields(platform::FieldVisitor& f) {
 }
 
 void SpeedBlock::onCreate() {
-    if (platform::SceneObject* camera = scene().findTagged("vCam"))
+    if (platform::SceneObject* camera = scene().findTagged(tags::kFollowCamera))
         vCam = camera->findComponent<platform::FollowCamera>();
 }
 
@@ -52,7 +53,7 @@ void SpeedBlock::onSceneStart() {
 }
 
 void SpeedBlock::onTriggerContact(platform::Collider* other) {
-    if (!other || other->object().tag != "speedBlock") return;
+    if (!other || other->object().tag != tags::kSpeedBlock) return;
     playSound("powerup");
     if (!speedExec_) startSequence(boost());  // its first step sets speedExec at once
     if (IDamage* block = other->object().findComponent<IDamage>()) block->Damage(100);

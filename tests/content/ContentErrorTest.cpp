@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/sound/SoundSynth.h"
 #include "content/TestComponents.h"
 #include "game/GameComponents.h"
 #include "platform/content/ContentCheck.h"
@@ -172,6 +173,7 @@ TEST_F(ContentErrorTest, ContentCheckPassesOnTheGamesContent) {
     platform::ComponentTypes types;
     platform::registerEngineComponents(types);
     game::registerGameComponents(types);
+    app::registerClipNames(types);  // as the game's check-content command does
     platform::ContentReport report =
         platform::checkContent(ContentFolder{QUORVANE_SOURCE_DIR "/content", &types});
     EXPECT_TRUE(report.errors.empty()) << ::testing::PrintToString(report.errors);

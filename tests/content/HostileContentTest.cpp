@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/sound/SoundSynth.h"
 #include "game/GameComponents.h"
 #include "platform/content/ContentCheck.h"
 #include "platform/content/EngineComponents.h"
@@ -29,6 +30,7 @@ class HostileContentTest : public ::testing::Test {
     HostileContentTest() {
         platform::registerEngineComponents(types);
         game::registerGameComponents(types);
+        app::registerClipNames(types);
         folder = ContentFolder{game.dataDir() + "/content", &types};
         fs::create_directories(folder.root / "scenes");
         fs::create_directory_symlink(fs::absolute(QUORVANE_SOURCE_DIR "/content/templates"),
@@ -172,6 +174,64 @@ TEST_F(HostileContentTest, EachIsRefusedWithOneMessageNamingFileObjectAndField) 
             << c.what;
     // The limit counts characters: as many as it allows, of two bytes each, load.
     EXPECT_EQ(errorOf("Hostile", scene(label(repeat("\u00e9", 2000)))), "");
+}
+
+TEST_F(HostileContentTest, AMisspeltNameOfAnyKindIsOneLineNamingFileObjectAndField) {
+    // Each passed the check with "0 errors" and drew a square, played nothing, never matched a
+    // handler, or (the operation) was found only when a test pressed the control.
+    const auto button = [](const std::string& binding) {
+        return scene(R"({"name": "B", "components": [{"type": "Button", "onClick": [)" + binding + "]}]}");
+    };
+    const HostileCase cases[] = {
+        {"a sprite's shape",
+         scene(R"({"name": "Rock", "components": [{"type": "SpriteRenderer", "shape": "rok"}]})"),
+         "Rock: SpriteRenderer.shape: \"rok\" is not a shape name (shapes: ship, ship.heavy, "},
+        {"a particle's shape",
+         scene(R"({"name": "Fx", "components": [{"type": "Particles", "shape": "sprak"}]})"),
+         "Fx: Particles.shape: \"sprak\" is not a shape name (shapes: "},
+        {"a picture", scene(R"({"name": "Icon", "components": [{"type": "Image", "picture": "shipp"}]})"),
+         "Icon: Image.picture: \"shipp\" is not a shape name (shapes: "},
+        {"a tag", scene(R"({"name": "Coin", "tag": "coins"})"),
+         "Coin: tag: \"coins\" is not a tag name (tags: coin, debrisBlock, boomBlock, firePowerBlock, "
+         "heartBlock, speedBlock, vCam)"},
+        {"a tag in an override", scene(R"({"template": "drops/Coin", "overrides": {".": {"tag": "Coin"}}})"),
+         "Coin: tag: \"Coin\" is not a tag name"},
+        {"an operation", button(R"({"target": {"object": "B"}, "component": "Button", "operation": "Clik"})"),
+         "B: Button.onClick[0].operation: Button has no operation \"Clik\" (Button has Click)"},
+        {"an operation of any component", button(R"({"target": {"object": "B"}, "operation": "Clik"})"),
+         "B: Button.onClick[0].operation: no component on \"B\" has the operation \"Clik\""},
+        {"a component of a binding",
+         button(R"({"target": {"object": "B"}, "component": "Buton", "operation": "Click"})"),
+         "B: Button.onClick[0].component: \"B\" has no Buton component"},
+        {"a binding to nothing", button(R"({"operation": "Click"})"),
+         "B: Button.onClick[0].target: the binding names no object"},
+        {"a sound the game plays",
+         scene(
+             R"({"name": "Audio", "components": [{"type": "AudioManager", "gameSounds": [{"name": "shoot"}, {"name": "powrup"}]}]})"),
+         "Audio: AudioManager.gameSounds[1].name: \"powrup\" is not a sound name (sounds: shoot, dash, "},
+        {"a sound's clip",
+         scene(
+             R"({"name": "Audio", "components": [{"type": "AudioManager", "gameSounds": [{"name": "win", "clip": "wim"}]}]})"),
+         "Audio: AudioManager.gameSounds[0].clip: \"wim\" is not a clip name (clips: shoot, "},
+        {"an audio source's clip",
+         scene(R"({"name": "Music", "components": [{"type": "AudioSource", "clip": "menu musik"}]})"),
+         "Music: AudioSource.clip: \"menu musik\" is not a clip name (clips: "},
+    };
+    const std::string file = folder.sceneFile("Hostile").string() + ": ";
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The game's own read refuses it, when the scene is read...
+        const std::string error = errorOf("Hostile", c.text);
+        EXPECT_EQ(error.substr(0, file.size() + c.message.size()), file + c.message);
+        // ...and the check says it in one line, the same.
+        const platform::ContentReport report = platform::checkContent(folder);
+        EXPECT_EQ(report.errors, std::vector<std::string>{error});
+    }
+    // Empty names are no names: no picture, no tag, no clip.
+    EXPECT_EQ(errorOf("Hostile",
+                      scene(R"({"name": "Icon", "tag": "", "components": [{"type": "Image", "picture": ""},
+        {"type": "AudioSource", "clip": ""}]})")),
+              "");
 }
 
 TEST_F(HostileContentTest, NestingIsCountedInValuesAloneAndStopsJustPastItsLimit) {

@@ -8,6 +8,7 @@
 
 #include "platform/core/ContentError.h"
 #include "platform/core/Fields.h"
+#include "platform/core/Operations.h"
 
 namespace platform::content {
 
@@ -65,7 +66,8 @@ class Label {
 
 class FieldReader : public FieldVisitor {
   public:
-    explicit FieldReader(Walk& walk) : walk_(walk) {}
+    /// `owner` is the component or record type whose fields are read (for the lists of names).
+    FieldReader(Walk& walk, std::type_index owner) : walk_(walk), owner_(owner) {}
 
     void visit(std::string_view name, bool& v) override { read(name, v); }
     void visit(std::string_view name, int& v) override { read(name, v); }
@@ -101,9 +103,15 @@ class FieldReader : public FieldVisitor {
     /// How field `name` is named in messages; it refers to `name`, which must outlive it.
     virtual Label labelOf(std::string_view name) const = 0;
 
+    /// The field of the owner type that value `name` belongs to (a list's element: the list).
+    virtual std::string_view fieldOf(std::string_view name) const { return name; }
+
     /// In check mode, every field `fields()` listed; for "unknown field" messages.
     std::vector<std::string> known_;
     Walk& walk_;
+    std::type_index owner_;
+    /// The field being read, while it is read (a list passes it on to its elements).
+    std::string_view field_;
 
   private:
     template <class T>
@@ -112,9 +120,27 @@ class FieldReader : public FieldVisitor {
         const FieldValue* source = nullptr;
         const Json* j = find(name, source);
         if (!j || readKept(*source, value)) return;
-        readValue(*j, *source, labelOf(name), value);
+        field_ = fieldOf(name);
+        const Label label = labelOf(name);
+        readValue(*j, *source, label, value);
+        if constexpr (std::is_same_v<T, std::string>)
+            if (walk_.mode == Mode::Check) checkName(value, *source, label);
         keep(*source, value);
     }
+
+    /// Fails on a text that should be one of a list of names (a shape, a sound) and is not.
+    void checkName(const std::string& value, const FieldValue& src, const Label& label) const {
+        const ComponentTypes::NameList* list = walk_.templates.folder().types->namesOfField(owner_, field_);
+        if (!list || value.empty() || list->contains(value)) return;
+        fail(src.origin, label,
+             inQuotes(value) + " is not a " + list->what + " name (" + list->what + "s: " + list->joined() +
+                 ")");
+    }
+
+    /// A binding of a control (ControlAction) names an object, and an operation that a component on
+    /// it lists: checked against the detached components of that object, so that a misspelt
+    /// operation is found when the scene is read rather than when the control is pressed.
+    void checkBinding(const Json& j, const FieldValue& src, const Label& label) const;
 
     template <class T>
     void readWithin(std::string_view name, T& value, FieldRange range) {
@@ -378,8 +404,8 @@ class FieldReader : public FieldVisitor {
 /// The fields of one component, as written (template values with their overrides laid over).
 class ComponentReader final : public FieldReader {
   public:
-    ComponentReader(Walk& walk, const ComponentDef& def)
-        : FieldReader(walk), def_(def), type_(def.type->name) {}
+    ComponentReader(Walk& walk, const ComponentDef& def, std::type_index owner)
+        : FieldReader(walk, owner), def_(def), type_(def.type->name) {}
 
     /// Fails on a value that names no field of the component.
     void checkAllKnown() const {
@@ -414,8 +440,8 @@ class ComponentReader final : public FieldReader {
 /// The fields of a record value: a JSON object.
 class RecordReader final : public FieldReader {
   public:
-    RecordReader(Walk& walk, const Json& object, const FieldValue& source, Label label)
-        : FieldReader(walk), object_(object), source_(source), label_(label) {}
+    RecordReader(Walk& walk, const Json& object, const FieldValue& source, Label label, std::type_index owner)
+        : FieldReader(walk, owner), object_(object), source_(source), label_(label) {}
 
     void checkAllKnown() const {
         for (const auto& [key, value] : object_.items())
@@ -444,8 +470,9 @@ class RecordReader final : public FieldReader {
 /// One element of a list value, visited under its index.
 class ElementReader final : public FieldReader {
   public:
-    ElementReader(Walk& walk, const Json& element, const FieldValue& source, Label label)
-        : FieldReader(walk), element_(element), source_(source), label_(label) {}
+    ElementReader(Walk& walk, const Json& element, const FieldValue& source, Label label,
+                  std::type_index owner, std::string_view list)
+        : FieldReader(walk, owner), element_(element), source_(source), label_(label), list_(list) {}
 
   protected:
     const Json* find(std::string_view, const FieldValue*& source) override {
@@ -453,11 +480,13 @@ class ElementReader final : public FieldReader {
         return &element_;
     }
     Label labelOf(std::string_view) const override { return label_; }
+    std::string_view fieldOf(std::string_view) const override { return list_; }
 
   private:
     const Json& element_;
     const FieldValue& source_;
     Label label_;
+    std::string_view list_;
 };
 
 void FieldReader::readValue(const Json& j, const FieldValue& src, const Label& label, ArrayField& v) {
@@ -468,7 +497,7 @@ void FieldReader::readValue(const Json& j, const FieldValue& src, const Label& l
              "a list of " + std::to_string(j.size()) + " entries; at most " + std::to_string(most));
     if (v.size() != j.size()) v.resize(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
-        ElementReader element(walk_, j[i], src, Label(label, i));
+        ElementReader element(walk_, j[i], src, Label(label, i), owner_, field_);
         v.visitElement(i, element);
     }
 }
@@ -486,7 +515,7 @@ std::shared_ptr<const void> FieldReader::readDataFile(const std::string& name, c
     std::shared_ptr<TemplateSource> templates = walk_.templates.separate();
     Walk alone{Mode::Check, *templates, nullptr};
     const std::string recordName = path.stem().string();
-    RecordReader reader(alone, file, source, Label(recordName));
+    RecordReader reader(alone, file, source, Label(recordName), v.recordType());
     std::shared_ptr<const void> record = v.makeRecord(reader);
     reader.checkAllKnown();
     walk_.templates.addData(name, {v.recordType(), record});
@@ -495,9 +524,57 @@ std::shared_ptr<const void> FieldReader::readDataFile(const std::string& name, c
 
 void FieldReader::readValue(const Json& j, const FieldValue& src, const Label& label, RecordField& v) {
     if (!j.is_object()) fail(src.origin, label, expected("an object of field values", j));
-    RecordReader record(walk_, j, src, label);
+    RecordReader record(walk_, j, src, label, v.recordType());
     v.visitFields(record);
-    if (walk_.mode == Mode::Check) record.checkAllKnown();
+    if (walk_.mode != Mode::Check) return;
+    record.checkAllKnown();
+    if (v.recordType() == typeid(ControlAction)) checkBinding(j, src, label);
+}
+
+/// The names of the operations `component` lists.
+class OperationNames final : public OperationVisitor {
+  public:
+    void visit(std::string_view name, const std::function<void()>&) override { add(name); }
+    void visit(std::string_view name, const std::function<void(int)>&) override { add(name); }
+    void visit(std::string_view name, const std::function<void(const std::string&)>&) override { add(name); }
+    std::string text;
+
+  private:
+    void add(std::string_view name) { text += (text.empty() ? "" : ", ") + std::string(name); }
+};
+
+void FieldReader::checkBinding(const Json& j, const FieldValue& src, const Label& label) const {
+    // The record's own fields were read and found good: only what they name is left to check.
+    const bool switches = j.contains("kind") && j["kind"] == enumNames(ControlActionKind{})[1];
+    const auto target = j.find("target");
+    if (target == j.end() || target->is_null())
+        fail(src.origin, Label(label, "target"), "the binding names no object");
+    std::string twice;
+    const std::string& path = (*target)["object"].get_ref<const std::string&>();
+    const ObjectDef* object = walk_.resolve(src.scope, path, &twice);
+    if (!object) fail(src.origin, Label(label, "target"), missingObject(path, twice));
+    if (switches) return;
+    const std::string operation = j.value("operation", std::string());
+    if (operation.empty()) fail(src.origin, Label(label, "operation"), "the binding names no operation");
+    const std::string component = j.value("component", std::string());
+    const auto& detached = walk_.detached.at(object);
+    bool typeFound = false;
+    for (std::size_t i = 0; i < object->components.size(); ++i) {
+        if (!component.empty() && object->components[i].type->name != component) continue;
+        typeFound = true;
+        if (findOperation(*detached[i], operation)) return;
+        if (!component.empty()) {
+            OperationNames names;
+            detached[i]->operations(names);
+            fail(src.origin, Label(label, "operation"),
+                 component + " has no operation " + inQuotes(operation) + " (" + component + " has " +
+                     (names.text.empty() ? "none" : names.text) + ")");
+        }
+    }
+    if (!component.empty() && !typeFound)
+        fail(src.origin, Label(label, "component"), inQuotes(path) + " has no " + component + " component");
+    fail(src.origin, Label(label, "operation"),
+         "no component on " + inQuotes(path) + " has the operation " + inQuotes(operation));
 }
 
 template <class F>
@@ -522,7 +599,8 @@ void checkTree(TemplateSource& templates, const std::vector<ObjectDef>* sceneRoo
     auto check = [&](const ObjectDef& def) {
         const auto& instances = walk.detached.at(&def);
         for (std::size_t i = 0; i < def.components.size(); ++i) {
-            ComponentReader reader(walk, def.components[i]);
+            const Component& instance = *instances[i];
+            ComponentReader reader(walk, def.components[i], typeid(instance));
             instances[i]->fields(reader);
             reader.checkAllKnown();
         }
@@ -543,8 +621,9 @@ void writeFields(Walk& walk, std::span<const ObjectDef* const> roots, const Buil
         for (const ObjectDef* root : roots)
             forEachObject(*root, walk, [&](const ObjectDef& def) {
                 for (const ComponentDef& c : def.components) {
-                    ComponentReader reader(walk, c);
-                    components.at(next++)->fields(reader);
+                    Component& built = *components.at(next++);
+                    ComponentReader reader(walk, c, typeid(built));
+                    built.fields(reader);
                 }
             });
     };

@@ -67,10 +67,13 @@ class FileParser {
             out.name = value.get<std::string>();
         } else if (key == "tag") {
             if (!value.is_string()) fail(at, key, expected("a string", value));
-            if (const std::string problem = textTooLong(value.get_ref<const std::string&>());
-                !problem.empty())
-                fail(at, key, problem);
-            out.tag = value.get<std::string>();
+            const std::string& tag = value.get_ref<const std::string&>();
+            if (const std::string problem = textTooLong(tag); !problem.empty()) fail(at, key, problem);
+            // The tags the game's code looks for, when it has said which.
+            if (const auto* tags = templates_.folder().types->names("tag");
+                tags && !tag.empty() && !tags->contains(tag))
+                fail(at, key, inQuotes(tag) + " is not a tag name (tags: " + tags->joined() + ")");
+            out.tag = tag;
         } else if (key == "layer") {
             std::string problem;
             auto layer = readLayer(value, problem);
