@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/sound/SoundSynth.h"
 #include "autoplay/Balance.h"
 #include "autoplay/DemoScene.h"
 #include "game/GameComponents.h"
@@ -34,6 +35,7 @@ int checkContentCommand(const std::vector<std::string>& args) {
     platform::registerEngineComponents(platform::ComponentTypes::global());
     game::registerGameComponents(platform::ComponentTypes::global());
     app::registerDemoComponents(platform::ComponentTypes::global());
+    app::registerClipNames(platform::ComponentTypes::global());
     platform::ContentFolder folder;
     if (!args.empty()) folder.root = args[0];
     const platform::ContentReport report = platform::checkContent(folder);

@@ -2,11 +2,12 @@
 
 #include "blocks/BlockPickup.h"
 #include "platform/physics/Collider.h"
+#include "shared/Tags.h"
 
 namespace game {
 
 void BoomBlock::onTriggerContact(platform::Collider* other) {
-    if (!other || other->object().tag != "boomBlock") return;
+    if (!other || other->object().tag != tags::kBoomBlock) return;
     takeBlock(other->object(), "explosion");
 }
 

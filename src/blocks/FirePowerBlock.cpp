@@ -4,6 +4,7 @@
 
 #include "blocks/BlockPickup.h"
 #include "platform/physics/Collider.h"
+#include "shared/Tags.h"
 
 namespace game {
 
@@ -25,7 +26,7 @@ void FirePowerBlock::onSceneStart() {
 }
 
 void FirePowerBlock::onTriggerContact(platform::Collider* other) {
-    if (!other || other->object().tag != "firePowerBlock") return;
+    if (!other || other->object().tag != tags::kFirePowerBlock) return;
     takeBlock(other->object(), "powerup");
     startSequence(PowerUp());
 }

@@ -2,6 +2,7 @@
 
 #include "blocks/BlockPickup.h"
 #include "platform/physics/Collider.h"
+#include "shared/Tags.h"
 
 namespace game {
 
@@ -10,7 +11,7 @@ void HeartBlock::onSceneStart() {
 }
 
 void HeartBlock::onTriggerContact(platform::Collider* other) {
-    if (!other || other->object().tag != "heartBlock") return;
+    if (!other || other->object().tag != tags::kHeartBlock) return;
     takeBlock(other->object(), "powerup");
     PowerUp();
 }

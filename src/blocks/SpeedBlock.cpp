@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
+#include "shared/Tags.h"
 #include "ship/PlayerMovement.h"
 
 namespace game {
@@ -42,7 +43,7 @@ void SpeedBlock::fields(platform::FieldVisitor& f) {
 }
 
 void SpeedBlock::onCreate() {
-    if (platform::SceneObject* camera = scene().findTagged("vCam"))
+    if (platform::SceneObject* camera = scene().findTagged(tags::kFollowCamera))
         vCam = camera->findComponent<platform::FollowCamera>();
 }
 
@@ -51,7 +52,7 @@ void SpeedBlock::onSceneStart() {
 }
 
 void SpeedBlock::onTriggerContact(platform::Collider* other) {
-    if (!other || other->object().tag != "speedBlock") return;
+    if (!other || other->object().tag != tags::kSpeedBlock) return;
     takeBlock(other->object(), "powerup");
     if (!speedExec_) startSequence(boost());  // its first step sets speedExec at once
 }

@@ -35,6 +35,7 @@
 #include "menus/RandomWords.h"
 #include "menus/SaveWarning.h"
 #include "menus/Settings.h"
+#include "menus/ShipSO.h"
 #include "menus/ShopPage.h"
 #include "menus/ShopSelectorNavigation.h"
 #include "menus/ShopShips.h"
@@ -46,6 +47,7 @@
 #include "services/ScreenShaker.h"
 #include "shared/Health.h"
 #include "shared/StatController.h"
+#include "shared/Tags.h"
 #include "ship/Bullet.h"
 #include "ship/DiePlayer.h"
 #include "ship/PickCoin.h"
@@ -110,6 +112,13 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<FirePowerBlock>();
     types.add<HeartBlock>();
     types.add<ShieldBlock>();
+
+    // What the code looks for, so that the content check refuses a misspelt tag or sound.
+    types.addNames("tag", tags::kAll);
+    types.addNames("sound", kSoundNames);
+    types.nameField<Sound>("name", "sound");
+    types.nameField<Sound>("clip", "clip");
+    types.nameField<ShipImage>("picture", "shape");
 }
 
 }  // namespace game

@@ -4,7 +4,8 @@
 
 namespace game {
 
-/// Registers every game component type (the engine's are registered separately).
+/// Registers every game component type (the engine's are registered separately), the tags and
+/// sound names the game's code uses, and the text fields that name them or a shape.
 void registerGameComponents(platform::ComponentTypes& types);
 
 }  // namespace game

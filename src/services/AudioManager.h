@@ -2,6 +2,7 @@
 // The scene's named sounds and its background music switch. Components request a sound by name
 // through the current scene's manager (`AudioManager::instance`); whether music is on holds for
 // the whole process.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,12 @@
 #include "platform/core/SceneService.h"
 
 namespace game {
+
+/// Every sound the game asks the audio manager for by name: a scene's `gameSounds` name these (the
+/// content check holds them to this list), and the front end has a recipe for each.
+inline constexpr std::array<std::string_view, 13> kSoundNames{
+    "shoot",     "dash",    "bullet hit", "die", "coin", "wave indicator", "break block",
+    "explosion", "powerup", "dialogue",   "win", "lose", "uiButtonClick"};
 
 /// One named sound of the scene: its clip and playback settings, and the source made for it.
 struct Sound {

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/sound/SoundSynth.h"
 #include "content/TestComponents.h"
 #include "game/GameComponents.h"
 #include "platform/content/ContentCheck.h"
 #include "platform/content/EngineComponents.h"
 #include "platform/content/SceneListFile.h"
 #include "platform/core/ContentError.h"
+#include "services/AudioManager.h"
 #include "support/TestGame.h"
 #include "support/WasmSkips.h"
 
@@ -172,10 +174,16 @@ TEST_F(ContentErrorTest, ContentCheckPassesOnTheGamesContent) {
     platform::ComponentTypes types;
     platform::registerEngineComponents(types);
     game::registerGameComponents(types);
+    app::registerClipNames(types);  // as the game's check-content command does
     platform::ContentReport report =
         platform::checkContent(ContentFolder{QUORVANE_SOURCE_DIR "/content", &types});
     EXPECT_TRUE(report.errors.empty()) << ::testing::PrintToString(report.errors);
     EXPECT_EQ(report.scenes, 10);
+}
+
+TEST_F(ContentErrorTest, EverySoundTheGamePlaysHasAClipTheFrontEndMakes) {
+    // The check holds a scene's sounds to the game's list; the list must hold only sounds with a recipe.
+    for (std::string_view sound : game::kSoundNames) EXPECT_GT(app::synthesizedFrames(sound), 0u) << sound;
 }
 
 TEST_F(ContentErrorTest, CheckContentCommandExitsNonZeroOnBadContent) {

@@ -1,5 +1,7 @@
 #include "app/draw/Shapes.h"
 
+#include "platform/view/ShapeNames.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,8 +17,6 @@ constexpr float kPi = std::numbers::pi_v<float>;
 /// Builds one shape part by part; every part is a closed outline filled with one shade.
 class ShapeBuilder {
   public:
-    explicit ShapeBuilder(std::string name) { shape_.name = std::move(name); }
-
     /// A filled simple polygon (either winding).
     ShapeBuilder& polygon(std::vector<Vec2> points, Shade shade, Color fixed = Color::white()) {
         std::vector<int> indices;
@@ -93,7 +93,7 @@ constexpr Color kIconDark{0.1f, 0.1f, 0.12f, 1.0f};
 // ---- hulls ----
 
 Shape fighter() {
-    return ShapeBuilder("ship")
+    return ShapeBuilder()
         .mirrored({{0.0f, 0.5f},
                    {0.12f, 0.1f},
                    {0.45f, -0.25f},
@@ -111,7 +111,7 @@ Shape fighter() {
 }
 
 Shape heavy() {
-    return ShapeBuilder("ship.heavy")
+    return ShapeBuilder()
         .mirrored({{0.0f, 0.5f},
                    {0.2f, 0.35f},
                    {0.25f, 0.0f},
@@ -135,7 +135,7 @@ Shape heavy() {
 }
 
 Shape scout() {
-    return ShapeBuilder("ship.scout")
+    return ShapeBuilder()
         .mirrored({{0.0f, 0.5f}, {0.22f, -0.2f}, {0.3f, -0.5f}, {0.0f, -0.3f}}, Shade::Dark)
         .mirrored({{0.0f, 0.4f}, {0.16f, -0.18f}, {0.22f, -0.4f}, {0.0f, -0.24f}}, Shade::Tint)
         .mirrored({{0.0f, 0.2f}, {0.05f, 0.0f}, {0.0f, -0.06f}}, Shade::Fixed, kCockpit)
@@ -143,7 +143,7 @@ Shape scout() {
 }
 
 Shape enemy() {
-    return ShapeBuilder("enemy")
+    return ShapeBuilder()
         .mirrored({{0.0f, 0.5f},
                    {0.2f, 0.2f},
                    {0.5f, 0.3f},
@@ -166,7 +166,7 @@ Shape enemy() {
 
 // A broad armoured hull with three gun pods: the wave's heavy.
 Shape heavyEnemy() {
-    return ShapeBuilder("enemy.heavy")
+    return ShapeBuilder()
         .polygon(ShapeBuilder::regular({0.0f, 0.0f}, 0.5f, 8, kPi / 8.0f), Shade::Dark)
         .polygon(ShapeBuilder::regular({0.0f, 0.0f}, 0.4f, 8, kPi / 8.0f), Shade::Tint)
         .mirrored({{0.0f, 0.5f}, {0.08f, 0.5f}, {0.08f, 0.25f}, {0.0f, 0.25f}}, Shade::Light)
@@ -176,7 +176,7 @@ Shape heavyEnemy() {
 }
 
 Shape drone() {
-    return ShapeBuilder("enemy.drone")
+    return ShapeBuilder()
         .polygon(ShapeBuilder::regular({0.0f, 0.0f}, 0.5f, 6, kPi / 2.0f), Shade::Dark)
         .polygon(ShapeBuilder::regular({0.0f, 0.0f}, 0.4f, 6, kPi / 2.0f), Shade::Tint)
         .mirrored({{0.0f, 0.5f}, {0.1f, 0.3f}, {0.0f, 0.25f}}, Shade::Light)
@@ -187,14 +187,14 @@ Shape drone() {
 // ---- projectiles and pickups ----
 
 Shape bullet() {
-    return ShapeBuilder("bullet")
+    return ShapeBuilder()
         .mirrored({{0.0f, 0.5f}, {0.5f, 0.25f}, {0.5f, -0.5f}, {0.0f, -0.5f}}, Shade::Tint)
         .mirrored({{0.0f, 0.4f}, {0.25f, 0.2f}, {0.25f, -0.3f}, {0.0f, -0.3f}}, Shade::Light)
         .take();
 }
 
 Shape coin() {
-    return ShapeBuilder("coin")
+    return ShapeBuilder()
         .circle({0.0f, 0.0f}, 0.5f, Shade::Dark)
         .circle({0.0f, 0.0f}, 0.42f, Shade::Tint)
         .rect({-0.06f, -0.25f}, {0.06f, 0.25f}, Shade::Light)
@@ -202,7 +202,7 @@ Shape coin() {
 }
 
 Shape rock() {
-    return ShapeBuilder("rock")
+    return ShapeBuilder()
         .polygon({{0.1f, 0.5f},
                   {0.42f, 0.3f},
                   {0.5f, -0.05f},
@@ -228,18 +228,18 @@ Shape rock() {
 
 // ---- blocks: a framed tile with an icon for its kind ----
 
-ShapeBuilder blockFrame(std::string name) {
-    ShapeBuilder b(std::move(name));
+ShapeBuilder blockFrame() {
+    ShapeBuilder b;
     b.rect({-0.5f, -0.5f}, {0.5f, 0.5f}, Shade::Dark).rect({-0.42f, -0.42f}, {0.42f, 0.42f}, Shade::Tint);
     return b;
 }
 
 Shape plainBlock() {
-    return blockFrame("block").rect({-0.42f, 0.3f}, {0.42f, 0.42f}, Shade::Light).take();
+    return blockFrame().rect({-0.42f, 0.3f}, {0.42f, 0.42f}, Shade::Light).take();
 }
 
 Shape debrisBlock() {
-    return blockFrame("block.debris")
+    return blockFrame()
         .line({-0.3f, 0.35f}, {-0.05f, 0.0f}, 0.06f, Shade::Dark)
         .line({-0.05f, 0.0f}, {0.1f, 0.15f}, 0.06f, Shade::Dark)
         .line({-0.05f, 0.0f}, {0.05f, -0.35f}, 0.06f, Shade::Dark)
@@ -248,14 +248,14 @@ Shape debrisBlock() {
 }
 
 Shape boomBlock() {
-    return blockFrame("block.boom")
+    return blockFrame()
         .star({0.0f, 0.0f}, 0.36f, 0.18f, 8, Shade::Fixed, kBoom)
         .star({0.0f, 0.0f}, 0.2f, 0.1f, 8, Shade::Fixed, kSpeed)
         .take();
 }
 
 Shape firePowerBlock() {
-    return blockFrame("block.firePower")
+    return blockFrame()
         .polygon({{0.0f, 0.36f},
                   {0.16f, 0.1f},
                   {0.22f, -0.12f},
@@ -271,7 +271,7 @@ Shape firePowerBlock() {
 }
 
 Shape heartBlock() {
-    return blockFrame("block.heart")
+    return blockFrame()
         .circle({-0.12f, 0.08f}, 0.14f, Shade::Fixed, kHeart, 16)
         .circle({0.12f, 0.08f}, 0.14f, Shade::Fixed, kHeart, 16)
         .polygon({{-0.25f, 0.03f}, {0.25f, 0.03f}, {0.0f, -0.3f}}, Shade::Fixed, kHeart)
@@ -279,14 +279,14 @@ Shape heartBlock() {
 }
 
 Shape shieldBlock() {
-    return blockFrame("block.shield")
+    return blockFrame()
         .mirrored({{0.0f, 0.34f}, {0.26f, 0.24f}, {0.22f, -0.08f}, {0.0f, -0.34f}}, Shade::Fixed, kShield)
         .mirrored({{0.0f, 0.22f}, {0.14f, 0.16f}, {0.12f, -0.05f}, {0.0f, -0.2f}}, Shade::Fixed, kIconDark)
         .take();
 }
 
 Shape speedBlock() {
-    return blockFrame("block.speed")
+    return blockFrame()
         .polygon(
             {{-0.28f, 0.3f}, {-0.06f, 0.3f}, {0.16f, 0.0f}, {-0.06f, -0.3f}, {-0.28f, -0.3f}, {-0.06f, 0.0f}},
             Shade::Fixed, kSpeed)
@@ -298,47 +298,50 @@ Shape speedBlock() {
 // ---- plain forms (UI pieces, particles, placeholders) ----
 
 Shape square() {
-    return ShapeBuilder("square").rect({-0.5f, -0.5f}, {0.5f, 0.5f}, Shade::Tint).take();
+    return ShapeBuilder().rect({-0.5f, -0.5f}, {0.5f, 0.5f}, Shade::Tint).take();
 }
 Shape circle() {
-    return ShapeBuilder("circle").circle({0.0f, 0.0f}, 0.5f, Shade::Tint, Color::white(), 32).take();
+    return ShapeBuilder().circle({0.0f, 0.0f}, 0.5f, Shade::Tint, Color::white(), 32).take();
 }
 Shape ringShape() {
-    return ShapeBuilder("ring").ring({0.0f, 0.0f}, 0.5f, 0.4f, Shade::Tint, 32).take();
+    return ShapeBuilder().ring({0.0f, 0.0f}, 0.5f, 0.4f, Shade::Tint, 32).take();
 }
 // Three quarters of a ring, so that its turning shows.
 Shape loadingCircle() {
-    return ShapeBuilder("loading").ring({0.0f, 0.0f}, 0.5f, 0.38f, Shade::Tint, 24, 1.5f * kPi).take();
+    return ShapeBuilder().ring({0.0f, 0.0f}, 0.5f, 0.38f, Shade::Tint, 24, 1.5f * kPi).take();
 }
 Shape triangle() {
-    return ShapeBuilder("triangle")
-        .polygon({{0.0f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}, Shade::Tint)
-        .take();
+    return ShapeBuilder().polygon({{0.0f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}, Shade::Tint).take();
 }
 // The edge marker that points to an enemy off the screen: a bright dot in a ring.
 Shape marker() {
-    return ShapeBuilder("marker")
+    return ShapeBuilder()
         .ring({0.0f, 0.0f}, 0.5f, 0.36f, Shade::Tint, 24)
         .circle({0.0f, 0.0f}, 0.22f, Shade::Light, Color::white(), 16)
         .take();
 }
 Shape spark() {
-    return ShapeBuilder("spark").star({0.0f, 0.0f}, 0.5f, 0.12f, 4, Shade::Tint).take();
+    return ShapeBuilder().star({0.0f, 0.0f}, 0.5f, 0.12f, 4, Shade::Tint).take();
 }
+
+using Build = Shape (*)();
+
+/// The shapes in the order of their names in platform::kShapeNames: the i-th draws the i-th name.
+constexpr std::array<Build, platform::kShapeNames.size()> kBuilders{
+    fighter,    heavy,       scout,     enemy,          drone,         bullet,      coin,       rock,
+    plainBlock, debrisBlock, boomBlock, firePowerBlock, heartBlock,    shieldBlock, speedBlock, square,
+    circle,     ringShape,   triangle,  spark,          loadingCircle, heavyEnemy,  marker};
 
 struct Library {
     std::vector<Shape> shapes;
-    std::vector<std::string_view> names;
 
     Library() {
-        shapes = {fighter(),    heavy(),       scout(),         enemy(),       drone(),     bullet(),
-                  coin(),       rock(),        plainBlock(),    debrisBlock(), boomBlock(), firePowerBlock(),
-                  heartBlock(), shieldBlock(), speedBlock(),    square(),      circle(),    ringShape(),
-                  triangle(),   spark(),       loadingCircle(), heavyEnemy(),  marker()};
-        for (const Shape& s : shapes) {
-            names.push_back(s.name);
-            byName.emplace(s.name, &s);
+        shapes.reserve(kBuilders.size());
+        for (std::size_t i = 0; i < kBuilders.size(); ++i) {
+            shapes.push_back(kBuilders[i]());
+            shapes.back().name = platform::kShapeNames[i];
         }
+        for (const Shape& s : shapes) byName.emplace(s.name, &s);
     }
     std::unordered_map<std::string_view, const Shape*> byName;  // every sprite looks its shape up each frame
 };
@@ -357,7 +360,7 @@ const Shape* findShape(std::string_view name) {
 }
 
 std::span<const std::string_view> shapeNames() {
-    return library().names;
+    return platform::kShapeNames;
 }
 
 const Shape& fallbackShape() {

@@ -34,7 +34,7 @@ struct Shape {
 
 /// The shape called `name`, or nullptr when the library has none.
 const Shape* findShape(std::string_view name);
-/// Every shape name, in library order.
+/// Every shape name, in library order (platform::kShapeNames).
 std::span<const std::string_view> shapeNames();
 /// The shape drawn for an unknown name: a plain square.
 const Shape& fallbackShape();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -37,7 +38,109 @@ std::optional<std::string> askFontconfig() {
     return found;
 }
 #endif
+/// The code point at `text[at]` and the bytes it takes (a stray byte counts as one character).
+char32_t decodeAt(std::string_view text, std::size_t at, std::size_t& length) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    char32_t c = extra == 3 ? lead & 0x07u : extra == 2 ? lead & 0x0Fu : extra == 1 ? lead & 0x1Fu : lead;
+    length = 1;
+    while (extra-- > 0 && at + length < text.size() && (byte(at + length) & 0xC0) == 0x80)
+        c = (c << 6) | (byte(at + length++) & 0x3Fu);
+    return c;
+}
+
+bool isByteOrderMark(char32_t c) {
+    return c == 0xFEFF || c == 0xFFFE;
+}
+
+/// How many characters from `text[from]` fit in `width` pixels, as TTF_MeasureUTF8 would say for the
+/// whole rest of the text. SDL_ttf shapes all of the text it is given before it measures, so it is
+/// given a window of the next characters, twice as many each time, until it stops well inside one:
+/// a glyph's advance depends only on its neighbour, and the rest of the text cannot change the answer.
+int charactersThatFit(TTF_Font* font, const std::string& text, std::size_t from, int width) {
+    std::string window;
+    for (std::size_t characters = 64;; characters *= 2) {
+        std::size_t end = from;
+        for (std::size_t n = 0; n < characters && end < text.size(); ++n) {
+            std::size_t length = 0;
+            decodeAt(text, end, length);
+            end += length;
+        }
+        const bool all = end >= text.size();
+        window.assign(text, from, end - from);
+        int extent = 0, count = 0;
+        if (TTF_MeasureUTF8(font, window.c_str(), width, &extent, &count) < 0) return -1;
+        if (all || static_cast<std::size_t>(count) + 3 <= characters) return count;
+    }
+}
+
 }  // namespace
+
+SDL_Surface* renderWrapped(TTF_Font* font, std::string_view text, int wrapWidth) {
+    // As SDL_ttf's wrapped rendering: the text ends at a NUL; a line ends after the last space or
+    // tab that fits, at a line break (which is dropped), or after as many characters as fit (at
+    // least one); lines stand one line skip apart in a surface the wrap width wide (the text's own
+    // width when it is one line that was not cut).
+    std::string buffer(text.substr(0, text.find('\0')));
+    int width = 0, height = 0;
+    if (TTF_SizeUTF8(font, buffer.c_str(), &width, &height) < 0 || width == 0 || wrapWidth <= 0)
+        return nullptr;
+    std::vector<std::size_t> starts;
+    std::size_t at = 0;
+    while (at < buffer.size()) {
+        starts.push_back(at);
+        int fit = charactersThatFit(font, buffer, at, wrapWidth);
+        if (fit < 0) return nullptr;
+        fit = std::max(fit, 1);
+        int counted = 0;
+        std::size_t afterDelimiter = std::string::npos;
+        while (at < buffer.size()) {
+            std::size_t length = 0;
+            const char32_t c = decodeAt(buffer, at, length);
+            at += length;
+            if (isByteOrderMark(c)) continue;
+            ++counted;
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                afterDelimiter = at;
+                if (c == '\n' || c == '\r') {
+                    buffer[at - 1] = '\0';
+                    break;
+                }
+            }
+            if (counted == fit) break;
+        }
+        if (afterDelimiter != std::string::npos && at < buffer.size()) at = afterDelimiter;
+    }
+    const int lines = std::max<int>(1, static_cast<int>(starts.size()));
+    const int lineSkip = TTF_FontLineSkip(font);
+    const int surfaceWidth = lines <= 1 ? std::min(wrapWidth, width) : wrapWidth;
+    const int surfaceHeight = std::max(height, lineSkip) + lineSkip * (lines - 1);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, surfaceWidth, surfaceHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return nullptr;
+    SDL_FillRect(surface, nullptr, 0x00FFFFFFu);  // white, wholly transparent, as SDL_ttf starts
+    const SDL_Color white{255, 255, 255, 255};
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : buffer.size();
+        const std::string line = buffer.substr(starts[i], end - starts[i]).c_str();  // up to a dropped break
+        SDL_Surface* drawn = line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), white);
+        if (!drawn) continue;
+        // The line's ink over what the lines above left (a descender may reach into this line).
+        const int top = static_cast<int>(i) * lineSkip;
+        const int rows = std::min(drawn->h, surfaceHeight - top), columns = std::min(drawn->w, surfaceWidth);
+        for (int y = 0; y < rows; ++y) {
+            const auto* from =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(drawn->pixels) + y * drawn->pitch);
+            auto* to =
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + (top + y) * surface->pitch);
+            for (int x = 0; x < columns; ++x)
+                if (from[x] >> 24) to[x] = from[x];
+        }
+        SDL_FreeSurface(drawn);
+    }
+    return surface;
+}
 
 std::optional<std::string> findFontFile() {
     std::error_code ignored;
@@ -86,8 +189,7 @@ const TextCache::Entry* TextCache::get(std::string_view text, int pixelSize, int
     if (TTF_Font* f = font(pixelSize)) {
         const std::string copy(text);
         const SDL_Color white{255, 255, 255, 255};
-        SDL_Surface* surface = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, copy.c_str(), white,
-                                                                              static_cast<Uint32>(wrapWidth))
+        SDL_Surface* surface = wrapWidth > 0 ? renderWrapped(f, copy, wrapWidth)
                                              : TTF_RenderUTF8_Blended(f, copy.c_str(), white);
         if (surface) {
             entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);

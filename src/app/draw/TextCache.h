@@ -18,6 +18,13 @@ namespace app {
 /// Debian path, else nothing.
 std::optional<std::string> findFontFile();
 
+/// `text` in white (ARGB8888), broken into lines no wider than `wrapWidth` pixels (above 0) where
+/// SDL_ttf's own wrapping breaks them (after spaces and tabs, at line breaks, inside a word longer
+/// than a line) and drawn as it draws them. It differs in cost only: each line is measured on the
+/// next few dozen characters, where SDL_ttf measured all the rest of the text once for every line
+/// (a label of 100,000 characters took 21 s). nullptr for text without width.
+SDL_Surface* renderWrapped(TTF_Font* font, std::string_view text, int wrapWidth);
+
 class TextCache {
   public:
     /// Frames a texture stays cached without being drawn.

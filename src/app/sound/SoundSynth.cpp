@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "platform/core/Audio.h"
+#include "platform/core/ComponentTypes.h"
 
 namespace app {
 
@@ -333,6 +334,11 @@ std::span<const std::string_view> soundEffectNames() {
 }
 std::span<const std::string_view> musicNames() {
     return kMusicNames;
+}
+
+void registerClipNames(platform::ComponentTypes& types) {
+    types.addNames("clip", kEffectNames);
+    types.addNames("clip", kMusicNames);
 }
 
 std::vector<float> synthesize(std::string_view name) {

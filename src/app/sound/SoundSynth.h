@@ -9,8 +9,9 @@
 #include <vector>
 
 namespace platform {
+class ComponentTypes;
 class AudioMixer;
-}
+}  // namespace platform
 
 namespace app {
 
@@ -39,5 +40,9 @@ std::size_t synthesizedFrames(std::string_view name);
 /// kSynthSampleRate), so that audio sources in scene data can name them. The clips carry their
 /// length only: whoever plays one makes its samples with synthesize().
 void addSynthesizedClips(platform::AudioMixer& mixer);
+
+/// Names every clip that addSynthesizedClips makes as the list "clip" of `types`, so that the content
+/// check refuses an audio source or a sound that names a clip the game cannot play.
+void registerClipNames(platform::ComponentTypes& types);
 
 }  // namespace app

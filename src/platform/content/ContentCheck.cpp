@@ -10,14 +10,16 @@ namespace platform {
 
 namespace {
 
-/// The names of the .json files under `dir`, relative to it and without the extension, sorted.
+/// The names of the .json entries under `dir` that are not folders, relative to it and without the
+/// extension, sorted. A pipe or a device among them is listed too, so that reading it tells what it is.
 std::vector<std::string> contentNamesUnder(const std::filesystem::path& dir) {
     std::vector<std::string> names;
     std::error_code error;
     if (!std::filesystem::is_directory(dir, error)) return names;
     for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+        std::error_code kind;
+        if (it->is_directory(kind) || it->path().extension() != ".json") continue;
         std::filesystem::path relative = it->path().lexically_relative(dir);
         relative.replace_extension();
         names.push_back(relative.generic_string());

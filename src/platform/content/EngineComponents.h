@@ -4,7 +4,8 @@
 
 namespace platform {
 
-/// Registers every component type of the engine (physics, rendering, camera, UI, audio).
+/// Registers every component type of the engine (physics, rendering, camera, UI, audio), the list of
+/// shape names and the text fields that name shapes and clips.
 void registerEngineComponents(ComponentTypes& types);
 
 }  // namespace platform

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <limits>
 
-#include "platform/content/SceneReader.h"
 #include "platform/core/ContentError.h"
 #include "platform/core/Fields.h"
+#include "platform/core/Operations.h"
 
 namespace platform::content {
 
@@ -66,7 +66,8 @@ class Label {
 
 class FieldReader : public FieldVisitor {
   public:
-    explicit FieldReader(Walk& walk) : walk_(walk) {}
+    /// `owner` is the component or record type whose fields are read (for the lists of names).
+    FieldReader(Walk& walk, std::type_index owner) : walk_(walk), owner_(owner) {}
 
     void visit(std::string_view name, bool& v) override { read(name, v); }
     void visit(std::string_view name, int& v) override { read(name, v); }
@@ -102,9 +103,15 @@ class FieldReader : public FieldVisitor {
     /// How field `name` is named in messages; it refers to `name`, which must outlive it.
     virtual Label labelOf(std::string_view name) const = 0;
 
+    /// The field of the owner type that value `name` belongs to (a list's element: the list).
+    virtual std::string_view fieldOf(std::string_view name) const { return name; }
+
     /// In check mode, every field `fields()` listed; for "unknown field" messages.
     std::vector<std::string> known_;
     Walk& walk_;
+    std::type_index owner_;
+    /// The field being read, while it is read (a list passes it on to its elements).
+    std::string_view field_;
 
   private:
     template <class T>
@@ -113,9 +120,27 @@ class FieldReader : public FieldVisitor {
         const FieldValue* source = nullptr;
         const Json* j = find(name, source);
         if (!j || readKept(*source, value)) return;
-        readValue(*j, *source, labelOf(name), value);
+        field_ = fieldOf(name);
+        const Label label = labelOf(name);
+        readValue(*j, *source, label, value);
+        if constexpr (std::is_same_v<T, std::string>)
+            if (walk_.mode == Mode::Check) checkName(value, *source, label);
         keep(*source, value);
     }
+
+    /// Fails on a text that should be one of a list of names (a shape, a sound) and is not.
+    void checkName(const std::string& value, const FieldValue& src, const Label& label) const {
+        const ComponentTypes::NameList* list = walk_.templates.folder().types->namesOfField(owner_, field_);
+        if (!list || value.empty() || list->contains(value)) return;
+        fail(src.origin, label,
+             inQuotes(value) + " is not a " + list->what + " name (" + list->what + "s: " + list->joined() +
+                 ")");
+    }
+
+    /// A binding of a control (ControlAction) names an object, and an operation that a component on
+    /// it lists: checked against the detached components of that object, so that a misspelt
+    /// operation is found when the scene is read rather than when the control is pressed.
+    void checkBinding(const Json& j, const FieldValue& src, const Label& label) const;
 
     template <class T>
     void readWithin(std::string_view name, T& value, FieldRange range) {
@@ -130,7 +155,8 @@ class FieldReader : public FieldVisitor {
             inside = range.contains(value.x) && range.contains(value.y);
         else
             inside = range.contains(static_cast<double>(value));
-        if (!inside) fail(source->origin, label, shown(*j) + " is out of range " + rangeText(range));
+        if (!inside)
+            fail(source->origin, label, shown(*j) + " is out of range " + rangeText(range.min, range.max));
         keep(*source, value);
     }
 
@@ -154,12 +180,6 @@ class FieldReader : public FieldVisitor {
     void keep(const FieldValue& source, const T& value) const {
         if constexpr (kKeepable<T>)
             if (walk_.mode == Mode::Check && ownsValues()) source.read.template emplace<T>(value);
-    }
-
-    static std::string rangeText(FieldRange range) {
-        char text[64];
-        std::snprintf(text, sizeof text, "(%g..%g)", range.min, range.max);
-        return text;
     }
 
     bool plainPass() const { return walk_.mode != Mode::Refs; }
@@ -192,6 +212,8 @@ class FieldReader : public FieldVisitor {
     void readValue(const Json& j, const FieldValue& src, const Label& label, std::string& v) {
         if (!plainPass()) return;
         if (!j.is_string()) fail(src.origin, label, expected("a string", j));
+        if (const std::string problem = textTooLong(j.get_ref<const std::string&>()); !problem.empty())
+            fail(src.origin, label, problem);
         v = j.get<std::string>();
     }
     void readValue(const Json& j, const FieldValue& src, const Label& label, Vec2& v) {
@@ -295,13 +317,13 @@ class FieldReader : public FieldVisitor {
             fail(src.origin, label, expected("a template name such as \"ships/Falcon\", or null", j));
         const std::string& name = j.get_ref<const std::string&>();
         if (walk_.mode == Mode::Check) {
-            if (!std::filesystem::is_regular_file(walk_.table.folder().templateFile(name)))
+            if (!contentFileExists(walk_.templates.folder().templateFile(name)))
                 fail(src.origin, label,
                      "template " + inQuotes(name) + " not found (no file " +
-                         walk_.table.folder().templateFile(name).string() + ")");
-            walk_.loader->require(name, src.origin);
+                         walk_.templates.folder().templateFile(name).string() + ")");
+            walk_.templates.require(name, src.origin);
         }
-        v = walk_.table.refTo(name);
+        v = walk_.templates.refTo(name);
     }
     /// The object a reference names ({"object": "Path"}), or nullptr for null.
     const ObjectDef* referenced(const Json& j, const FieldValue& src, const Label& label) {
@@ -351,14 +373,13 @@ class FieldReader : public FieldVisitor {
         if (!j.is_string() || !isContentName(j.get_ref<const std::string&>()))
             fail(src.origin, label, expected("a data file name such as \"ships/Falcon\", or null", j));
         const std::string& name = j.get_ref<const std::string&>();
-        const TemplateTable::DataRecord* known = walk_.table.findData(name);
+        const TemplateSource::DataRecord* known = walk_.templates.findData(name);
         if (known && known->type != v.recordType())
             fail(src.origin, label,
                  "data file " + inQuotes(name) + " is already read as a record of another kind");
         if (!known && walk_.mode != Mode::Check)
             throw ContentError("data file " + inQuotes(name) + " was not read before the build");
-        if (const auto path = walk_.table.folder().dataFile(name);
-            !known && !std::filesystem::is_regular_file(path))
+        if (const auto path = walk_.templates.folder().dataFile(name); !known && !contentFileExists(path))
             fail(src.origin, label,
                  "data file " + inQuotes(name) + " not found (no file " + path.string() + ")");
         v.set(known ? known->record : readDataFile(name, v));
@@ -383,8 +404,8 @@ class FieldReader : public FieldVisitor {
 /// The fields of one component, as written (template values with their overrides laid over).
 class ComponentReader final : public FieldReader {
   public:
-    ComponentReader(Walk& walk, const ComponentDef& def)
-        : FieldReader(walk), def_(def), type_(def.type->name) {}
+    ComponentReader(Walk& walk, const ComponentDef& def, std::type_index owner)
+        : FieldReader(walk, owner), def_(def), type_(def.type->name) {}
 
     /// Fails on a value that names no field of the component.
     void checkAllKnown() const {
@@ -419,8 +440,8 @@ class ComponentReader final : public FieldReader {
 /// The fields of a record value: a JSON object.
 class RecordReader final : public FieldReader {
   public:
-    RecordReader(Walk& walk, const Json& object, const FieldValue& source, Label label)
-        : FieldReader(walk), object_(object), source_(source), label_(label) {}
+    RecordReader(Walk& walk, const Json& object, const FieldValue& source, Label label, std::type_index owner)
+        : FieldReader(walk, owner), object_(object), source_(source), label_(label) {}
 
     void checkAllKnown() const {
         for (const auto& [key, value] : object_.items())
@@ -449,8 +470,9 @@ class RecordReader final : public FieldReader {
 /// One element of a list value, visited under its index.
 class ElementReader final : public FieldReader {
   public:
-    ElementReader(Walk& walk, const Json& element, const FieldValue& source, Label label)
-        : FieldReader(walk), element_(element), source_(source), label_(label) {}
+    ElementReader(Walk& walk, const Json& element, const FieldValue& source, Label label,
+                  std::type_index owner, std::string_view list)
+        : FieldReader(walk, owner), element_(element), source_(source), label_(label), list_(list) {}
 
   protected:
     const Json* find(std::string_view, const FieldValue*& source) override {
@@ -458,11 +480,13 @@ class ElementReader final : public FieldReader {
         return &element_;
     }
     Label labelOf(std::string_view) const override { return label_; }
+    std::string_view fieldOf(std::string_view) const override { return list_; }
 
   private:
     const Json& element_;
     const FieldValue& source_;
     Label label_;
+    std::string_view list_;
 };
 
 void FieldReader::readValue(const Json& j, const FieldValue& src, const Label& label, ArrayField& v) {
@@ -473,7 +497,7 @@ void FieldReader::readValue(const Json& j, const FieldValue& src, const Label& l
              "a list of " + std::to_string(j.size()) + " entries; at most " + std::to_string(most));
     if (v.size() != j.size()) v.resize(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
-        ElementReader element(walk_, j[i], src, Label(label, i));
+        ElementReader element(walk_, j[i], src, Label(label, i), owner_, field_);
         v.visitElement(i, element);
     }
 }
@@ -481,28 +505,76 @@ void FieldReader::readValue(const Json& j, const FieldValue& src, const Label& l
 // A data file is one record's values, checked like a record written in place. It stands on its own:
 // nothing in it names an object of the scene that uses it.
 std::shared_ptr<const void> FieldReader::readDataFile(const std::string& name, const DataField& v) {
-    const std::filesystem::path path = walk_.table.folder().dataFile(name);
+    const std::filesystem::path path = walk_.templates.folder().dataFile(name);
     const Json file = readJsonFile(path, path.string());
     const FieldValue source{"", Json(), kSceneScope,
                             Origin{std::make_shared<const std::string>(path.string()), ""}};
     if (!file.is_object()) fail(source.origin, expected("an object of field values", file));
-    // Templates the record names are read into a table of its own: the scene's table keeps the
-    // record, so a reference from the record back into that table would keep both for ever.
-    auto templates = std::make_shared<TemplateTable>(walk_.table.folder());
-    Walk alone{Mode::Check, *templates, templates.get(), nullptr};
+    // Templates the record names are read into a source of its own: the scene's source keeps the
+    // record, so a reference from the record back into that source would keep both for ever.
+    std::shared_ptr<TemplateSource> templates = walk_.templates.separate();
+    Walk alone{Mode::Check, *templates, nullptr};
     const std::string recordName = path.stem().string();
-    RecordReader reader(alone, file, source, Label(recordName));
+    RecordReader reader(alone, file, source, Label(recordName), v.recordType());
     std::shared_ptr<const void> record = v.makeRecord(reader);
     reader.checkAllKnown();
-    walk_.loader->addData(name, {v.recordType(), record});
+    walk_.templates.addData(name, {v.recordType(), record});
     return record;
 }
 
 void FieldReader::readValue(const Json& j, const FieldValue& src, const Label& label, RecordField& v) {
     if (!j.is_object()) fail(src.origin, label, expected("an object of field values", j));
-    RecordReader record(walk_, j, src, label);
+    RecordReader record(walk_, j, src, label, v.recordType());
     v.visitFields(record);
-    if (walk_.mode == Mode::Check) record.checkAllKnown();
+    if (walk_.mode != Mode::Check) return;
+    record.checkAllKnown();
+    if (v.recordType() == typeid(ControlAction)) checkBinding(j, src, label);
+}
+
+/// The names of the operations `component` lists.
+class OperationNames final : public OperationVisitor {
+  public:
+    void visit(std::string_view name, const std::function<void()>&) override { add(name); }
+    void visit(std::string_view name, const std::function<void(int)>&) override { add(name); }
+    void visit(std::string_view name, const std::function<void(const std::string&)>&) override { add(name); }
+    std::string text;
+
+  private:
+    void add(std::string_view name) { text += (text.empty() ? "" : ", ") + std::string(name); }
+};
+
+void FieldReader::checkBinding(const Json& j, const FieldValue& src, const Label& label) const {
+    // The record's own fields were read and found good: only what they name is left to check.
+    const bool switches = j.contains("kind") && j["kind"] == enumNames(ControlActionKind{})[1];
+    const auto target = j.find("target");
+    if (target == j.end() || target->is_null())
+        fail(src.origin, Label(label, "target"), "the binding names no object");
+    std::string twice;
+    const std::string& path = (*target)["object"].get_ref<const std::string&>();
+    const ObjectDef* object = walk_.resolve(src.scope, path, &twice);
+    if (!object) fail(src.origin, Label(label, "target"), missingObject(path, twice));
+    if (switches) return;
+    const std::string operation = j.value("operation", std::string());
+    if (operation.empty()) fail(src.origin, Label(label, "operation"), "the binding names no operation");
+    const std::string component = j.value("component", std::string());
+    const auto& detached = walk_.detached.at(object);
+    bool typeFound = false;
+    for (std::size_t i = 0; i < object->components.size(); ++i) {
+        if (!component.empty() && object->components[i].type->name != component) continue;
+        typeFound = true;
+        if (findOperation(*detached[i], operation)) return;
+        if (!component.empty()) {
+            OperationNames names;
+            detached[i]->operations(names);
+            fail(src.origin, Label(label, "operation"),
+                 component + " has no operation " + inQuotes(operation) + " (" + component + " has " +
+                     (names.text.empty() ? "none" : names.text) + ")");
+        }
+    }
+    if (!component.empty() && !typeFound)
+        fail(src.origin, Label(label, "component"), inQuotes(path) + " has no " + component + " component");
+    fail(src.origin, Label(label, "operation"),
+         "no component on " + inQuotes(path) + " has the operation " + inQuotes(operation));
 }
 
 template <class F>
@@ -521,13 +593,14 @@ void makeDetached(const ObjectDef& def, Walk& walk) {
 
 }  // namespace
 
-void checkTree(TemplateTable& table, const std::vector<ObjectDef>* sceneRoots,
+void checkTree(TemplateSource& templates, const std::vector<ObjectDef>* sceneRoots,
                const ObjectDef* templateRoot) {
-    Walk walk{Mode::Check, table, &table, sceneRoots};
+    Walk walk{Mode::Check, templates, sceneRoots};
     auto check = [&](const ObjectDef& def) {
         const auto& instances = walk.detached.at(&def);
         for (std::size_t i = 0; i < def.components.size(); ++i) {
-            ComponentReader reader(walk, def.components[i]);
+            const Component& instance = *instances[i];
+            ComponentReader reader(walk, def.components[i], typeid(instance));
             instances[i]->fields(reader);
             reader.checkAllKnown();
         }
@@ -548,8 +621,9 @@ void writeFields(Walk& walk, std::span<const ObjectDef* const> roots, const Buil
         for (const ObjectDef* root : roots)
             forEachObject(*root, walk, [&](const ObjectDef& def) {
                 for (const ComponentDef& c : def.components) {
-                    ComponentReader reader(walk, c);
-                    components.at(next++)->fields(reader);
+                    Component& built = *components.at(next++);
+                    ComponentReader reader(walk, c, typeid(built));
+                    built.fields(reader);
                 }
             });
     };

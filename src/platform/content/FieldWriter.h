@@ -1,7 +1,9 @@
 #pragma once
-// Writing the values of a checked definition tree (SceneTree.h) into components through their field
-// tables: once into detached components to check every value before anything is built, then
-// into the built components, plain values first and references once every object exists.
+// The check pass, and the writing of values for the build: the values of a definition tree
+// (SceneTree.h) go into components through their field tables, once into detached components to
+// check every value before anything is built, then into the built components (TreeBuilder.h), plain
+// values first and references once every object exists. Templates and data records that values
+// name come from a TemplateSource.
 #include <memory>
 #include <span>
 #include <string>
@@ -10,11 +12,11 @@
 #include <vector>
 
 #include "platform/content/SceneTree.h"
+#include "platform/content/TemplateSource.h"
+#include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
 
 namespace platform::content {
-
-class TemplateTable;
 
 /// What one walk over a tree does with the field values it meets.
 enum class Mode {
@@ -26,8 +28,7 @@ enum class Mode {
 /// One walk over a tree: its mode, and what it resolves paths and references against.
 struct Walk {
     Mode mode;
-    const TemplateTable& table;
-    TemplateTable* loader = nullptr;  ///< loads the templates that fields name; check mode only
+    TemplateSource& templates;                           ///< the templates and data records that values name
     const std::vector<ObjectDef>* sceneRoots = nullptr;  ///< the top level, when a scene is walked
     std::vector<const ObjectDef*> chain;                 ///< the current object and its ancestors
     std::unordered_map<const ObjectDef*, std::vector<std::unique_ptr<Component>>> detached;
@@ -47,8 +48,9 @@ using BuiltComponents = std::vector<Component*>;
 
 /// Reads every value of a tree into detached components, so that every fault shows before any
 /// object is built: `sceneRoots` is a scene's top level, or null and `templateRoot` the one root
-/// of a template. Loads the templates that fields name into `table`. Throws ContentError.
-void checkTree(TemplateTable& table, const std::vector<ObjectDef>* sceneRoots, const ObjectDef* templateRoot);
+/// of a template. Loads the templates that fields name from `templates`. Throws ContentError.
+void checkTree(TemplateSource& templates, const std::vector<ObjectDef>* sceneRoots,
+               const ObjectDef* templateRoot);
 
 /// Writes the values of the trees under `roots` into `components`, then their references;
 /// `walk.built` holds every definition of the build with its object.

@@ -14,37 +14,19 @@
 // Reading happens in passes: a file is read into a tree of definitions, templates copied in with their
 // overrides (SceneReader.h), and every value is checked against the component field tables
 // (FieldWriter.h), all without touching the engine, so it can run on a worker thread; the checked
-// tree then builds objects on the main thread, references resolved once every object of the build
-// exists. The scene list is SceneListFile.h; docs/scene-file-passes.md describes the passes.
+// tree then builds objects on the main thread (TreeBuilder.h), references resolved once every object
+// of the build exists. The templates one read uses are kept by a TemplateLibrary. The scene list is
+// SceneListFile.h; docs/scene-file-passes.md describes the passes.
 // Any fault throws ContentError with one message: "<file>: <object path>: <Type.field>: <problem>".
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/core/ComponentTypes.h"
+#include "platform/content/ContentFolder.h"
 #include "platform/core/Fields.h"
 #include "platform/core/SceneList.h"
 
 namespace platform {
-
-/// The content folder and the component types its files may name.
-struct ContentFolder {
-    std::filesystem::path root = "content";
-    const ComponentTypes* types = &ComponentTypes::global();
-
-    /// The file of scene `name`: root/scenes/<name>.json.
-    std::filesystem::path sceneFile(std::string_view name) const;
-    /// The file of template `name` ("ships/Falcon"): root/templates/ships/Falcon.json.
-    std::filesystem::path templateFile(std::string_view name) const;
-    /// The file of data record `name` ("ships/Falcon"): root/data/ships/Falcon.json.
-    std::filesystem::path dataFile(std::string_view name) const;
-};
-
-/// True for a name made of '/'-separated parts of letters, digits, '_', '-' and ' ' (no "..",
-/// no leading '/'), so that content cannot name a file outside its folder.
-bool isContentName(std::string_view name);
 
 /// Reads template `name` with every template it places or names, and checks them all.
 /// Throws ContentError. The result keeps everything it needs alive; copy it with Scene::copyOf.

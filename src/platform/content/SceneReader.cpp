@@ -1,8 +1,8 @@
 #include "platform/content/SceneReader.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include "platform/content/FieldWriter.h"
 #include "platform/core/ContentError.h"
 
 namespace platform::content {
@@ -12,9 +12,9 @@ namespace {
 class FileParser {
   public:
     /// `objectBudget` is the most objects the file may hold, its templates expanded.
-    FileParser(TemplateTable& table, std::string shownName, int fileScope, int nextScope,
+    FileParser(PlacedTemplates& templates, std::string shownName, int fileScope, int nextScope,
                long long objectBudget)
-        : table_(table),
+        : templates_(templates),
           file_(std::make_shared<const std::string>(std::move(shownName))),
           fileScope_(fileScope),
           nextScope_(nextScope),
@@ -61,10 +61,19 @@ class FileParser {
             if (!value.is_string() || value.get_ref<const std::string&>().empty() ||
                 value.get_ref<const std::string&>().find('/') != std::string::npos)
                 fail(at, key, expected("a non-empty name without '/'", value));
+            if (const std::string problem = textTooLong(value.get_ref<const std::string&>());
+                !problem.empty())
+                fail(at, key, problem);
             out.name = value.get<std::string>();
         } else if (key == "tag") {
             if (!value.is_string()) fail(at, key, expected("a string", value));
-            out.tag = value.get<std::string>();
+            const std::string& tag = value.get_ref<const std::string&>();
+            if (const std::string problem = textTooLong(tag); !problem.empty()) fail(at, key, problem);
+            // The tags the game's code looks for, when it has said which.
+            if (const auto* tags = templates_.folder().types->names("tag");
+                tags && !tag.empty() && !tags->contains(tag))
+                fail(at, key, inQuotes(tag) + " is not a tag name (tags: " + tags->joined() + ")");
+            out.tag = tag;
         } else if (key == "layer") {
             std::string problem;
             auto layer = readLayer(value, problem);
@@ -76,15 +85,22 @@ class FileParser {
         } else if (key == "position" || key == "scale") {
             float v[3] = {0, 0, key == "scale" ? 1.0f : 0.0f};
             if (!readVector(value, 2, 3, v)) fail(at, key, expected("[x, y] or [x, y, z]", value));
+            const double most = key == "scale" ? kMaxScale : kMaxPosition;
+            for (float part : v)
+                if (std::abs(part) > most)
+                    fail(at, key, shown(value) + " is out of range " + rangeText(-most, most));
             (key == "position" ? out.position : out.scale) = Vec3(v[0], v[1], v[2]);
         } else if (key == "rotation") {
             float v[3] = {0, 0, 0};
-            if (auto degrees = number(value))
-                out.rotation = angleAxis(*degrees, Vec3(0, 0, 1));
-            else if (readVector(value, 3, 3, v))
-                out.rotation = fromEulerDegrees(Vec3(v[0], v[1], v[2]));
-            else
+            const auto degrees = number(value);
+            if (!degrees && !readVector(value, 3, 3, v))
                 fail(at, key, expected("degrees about z or [x, y, z] Euler degrees", value));
+            for (float part : {degrees.value_or(0.0f), v[0], v[1], v[2]})
+                if (std::abs(part) > kMaxRotation)
+                    fail(at, key,
+                         shown(value) + " is out of range " + rangeText(-kMaxRotation, kMaxRotation));
+            out.rotation =
+                degrees ? angleAxis(*degrees, Vec3(0, 0, 1)) : fromEulerDegrees(Vec3(v[0], v[1], v[2]));
         } else {
             return false;
         }
@@ -117,7 +133,7 @@ class FileParser {
     }
 
     const ComponentTypes::Entry& componentType(const std::string& name, const Origin& at) const {
-        const ComponentTypes::Entry* entry = table_.folder().types->find(name);
+        const ComponentTypes::Entry* entry = templates_.folder().types->find(name);
         if (!entry) fail(at, "unknown component type " + inQuotes(name));
         return *entry;
     }
@@ -161,14 +177,14 @@ class FileParser {
         const Json& name = j["template"];
         if (!name.is_string() || !isContentName(name.get_ref<const std::string&>()))
             fail(at, "template", expected("a template name such as \"ships/Falcon\"", name));
-        const FileTemplate& source = table_.forPlacement(name.get<std::string>(), at);
-        if (depth_ - 1 + source.height() > kMaxObjectDepth)
+        const TemplateDef& source = templates_.forPlacement(name.get<std::string>(), at);
+        if (depth_ - 1 + source.height > kMaxObjectDepth)
             fail(at, "template " + shown(name) + " placed here nests objects deeper than " +
                          std::to_string(kMaxObjectDepth) + " levels");
-        countObjects(source.objectCount(), at);
-        out = source.def();
+        countObjects(source.objects, at);
+        out = source.root;
         shiftScopes(out, nextScope_);
-        nextScope_ += source.scopeCount();
+        nextScope_ += source.scopeCount;
 
         if (auto n = j.find("name"); n != j.end()) applyProperty("name", *n, parentPath, out);
         const std::string path = joinPath(parentPath, out.name);
@@ -242,7 +258,7 @@ class FileParser {
         for (ObjectDef& child : def.children) shiftScopes(child, offset);
     }
 
-    TemplateTable& table_;
+    PlacedTemplates& templates_;
     std::shared_ptr<const std::string> file_;
     int fileScope_;
     int nextScope_;
@@ -273,21 +289,18 @@ void renumberScope(ObjectDef& def, int from, int to) {
 
 }  // namespace
 
-const FileTemplate& TemplateTable::forPlacement(const std::string& name, const Origin& at) {
+const TemplateDef& TemplateDefs::read(const std::string& name, const Origin& at, PlacedTemplates& placed) {
+    if (auto it = templates_.find(name); it != templates_.end()) return *it->second;
     if (parsing_.contains(name))
         fail(at, "template " + inQuotes(name) + " places itself, directly or through others");
-    return load(name, at);
-}
-
-const FileTemplate& TemplateTable::load(const std::string& name, const Origin& at) {
-    if (auto it = templates_.find(name); it != templates_.end()) return *it->second;
     const std::filesystem::path path = folder_.templateFile(name);
-    if (!std::filesystem::is_regular_file(path))
+    if (!contentFileExists(path))
         fail(at, "template " + inQuotes(name) + " not found (no file " + path.string() + ")");
 
     parsing_.insert(name);
-    FileParser parser(*this, path.string(), 0, 1, kMaxObjectBudget);
-    ObjectDef root;
+    FileParser parser(placed, path.string(), 0, 1, kMaxObjectBudget);
+    auto def = std::make_unique<TemplateDef>();
+    ObjectDef& root = def->root;
     parser.parseObject(readJsonFile(path, path.string()), "", root, path.stem().string());
     // The root of a template file is the start of its own paths, also when the file itself
     // places another template (a variant).
@@ -295,29 +308,17 @@ const FileTemplate& TemplateTable::load(const std::string& name, const Origin& a
     root.scopeId = 0;
     parsing_.erase(name);
 
-    const FileTemplate::Size size{heightOf(root), parser.objectCount(), componentsIn(root)};
-    auto made =
-        std::make_unique<FileTemplate>(name, std::move(root), parser.scopeCount(), size, weak_from_this());
-    const FileTemplate& loaded = *made;
-    templates_.emplace(name, std::move(made));
-    checkTree(*this, nullptr, &loaded.def());
-    return loaded;
+    def->fileName = name;
+    def->scopeCount = parser.scopeCount();
+    def->height = heightOf(root);
+    def->objects = parser.objectCount();
+    def->components = componentsIn(root);
+    return *templates_.emplace(name, std::move(def)).first->second;
 }
 
-const TemplateTable::DataRecord* TemplateTable::findData(std::string_view name) const {
-    auto it = data_.find(name);
-    return it == data_.end() ? nullptr : &it->second;
-}
-
-TemplateRef TemplateTable::refTo(const std::string& name) const {
-    auto it = templates_.find(name);
-    if (it == templates_.end()) throw ContentError("template \"" + name + "\" was not loaded");
-    return TemplateRef(shared_from_this(), it->second.get());
-}
-
-std::vector<ObjectDef> readSceneObjects(TemplateTable& table, const Json& objects,
+std::vector<ObjectDef> readSceneObjects(PlacedTemplates& placed, const Json& objects,
                                         const std::string& shownName, long long objectBudget) {
-    FileParser parser(table, shownName, kSceneScope, 0, objectBudget);
+    FileParser parser(placed, shownName, kSceneScope, 0, objectBudget);
     std::vector<ObjectDef> roots;
     if (!objects.is_array()) fail(Origin{parser.file(), ""}, "objects", expected("a list", objects));
     for (const Json& object : objects) parser.parseObject(object, "", roots.emplace_back());

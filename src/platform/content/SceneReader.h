@@ -1,96 +1,63 @@
 #pragma once
-// Reading scene and template files into checked definition trees (SceneTree.h): objects, their
+// The read pass: scene and template files into definition trees (SceneTree.h): objects, their
 // components' values as written, template placements copied in with their overrides laid over.
-// A template is read once per read of a scene, and checked (FieldWriter.h) as soon as it is read.
+// Nothing here checks a value against a field or touches the engine; the check pass (FieldWriter.h)
+// comes next.
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
-#include <typeindex>
 #include <vector>
 
-#include "platform/content/SceneFile.h"
+#include "platform/content/ContentFolder.h"
 #include "platform/content/SceneTree.h"
-#include "platform/core/Template.h"
 
 namespace platform::content {
 
-class TemplateTable;
-
-/// A template read from a file; building it fills a fresh root object from the checked tree.
-class FileTemplate final : public Template {
-  public:
-    /// How deep a template's objects nest (a lone root is 1) and how many there are.
-    struct Size {
-        int height = 1;
-        long long objects = 1;
-        long long components = 0;
-    };
-
-    FileTemplate(std::string fileName, ObjectDef root, int scopeCount, Size size,
-                 std::weak_ptr<const TemplateTable> table)
-        : Template(root.name),
-          fileName_(std::move(fileName)),
-          root_(std::move(root)),
-          scopeCount_(scopeCount),
-          size_(size),
-          table_(std::move(table)) {}
-
-    void build(SceneObject& root) const override;
-    const std::string& fileName() const { return fileName_; }
-    const ObjectDef& def() const { return root_; }
+/// A template file as read: its root's definition tree and its size.
+struct TemplateDef {
+    std::string fileName;
+    ObjectDef root;
     /// How many placement scopes the tree holds (its own root is scope 0).
-    int scopeCount() const { return scopeCount_; }
-    int height() const { return size_.height; }
-    long long objectCount() const { return size_.objects; }
-    long long componentCount() const { return size_.components; }
-
-  private:
-    std::string fileName_;
-    ObjectDef root_;
-    int scopeCount_;
-    Size size_;
-    std::weak_ptr<const TemplateTable> table_;
+    int scopeCount = 1;
+    /// How deep its objects nest (a lone root is 1), how many objects and components it holds.
+    int height = 1;
+    long long objects = 1;
+    long long components = 0;
 };
 
-/// Every template one read has loaded. It owns them; a TemplateRef handed out shares ownership
-/// of the whole table, so templates may name each other (even themselves) without a cycle of owners.
-class TemplateTable : public std::enable_shared_from_this<TemplateTable> {
+/// Where the reader gets the templates that a file places. It asks for each as it meets its
+/// placement; whoever keeps the templates reads each once (TemplateDefs) and may check it then.
+class PlacedTemplates {
   public:
-    explicit TemplateTable(ContentFolder folder) : folder_(std::move(folder)) {}
+    virtual ~PlacedTemplates() = default;
+    virtual const ContentFolder& folder() const = 0;
+    /// The template to copy into a placement written at `at`. Throws ContentError.
+    virtual const TemplateDef& forPlacement(const std::string& name, const Origin& at) = 0;
+};
+
+/// Every template file one read has read, each read once. A template that places itself, directly
+/// or through others, is refused while it is being read.
+class TemplateDefs {
+  public:
+    explicit TemplateDefs(ContentFolder folder) : folder_(std::move(folder)) {}
 
     const ContentFolder& folder() const { return folder_; }
 
-    /// The parsed template to copy into a placement; loads it on first use.
-    const FileTemplate& forPlacement(const std::string& name, const Origin& at);
-    /// Loads (and checks) the template a field names, on first use.
-    void require(const std::string& name, const Origin& at) { load(name, at); }
-    /// A reference to a loaded template, sharing ownership of this table.
-    TemplateRef refTo(const std::string& name) const;
-
-    /// A data file's record (DataRef fields), read once per read of a scene and shared by every
-    /// field that names it.
-    struct DataRecord {
-        std::type_index type;
-        std::shared_ptr<const void> record;
-    };
-    /// The record read from data file `name`, or nullptr when it has not been read yet.
-    const DataRecord* findData(std::string_view name) const;
-    void addData(const std::string& name, DataRecord record) { data_.emplace(name, std::move(record)); }
+    /// Template `name`, read on first use (`at` is where it was named), the templates it places
+    /// coming from `placed`. The definition stays where it is for the life of this object.
+    const TemplateDef& read(const std::string& name, const Origin& at, PlacedTemplates& placed);
 
   private:
-    const FileTemplate& load(const std::string& name, const Origin& at);
-
     ContentFolder folder_;
-    std::map<std::string, std::unique_ptr<FileTemplate>, std::less<>> templates_;
+    std::map<std::string, std::unique_ptr<TemplateDef>, std::less<>> templates_;
     std::set<std::string, std::less<>> parsing_;
-    std::map<std::string, DataRecord, std::less<>> data_;
 };
 
 /// Reads the "objects" list of a scene file (shown in messages as `shownName`) into its top-level
-/// definitions, loading the templates they place into `table`. Throws ContentError, also when the scene
-/// holds more than `objectBudget` objects once its templates are placed.
-std::vector<ObjectDef> readSceneObjects(TemplateTable& table, const Json& objects,
+/// definitions, the templates they place coming from `placed`. Throws ContentError, also when the
+/// scene holds more than `objectBudget` objects once its templates are placed.
+std::vector<ObjectDef> readSceneObjects(PlacedTemplates& placed, const Json& objects,
                                         const std::string& shownName, long long objectBudget);
 
 }  // namespace platform::content

@@ -1,7 +1,14 @@
 #include "platform/content/SceneTree.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -78,20 +85,66 @@ std::string inQuotes(std::string_view text) {
     return quoted;
 }
 
+std::string rangeText(double min, double max) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%g..%g)", min, max);
+    return text;
+}
+
 std::string joinPath(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + "/" + name;
 }
 
-Json readJsonFile(const std::filesystem::path& path, const std::string& shownName) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw ContentError(shownName + ": no such file, or it cannot be read");
-    std::string text;
-    if (const std::streamoff size = in.tellg(); size > 0) {
-        text.resize(static_cast<std::size_t>(size));
-        in.seekg(0);
-        in.read(text.data(), size);
-        text.resize(static_cast<std::size_t>(in.gcount()));
+bool contentFileExists(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+std::string readContentFile(const std::filesystem::path& path, const std::string& shownName) {
+    // Opened without waiting (a pipe or a device would block the open or the reads for ever) and
+    // looked at before anything is read: only a plain file of a sensible size is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) throw ContentError(shownName + ": no such file");
+        throw ContentError(shownName + ": cannot be opened (" + std::strerror(error) + ")");
     }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        throw ContentError(shownName + ": cannot be read (" + std::strerror(errno) + ")");
+    if (S_ISDIR(info.st_mode)) throw ContentError(shownName + ": is a folder, not a file");
+    if (!S_ISREG(info.st_mode))
+        throw ContentError(shownName + ": is a pipe, a device or a socket, not a plain file");
+    const auto tooLarge = [&] {
+        return ContentError(shownName + ": is larger than a content file may be (" +
+                            std::to_string(kMaxContentFileBytes / (1024 * 1024)) + " MB)");
+    };
+    if (info.st_size > static_cast<off_t>(kMaxContentFileBytes)) throw tooLarge();
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t got = 0;
+    // Reads until the end, also when the file grew since it was looked at, but never past the limit.
+    for (;;) {
+        if (got == text.size()) {
+            if (text.size() > kMaxContentFileBytes) throw tooLarge();
+            text.resize(std::min(kMaxContentFileBytes + 1, std::max<std::size_t>(text.size() * 2, 4096)));
+        }
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw ContentError(shownName + ": cannot be read (" + std::strerror(errno) + ")");
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got > kMaxContentFileBytes) throw tooLarge();
+    text.resize(got);
+    return text;
+}
+
+Json readJsonFile(const std::filesystem::path& path, const std::string& shownName) {
+    const std::string text = readContentFile(path, shownName);
     // The parser itself keeps no stack, but everything after it walks the tree recursively.
     if (nestsDeeperThan(text, kMaxJsonDepth))
         throw ContentError(shownName + ": values nest deeper than " + std::to_string(kMaxJsonDepth) +
@@ -104,6 +157,19 @@ Json readJsonFile(const std::filesystem::path& path, const std::string& shownNam
         if (auto end = what.find("] "); end != std::string::npos) what = what.substr(end + 2);
         throw ContentError(shownName + ": bad JSON: " + what);
     }
+}
+
+std::size_t characterCount(std::string_view text) {
+    // Every byte but the continuation bytes (10xxxxxx) starts a character.
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string textTooLong(std::string_view text) {
+    if (text.size() <= kMaxTextLength) return {};
+    const std::size_t count = characterCount(text);
+    if (count <= kMaxTextLength) return {};
+    return "a text of " + std::to_string(count) + " characters; at most " + std::to_string(kMaxTextLength);
 }
 
 std::optional<float> number(const Json& j) {

@@ -1,6 +1,7 @@
 #pragma once
 // The checked form of a scene or template file, shared by the passes that read it
-// (SceneReader.h), write its values into components (FieldWriter.h) and build it (SceneFile.h):
+// (SceneReader.h), check and write its values into components (FieldWriter.h) and build it
+// (TreeBuilder.h):
 // a tree of object definitions with templates already expanded, each value kept as written with the
 // place it was written, for messages. docs/scene-file-passes.md describes the passes.
 #include <filesystem>
@@ -34,6 +35,16 @@ constexpr std::size_t kMaxListLength = 1000;
 constexpr long long kDefaultObjectBudget = 2000;
 /// The most any scene or template may hold after template expansion.
 constexpr long long kMaxObjectBudget = 20000;
+
+/// An object's own numbers lie within these: each part of its position, of its scale, and its
+/// rotation in degrees, so that the physics world is never handed a shape or a place it cannot take.
+constexpr double kMaxPosition = 100000;
+constexpr double kMaxScale = 1000;
+constexpr double kMaxRotation = 3600;
+
+/// A text value (a label's text, a line of dialogue, a name) holds at most this many characters: a
+/// label of a hundred thousand stalled the frame that wrapped it for seconds.
+constexpr std::size_t kMaxTextLength = 2000;
 
 /// Values written in a scene file resolve their paths from the scene's top level.
 constexpr int kSceneScope = -1;
@@ -97,12 +108,28 @@ std::string shown(const Json& value);
 /// "expected <what>, got <value>".
 std::string expected(std::string_view what, const Json& got);
 std::string inQuotes(std::string_view text);
+/// "(min..max)".
+std::string rangeText(double min, double max);
 std::string joinPath(const std::string& parent, const std::string& name);
 
+/// True when anything at all is at `path` (a file, a folder, a pipe...): readJsonFile tells what is
+/// wrong with what is not a file it can read.
+bool contentFileExists(const std::filesystem::path& path);
+/// The most bytes a content file may hold (the largest shipped file holds some 45 KB).
+constexpr std::size_t kMaxContentFileBytes = 8 * 1024 * 1024;
+/// The text of the file at `path`, named `shownName` in messages. Only a plain file of at most
+/// kMaxContentFileBytes is read: a folder, a pipe, a device or a larger file throws ContentError at
+/// once, without waiting or reading it.
+std::string readContentFile(const std::filesystem::path& path, const std::string& shownName);
 /// Parses the JSON (comments allowed) of the file at `path`, named `shownName` in messages.
 Json readJsonFile(const std::filesystem::path& path, const std::string& shownName);
 
 // Plain values.
+
+/// The characters (UTF-8 code points) of `text`.
+std::size_t characterCount(std::string_view text);
+/// The problem with a text of more than kMaxTextLength characters, or "" when it is not that long.
+std::string textTooLong(std::string_view text);
 
 /// A finite number, or nothing.
 std::optional<float> number(const Json& j);

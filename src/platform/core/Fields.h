@@ -68,6 +68,8 @@ class RecordField {
   public:
     virtual ~RecordField() = default;
     virtual void visitFields(FieldVisitor& visitor) = 0;
+    /// The record's type, for a loader that checks some records beyond their fields.
+    virtual std::type_index recordType() const = 0;
 };
 
 /// A field naming a data file that holds one plain record of the field's record type.
@@ -224,6 +226,7 @@ class RecordFieldOf final : public RecordField {
   public:
     explicit RecordFieldOf(R& record) : record_(record) {}
     void visitFields(FieldVisitor& visitor) override { record_.fields(visitor); }
+    std::type_index recordType() const override { return typeid(R); }
 
   private:
     R& record_;

@@ -18,7 +18,7 @@ void Collider::onSwitchOff() {
 }
 
 void Collider::collisionFields(FieldVisitor& f) {
-    f("isTrigger", isTrigger)("offset", offset);
+    f("isTrigger", isTrigger)("offset", offset, {-100000, 100000});
 }
 
 void BoxCollider::fields(FieldVisitor& f) {

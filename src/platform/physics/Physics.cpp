@@ -21,6 +21,11 @@ constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 constexpr float kPoseEpsilon = 1e-5f;
 constexpr float kMinHalfExtent = 0.0005f;  // Box2D needs a box with some area
+// Box2D aborts on a mass or inertia that overflows and on positions that are not finite. Scene
+// files keep each object's numbers within ranges, but scales multiply down a tree: whatever they
+// come to, the shapes and places handed to Box2D stay within these.
+constexpr float kMaxHalfExtent = 1e5f;
+constexpr float kMaxCoordinate = 1e6f;
 constexpr float kMaxRayLength = 1e6f;
 
 b2Vec2 toB2(Vec2 v) {
@@ -40,8 +45,19 @@ float angleOf(Quat rotation) {
     return std::atan2(-up.x, up.y);
 }
 
+/// `v` within lo..hi; `otherwise` for NaN.
+float within(float v, float lo, float hi, float otherwise) {
+    return std::isnan(v) ? otherwise : std::clamp(v, lo, hi);
+}
+
+Vec2 boundedPoint(Vec2 p) {
+    return {within(p.x, -kMaxCoordinate, kMaxCoordinate, 0.0f),
+            within(p.y, -kMaxCoordinate, kMaxCoordinate, 0.0f)};
+}
+
 Pose poseOf(const SceneObject& object) {
-    return {Vec2(object.position()), angleOf(object.rotation())};
+    const float angle = angleOf(object.rotation());
+    return {boundedPoint(Vec2(object.position())), std::isfinite(angle) ? angle : 0.0f};
 }
 
 bool samePose(const Pose& pose, Vec2 position, float angle) {
@@ -453,14 +469,15 @@ void PhysicsWorld::syncCollider(Collider& c) {
         relative = rotated(pose.position - bodyPose.position, -bodyPose.angle);
         relativeAngle = pose.angle - bodyPose.angle;
     }
-    Vec2 centre = relative + rotated(c.offset * scale, relativeAngle);
+    Vec2 centre = boundedPoint(relative + rotated(c.offset * scale, relativeAngle));
     Collider::ShapeKey key;
     if (c.shape_ == Collider::Shape::Box) {
         const Vec2 size = static_cast<const BoxCollider&>(c).size;
-        key.a = std::max(std::abs(size.x) * scale.x * 0.5f, kMinHalfExtent);
-        key.b = std::max(std::abs(size.y) * scale.y * 0.5f, kMinHalfExtent);
+        key.a = within(std::abs(size.x) * scale.x * 0.5f, kMinHalfExtent, kMaxHalfExtent, kMinHalfExtent);
+        key.b = within(std::abs(size.y) * scale.y * 0.5f, kMinHalfExtent, kMaxHalfExtent, kMinHalfExtent);
     } else {
-        key.a = std::abs(static_cast<const CircleCollider&>(c).radius) * std::max(scale.x, scale.y);
+        key.a = within(std::abs(static_cast<const CircleCollider&>(c).radius) * std::max(scale.x, scale.y),
+                       0.0f, kMaxHalfExtent, 0.0f);
     }
     key.x = centre.x;
     key.y = centre.y;
