@@ -59,3 +59,34 @@ TEST_F(Level1, TheFireButtonFiresPooledShotsFromTheShipsGun) {
     game.seconds(2.0);
     EXPECT_EQ(static_cast<int>(Shoot::activeProjectiles.size()), ProjectilePool::used);
 }
+
+TEST_F(Level1, FireHeldThroughTheDialoguesSkipFiresOnTheFirstLiveStep) {
+    auto& ui = game.scene().system<platform::UiSystem>();
+    const auto& gun = *SpawnPlayer::player->findInChildren<Shoot>();
+    // Shots that have just left the ship's nose (the enemies start farther off than this).
+    const auto shotsAtTheShip = [] {
+        int near = 0;
+        for (const Projectile& shot : Shoot::activeProjectiles)
+            if (shot.obj && glm::distance(shot.obj->position(), SpawnPlayer::player->position()) < 2.0f)
+                ++near;
+        return near;
+    };
+    game.engine.input().actionDown(InputAction::Fire);  // Space, held from the first message on
+    game.seconds(1.0);
+    tap("Level/Canvas/Dialogue/Overlay/Skip");
+    int steps = 0;
+    while (!ui.wouldTakeAction(InputAction::Fire)) {  // the closing dialogue, then the wave's banner
+        ASSERT_FALSE(gun.hasPressedFire()) << "fire went through while the controls were locked";
+        game.physicsSteps(1);
+        ASSERT_LT(++steps, 500) << "the controls never came up";
+    }
+    EXPECT_GT(steps, 50) << "the wave's banner locks the controls for more than a second";
+    game.physicsSteps(1);
+    EXPECT_TRUE(gun.hasPressedFire());
+    EXPECT_EQ(shotsAtTheShip(), 1) << "the first live step fires";
+    game.seconds(1.0);
+    EXPECT_TRUE(gun.hasPressedFire()) << "and the gun goes on firing while Space stays down";
+    game.engine.input().actionUp(InputAction::Fire);
+    game.frames(1);
+    EXPECT_FALSE(gun.hasPressedFire());
+}
