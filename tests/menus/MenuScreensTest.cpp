@@ -199,7 +199,7 @@ TEST_F(MenuScreens, EachToggleChangesWhatItSaysAtOnceAndSavesAllThree) {
     EXPECT_EQ(music().volume, 0.0f);
     tap("Canvas/SettingsPanel/Sound/Toggle");
     tap("Canvas/SettingsPanel/Music/Toggle");
-    EXPECT_EQ(music().volume, 1.0f);
+    EXPECT_EQ(music().volume, 0.5f) << "music on again is the menu's own level, not full volume";
     EXPECT_EQ(game.engine.audio().masterVolume(), 1.0f);
     EXPECT_EQ(stored("settings"), game::SaveValue(std::vector<bool>{false, true, true}));
 }
