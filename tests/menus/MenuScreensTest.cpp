@@ -228,6 +228,29 @@ TEST_F(MenuScreens, SavedSettingsHoldFromTheFirstScreenOfALaunch) {
     EXPECT_EQ(music().volume, 0.0f) << "music off is not heard on the title";
 }
 
+TEST_F(MenuScreens, TheIntroOffersASkipFromItsSecondSlideOnByTapOrEscape) {
+    SerializationManager::Save("start_animation", true);  // played once: the title stays
+    for (const bool byTap : {true, false}) {
+        SCOPED_TRACE(byTap ? "a tap on SKIP" : "Escape");
+        open("Start");
+        EXPECT_TRUE(shows("Canvas/Slides/Belt"));
+        EXPECT_FALSE(shows("Canvas/Skip")) << "the first slide is seen whole";
+        key(InputAction::Back);
+        game.seconds(3.5);
+        ASSERT_TRUE(shows("Canvas/Slides/Drones"));
+        ASSERT_TRUE(shows("Canvas/Skip"));
+        if (byTap)
+            tap("Canvas/Skip");
+        else
+            key(InputAction::Back);
+        game.seconds(0.9);
+        EXPECT_EQ(game.engine.activeSceneName(), "Start") << "the intro fades out as its end does";
+        EXPECT_TRUE(shows("Canvas/Slides/Drones")) << "and shows no further slide meanwhile";
+        game.seconds(0.3);
+        EXPECT_EQ(game.engine.activeSceneName(), "Title");
+    }
+}
+
 TEST_F(MenuScreens, AFirstLaunchGoesFromTheIntroThroughTheMenuToTheLevelSelection) {
     ASSERT_TRUE(game.engine.loadSceneNow("Title"));
     game.frames(1);
