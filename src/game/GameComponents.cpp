@@ -16,6 +16,7 @@
 #include "enemies/EnemyAI.h"
 #include "level/DialogueScreen.h"
 #include "level/EnemyMarkers.h"
+#include "level/LevelHints.h"
 #include "level/GameManager.h"
 #include "level/LosePanel.h"
 #include "level/PausePanel.h"
@@ -64,6 +65,7 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<StatController>();
     types.add<DialogueScreen>();
     types.add<EnemyMarkers>();
+    types.add<LevelHints>();
     types.add<StatusText>();
     types.add<ScreenShaker>();
     types.add<Health>();

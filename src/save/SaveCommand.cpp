@@ -38,7 +38,7 @@ constexpr KeyRule kKeys[] = {
     {"coins", kInt, 0, 0, false},           {"levels_unlocked", kBoolArray, 5, 5, false},
     {"high_scores", kIntArray, 5, 5, true}, {"purchased_ships", kBoolArray, 1, kAnyLength, false},
     {"equipped_ship_id", kInt, 0, 0, true}, {"start_animation", kBool, 0, 0, false},
-    {"settings", kBoolArray, 3, 3, false},
+    {"settings", kBoolArray, 3, 3, false},  {"hints_shown", kBool, 0, 0, false},
 };
 
 const KeyRule* findKey(std::string_view key) {

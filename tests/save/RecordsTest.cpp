@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "save/CoinManager.h"
+#include "save/HintManager.h"
 #include "save/LevelManager.h"
 #include "save/NrbfCodec.h"
 #include "save/PurchaseShipsManager.h"
@@ -15,6 +16,7 @@
 using namespace save_tests;
 using game::CoinManager;
 using game::encodeNrbf;
+using game::HintManager;
 using game::LevelManager;
 using game::PurchaseShipsManager;
 using game::SaveValue;
@@ -266,4 +268,31 @@ TEST_F(RecordsTest, ShipLoadDataReadsBothFilesBeforeTestingEither) {
     EXPECT_FALSE(PurchaseShipsManager::LoadData());
     EXPECT_EQ(loadErrors("purchased_ships"), 1);
     EXPECT_EQ(loadErrors("equipped_ship_id"), 1);
+}
+
+// ---- HintManager ----
+
+TEST_F(RecordsTest, HintsCountAsNotShownUntilMarkedAndAnUnusableFileIsKeptAside) {
+    struct Case {
+        const char* name;
+        std::optional<Bytes> file;
+        bool shown;
+        int loadErrors;
+    };
+    const Case cases[] = {{"no file (a save from before the hints)", std::nullopt, false, 0},
+                          {"shown", encodeNrbf(true), true, 0},
+                          {"a number instead", encodeNrbf(std::int32_t{1}), false, 1},
+                          {"cut after the header", kHeader, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TestGame fresh;
+        if (c.file) writeBytes(file("hints_shown"), *c.file);
+        EXPECT_EQ(HintManager::Shown(), c.shown);
+        EXPECT_EQ(fresh.log.count(LogLevel::Error, kLoadError + file("hints_shown")), c.loadErrors);
+        EXPECT_EQ(readBytes(file("hints_shown")), c.file) << "reading writes nothing";
+        HintManager::MarkShown();
+        EXPECT_TRUE(HintManager::Shown());
+        EXPECT_EQ(readBytes(file("hints_shown")), encodeNrbf(true));
+        if (c.loadErrors) EXPECT_EQ(readBytes(file("hints_shown") + ".corrupt"), c.file);
+    }
 }
