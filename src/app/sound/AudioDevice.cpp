@@ -88,7 +88,7 @@ bool AudioDevice::open() {
     return false;
 }
 
-void AudioDevice::limit(void* device, Uint8* stream, int length) {
+void SDLCALL AudioDevice::limit(void* device, Uint8* stream, int length) {
     auto& self = *static_cast<AudioDevice*>(device);
     self.limiter_->process({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2});
 }

@@ -38,12 +38,16 @@ class AudioDevice {
     /// mixer().freeChunk before the device closes.
     Mix_Chunk* makeChunk(std::span<const float> samples, int sampleRate, int channels) const;
 
+    /// The share of a source's volume its channel is given: kMixHeadroom while the limiter runs
+    /// (it gives the level back), else all of it.
+    float channelScale() const { return limiter_ ? kMixHeadroom : 1.0f; }
+
     /// Pauses or resumes every channel (the window lost or regained focus).
     void setSuspended(bool suspended);
     bool suspended() const { return suspended_; }
 
   private:
-    static void limit(void* device, Uint8* stream, int length);
+    static void SDLCALL limit(void* device, Uint8* stream, int length);
 
     const MixerLibrary* mixer_ = nullptr;
     std::unique_ptr<Limiter> limiter_;  // run on the audio thread once the device is open

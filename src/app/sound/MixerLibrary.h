@@ -20,7 +20,7 @@ struct MixerLibrary {
     void (*resume)(int channel);
     int (*volume)(int channel, int volume);
     int (*querySpec)(int* frequency, Uint16* format, int* channels);
-    void (*setPostMix)(void (*mix)(void* data, Uint8* stream, int length), void* data);
+    void (*setPostMix)(void(SDLCALL* mix)(void* data, Uint8* stream, int length), void* data);
 };
 
 /// The mixer, loaded on the first call and kept for the rest of the run; nullptr, with the reason
