@@ -16,9 +16,10 @@
 namespace game {
 
 namespace Log = platform::Log;
-constexpr float kPi = std::numbers::pi_v<float>;
 
 namespace {
+constexpr float kPi = std::numbers::pi_v<float>;
+
 /// False for an id outside the bought-ship record (a mis-numbered ship record).
 bool inRecord(int id) {
     return id >= 0 && id < static_cast<int>(PurchaseShipsManager::purchasedShips().size());

@@ -72,7 +72,7 @@ bool AudioDevice::open() {
         int frequency = 0, channels = 0;
         Uint16 format = 0;
         // The mixer keeps 16-bit samples (it may change the rate or the channels, not that).
-        if (mixer->querySpec(&frequency, &format, &channels) && format == AUDIO_S16SYS) {
+        if (mixer->queryFormat(&frequency, &format, &channels) && format == AUDIO_S16SYS) {
             Limiter::Settings settings;
             settings.sampleRate = frequency;
             settings.channels = channels;

@@ -25,7 +25,7 @@ bool findAll(MixerLibrary& library, void* file) {
     find(library.pause, "Mix_Pause");
     find(library.resume, "Mix_Resume");
     find(library.volume, "Mix_Volume");
-    find(library.querySpec, "Mix_QuerySpec");
+    find(library.queryFormat, "Mix_QuerySpec");
     find(library.setPostMix, "Mix_SetPostMix");
     return found;
 }

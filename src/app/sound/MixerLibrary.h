@@ -19,7 +19,7 @@ struct MixerLibrary {
     void (*pause)(int channel);
     void (*resume)(int channel);
     int (*volume)(int channel, int volume);
-    int (*querySpec)(int* frequency, Uint16* format, int* channels);
+    int (*queryFormat)(int* frequency, Uint16* format, int* channels);
     void (*setPostMix)(void(SDLCALL* mix)(void* data, Uint8* stream, int length), void* data);
 };
 
