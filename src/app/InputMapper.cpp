@@ -288,14 +288,24 @@ void InputMapper::padButton(const SDL_ControllerButtonEvent& event, bool down) {
     if (down && held == padActions_.end()) {
         InputAction action = actionForButton(event.button);
         if (event.button == SDL_CONTROLLER_BUTTON_START) action = pauseOrBack();
-        // A and B fire and dash in flight; on the menus and panels they press and go back.
-        if (action == InputAction::Fire) action = unlessUntaken(InputAction::Fire, InputAction::Confirm);
+        // A and B fire and dash in flight; on the menus and panels they press and go back. A held
+        // there holds fire too, so that it fires once the game controls come up (past the
+        // dialogue's SKIP, say).
+        if (action == InputAction::Fire && unlessUntaken(InputAction::Fire, InputAction::Confirm) != action) {
+            padActions_.push_back({key, InputAction::Fire});
+            press(InputAction::Fire);
+            action = InputAction::Confirm;
+        }
         if (action == InputAction::Dash) action = unlessUntaken(InputAction::Dash, InputAction::Back);
         padActions_.push_back({key, action});
         press(action);
     } else if (!down && held != padActions_.end()) {
-        release(held->second);
-        padActions_.erase(held);
+        // Everything the button started goes up with it.
+        std::erase_if(padActions_, [&](const auto& p) {
+            if (p.first != key) return false;
+            release(p.second);
+            return true;
+        });
     }
 }
 

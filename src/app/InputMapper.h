@@ -5,7 +5,8 @@
 //   Space            fire            Shift    dash
 //   Escape, phone Back   pause where something pauses, else back
 //   Enter            confirm
-//   gamepad          left stick and d-pad: joystick; A: fire, or confirm where nothing fires;
+//   gamepad          left stick and d-pad: joystick; A: fire, or confirm where nothing fires
+//                    (and fire held, for when something does);
 //                    B: dash, or back where nothing dashes; Start: pause (or back); Back: back;
 //                    d-pad left / right and the shoulder buttons: page
 // Where no joystick reads them, the arrows, WASD, the stick and the d-pad move the UI's focus.

@@ -17,6 +17,7 @@
 #include "level/DialogueScreen.h"
 #include "level/EnemyMarkers.h"
 #include "level/GameManager.h"
+#include "level/LevelHints.h"
 #include "level/LosePanel.h"
 #include "level/PausePanel.h"
 #include "level/SpawnPlayer.h"
@@ -68,6 +69,7 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<StatController>();
     types.add<DialogueScreen>();
     types.add<EnemyMarkers>();
+    types.add<LevelHints>();
     types.add<StatusText>();
     types.add<ScreenShaker>();
     types.add<Health>();

@@ -18,7 +18,7 @@ void WinPanel::fields(platform::FieldVisitor& f) {
 
 void WinPanel::operations(platform::OperationVisitor& ops) {
     ops("NextLevel", [this] { NextLevel(); })("ReplayLevel", [this] { ReplayLevel(); });
-    ops("EndGame", [this] { EndGame(); });
+    ops("EndGame", [this] { EndGame(); })("AllLevels", [this] { AllLevels(); });
 }
 
 void WinPanel::onCreate() {
@@ -48,6 +48,10 @@ void WinPanel::ReplayLevel() {
 
 void WinPanel::EndGame() {
     fadeToScene(*this, "End");
+}
+
+void WinPanel::AllLevels() {
+    fadeToScene(*this, "LevelSelection");
 }
 
 }  // namespace game

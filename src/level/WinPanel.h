@@ -1,8 +1,9 @@
 #pragma once
 // The win panel, shown when the last wave is cleared (the wave system switches its object on).
 // When first shown it locks the game controls, silences the music, stops the ship, plays "win",
-// unlocks the next level and fades in. Its buttons lead on to the next level, replay this one or
-// end the game; the last level's panel offers the end instead of a next level.
+// unlocks the next level and fades in. Its buttons lead on to the next level, replay this one, go
+// to the level selection (and the shop) or end the game; the last level's panel offers the end
+// instead of a next level.
 #include "menus/AsyncLoadManager.h"
 #include "platform/core/Audio.h"
 #include "platform/core/SceneObject.h"
@@ -35,6 +36,8 @@ class WinPanel : public platform::Component {
     void ReplayLevel();
     /// Fades out, then loads the scene "End".
     void EndGame();
+    /// Fades out, then loads the scene "LevelSelection", as the lose panel's button does.
+    void AllLevels();
 };
 
 }  // namespace game

@@ -66,6 +66,8 @@ ProgressRecord<std::vector<bool>> settings(
         return std::vector<bool>{true, true, true};
     },
     FirstUse::Nothing);
+ProgressRecord<bool> hintsShown(
+    "hints_shown", {}, [] { return false; }, FirstUse::Load);
 
 }  // namespace records
 

@@ -23,5 +23,7 @@ extern ProgressRecord<std::int32_t> equippedShipId;
 extern ProgressRecord<bool> startAnimation;
 /// "settings": graphics, music and sound toggles; read and written by the settings screen.
 extern ProgressRecord<std::vector<bool>> settings;
+/// "hints_shown": true once the first level's hints have been shown; no file (an older save) reads false.
+extern ProgressRecord<bool> hintsShown;
 
 }  // namespace game::records

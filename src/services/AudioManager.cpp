@@ -28,6 +28,7 @@ void AudioManager::fields(platform::FieldVisitor& f) {
 
 void AudioManager::onCreate() {
     SceneService::onCreate();
+    if (ambientAudioSource) authoredAmbientVolume_ = ambientAudioSource->volume;
     if (!hasSoundList) return;
     for (Sound& sound : gameSounds) {
         AudioSource& source = object().addComponent<AudioSource>();
@@ -74,9 +75,11 @@ void AudioManager::StopInGameAudio() {
         if (AudioSource* source = entry.source.get(); source && source->isPlaying()) source->stop();
 }
 
+// Music on brings back the level the scene set for its music, not full volume: a loop mixed at
+// 0.45 would otherwise come back about twice as loud until the next scene.
 void AudioManager::PlayAmbientAudio() {
     canPlayAmbientMusic = true;
-    if (ambientAudioSource) ambientAudioSource->volume = 1.0f;
+    if (ambientAudioSource) ambientAudioSource->volume = authoredAmbientVolume_;
 }
 
 void AudioManager::PauseAmbientAudio() {

@@ -53,10 +53,14 @@ class AudioManager : public platform::SceneService<AudioManager> {
     platform::Handle<platform::AudioSource> GetAudioSource(std::string_view sound);
     /// Stops every named sound that is playing; the music is left alone.
     void StopInGameAudio();
-    /// Music on: the flag true and the ambient volume 1.
+    /// Music on: the flag true and the ambient source back at the volume its scene gave it.
     void PlayAmbientAudio();
     /// Music off: the flag false and the ambient volume 0 (the music keeps running silently).
     void PauseAmbientAudio();
+
+  private:
+    /// The ambient source's volume as the scene gave it, taken when the manager is created.
+    float authoredAmbientVolume_ = 1.0f;
 };
 
 /// Plays `sound` on the current scene's audio manager; a scene without one stays silent.

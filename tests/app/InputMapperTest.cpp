@@ -293,3 +293,123 @@ TEST_F(InputMapping, AStickOfAnUnknownPadAndAnUnknownRemovalAreIgnored) {
 }
 
 }  // namespace
+
+TEST_F(InputMapping, WhatIsHeldWhileTheControlsAreLockedActsOnceTheyAreNot) {
+    const Vec2 fireAt = windowAt({1700, 200});
+    const auto mouseX = static_cast<int>(fireAt.x), mouseY = static_cast<int>(fireAt.y);
+    // The joystick at half its radius to the right, the fire button's centre, and an empty spot.
+    const Vec2 stickSpot(315.0f / 1920.0f, 1.0f - 240.0f / 1080.0f);
+    const Vec2 fireSpot(1700.0f / 1920.0f, 1.0f - 200.0f / 1080.0f);
+    const Vec2 emptySpot(1000.0f / 1920.0f, 1.0f - 800.0f / 1080.0f);
+    struct Case {
+        const char* what;
+        std::vector<SDL_Event> whileLocked;
+        std::vector<SDL_Event> onceLive;  // fed after the controls come up
+        bool steers;
+        bool fires;
+    };
+    const std::vector<Case> cases{
+        {"a finger on the joystick",
+         {fingerEvent(SDL_FINGERDOWN, 11, stickSpot.x, stickSpot.y)},
+         {},
+         true,
+         false},
+        {"a finger on fire", {fingerEvent(SDL_FINGERDOWN, 12, fireSpot.x, fireSpot.y)}, {}, false, true},
+        {"the mouse on fire", {mouseEvent(SDL_MOUSEBUTTONDOWN, mouseX, mouseY)}, {}, false, true},
+        {"Space", {keyEvent(SDLK_SPACE, true)}, {}, false, true},
+        {"both thumbs",
+         {fingerEvent(SDL_FINGERDOWN, 13, stickSpot.x, stickSpot.y), keyEvent(SDLK_SPACE, true)},
+         {},
+         true,
+         true},
+        {"Space let go before", {keyEvent(SDLK_SPACE, true), keyEvent(SDLK_SPACE, false)}, {}, false, false},
+        {"a finger let go before",
+         {fingerEvent(SDL_FINGERDOWN, 14, fireSpot.x, fireSpot.y),
+          fingerEvent(SDL_FINGERUP, 14, fireSpot.x, fireSpot.y)},
+         {},
+         false,
+         false},
+        // Only the controls coming up press what lies under a finger, not the finger sliding on.
+        {"a finger slid onto fire",
+         {fingerEvent(SDL_FINGERDOWN, 15, emptySpot.x, emptySpot.y)},
+         {fingerEvent(SDL_FINGERMOTION, 15, fireSpot.x, fireSpot.y)},
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stick->interactable = fire->interactable = false;
+        for (const SDL_Event& e : c.whileLocked) feed(e);
+        game.frames(3);
+        EXPECT_FALSE(stick->isHeld());
+        EXPECT_FALSE(fire->isPressed());
+
+        stick->interactable = fire->interactable = true;
+        for (const SDL_Event& e : c.onceLive) feed(e);
+        game.frames(2);
+        EXPECT_EQ(stick->isHeld(), c.steers);
+        EXPECT_NEAR(stick->horizontal(), c.steers ? 0.5f : 0.0f, 0.01f);
+        EXPECT_EQ(fire->isPressed(), c.fires);
+
+        mapper.releaseAll();
+        game.frames(1);
+        EXPECT_FALSE(fire->isPressed()) << "a carried-over hold is let go like any other";
+    }
+}
+
+TEST_F(InputMapping, PadAHeldWhereNothingFiresConfirmsAndFiresOnceTheControlsComeUp) {
+    // A virtual pad stands in for a real one; a build whose SDL cannot make one skips.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        GTEST_SKIP() << "no gamepads here: " << SDL_GetError();
+    SDL_VirtualJoystickDesc pad{};
+    pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    pad.naxes = SDL_CONTROLLER_AXIS_MAX;
+    pad.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    const int device = SDL_JoystickAttachVirtualEx(&pad);
+    if (device < 0) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        GTEST_SKIP() << "no virtual gamepads here: " << SDL_GetError();
+    }
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERDEVICEADDED;
+    e.cdevice.which = device;
+    feed(e);
+    ASSERT_EQ(mapper.gamepadCount(), 1u);
+    const auto buttonA = [&](bool down) {
+        SDL_Event b{};
+        b.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        b.cbutton.which = id;
+        b.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+        feed(b);
+    };
+    Input& input = game.engine.input();
+
+    fire->interactable = false;  // a panel or the dialogue is up: A confirms there
+    buttonA(true);
+    EXPECT_TRUE(input.isActionHeld(InputAction::Confirm));
+    game.frames(2);
+    EXPECT_FALSE(fire->isPressed());
+    fire->interactable = true;
+    game.frames(1);
+    EXPECT_TRUE(fire->isPressed()) << "still held, A fires once something does";
+    buttonA(false);
+    EXPECT_FALSE(input.isActionHeld(InputAction::Confirm));
+    game.frames(1);
+    EXPECT_FALSE(fire->isPressed());
+
+    buttonA(true);  // where fire is live, A only fires
+    EXPECT_TRUE(input.isActionHeld(InputAction::Fire));
+    EXPECT_FALSE(input.isActionHeld(InputAction::Confirm));
+    buttonA(false);
+    EXPECT_EQ(pauses, 0);
+
+    e = {};
+    e.type = SDL_CONTROLLERDEVICEREMOVED;
+    e.cdevice.which = id;
+    feed(e);
+    EXPECT_EQ(mapper.gamepadCount(), 0u);
+    SDL_JoystickDetachVirtual(device);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}

@@ -70,6 +70,23 @@ class LevelScreens : public ::testing::TestWithParam<Screen>, public level_test:
                     << boxes[i].first << " overlaps " << boxes[j].first;
     }
 
+    static bool overlap(const Rect& a, const Rect& b) {
+        return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
+    }
+    /// The screen box of the object at `path`.
+    Rect boxOf(const std::string& path) {
+        return scene().system<platform::UiSystem>().screenRect(*object(path).findComponent<UiRect>());
+    }
+    /// True when the label at `path` shows its whole text on one line inside its box.
+    bool holdsItsText(const std::string& path) {
+        const Text& label = *object(path).findComponent<Text>();
+        const Rect box = boxOf(path);
+        const int pixels = static_cast<int>(
+            std::lround(static_cast<float>(label.fontSize) * scene().system<platform::UiSystem>().scale()));
+        const auto* line = text->get(label.text, pixels, 100000);  // unwrapped
+        return line && line->width <= box.size.x && line->height <= box.size.y + 2.0f;
+    }
+
   private:
     /// The boxes of the visible labels and buttons under `object`, each checked to fit the screen
     /// and to hold its text; a button's own label counts as the button.
@@ -98,9 +115,6 @@ class LevelScreens : public ::testing::TestWithParam<Screen>, public level_test:
             if (button) return;
         }
         for (std::size_t i = 0; i < object.childCount(); ++i) collect(object.child(i), boxes);
-    }
-    static bool overlap(const Rect& a, const Rect& b) {
-        return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
     }
 
     std::unique_ptr<app::Canvas> canvas;
@@ -131,6 +145,33 @@ TEST_P(LevelScreens, PanelsAndTheLoadingScreenFitAndDoNotOverlap) {
     tap("Level/Canvas/LosePanel/Replay");
     game.seconds(1.0);
     look("Level/Canvas/Loader", "loading");
+}
+
+TEST_P(LevelScreens, TheFirstPlaysHintsAreReadableOnScreenAndClearOfTheControls) {
+    open("Level1");
+    game.seconds(11.0);  // past the dialogue and the first wave's announcement
+    look("Level/Canvas/GameControls", "hints");
+    const std::string controls = "Level/Canvas/GameControls/";
+    const std::vector<std::string> hints{controls + "Joystick/Hint", controls + "Fire/Hint",
+                                         controls + "Dash/Hint"};
+    std::vector<std::string> others{controls + "Joystick",   controls + "Fire",        controls + "Dash",
+                                    controls + "Pause",      "Level/Canvas/HUD/Coins", "Level/Canvas/HUD/HP",
+                                    "Level/Canvas/HUD/Score"};
+    const Rect screen{Vec2(0.0f),
+                      Vec2(static_cast<float>(GetParam().width), static_cast<float>(GetParam().height))};
+    for (const std::string& hint : hints) {
+        SCOPED_TRACE(hint);
+        ASSERT_TRUE(object(hint).isActiveInScene());
+        const Rect box = boxOf(hint);
+        EXPECT_TRUE(screen.contains(box.min) && screen.contains(box.max())) << "on the screen";
+        EXPECT_TRUE(holdsItsText(hint)) << "on one line, not cut off";
+        EXPECT_GE(static_cast<float>(object(hint).findComponent<Text>()->fontSize) *
+                      scene().system<platform::UiSystem>().scale(),
+                  24.0f)
+            << "large enough to read at a glance";
+        for (const std::string& other : others) EXPECT_FALSE(overlap(box, boxOf(other))) << "over " << other;
+        others.push_back(hint);  // nor over each other
+    }
 }
 
 TEST_P(LevelScreens, TheEndSceneFitsAndDoesNotOverlap) {

@@ -5,7 +5,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/sound/AudioDevice.h"
 #include "app/sound/SoundPlayer.h"
@@ -110,7 +114,7 @@ TEST_F(SoundPlayback, ChannelsFollowTheirSources) {
     frame();
     const int channel = playingChannel();
     ASSERT_GE(channel, 0);
-    EXPECT_EQ(Mix_Volume(channel, -1), 32) << "volume times the master volume";
+    EXPECT_EQ(Mix_Volume(channel, -1), 16) << "volume times the master volume, mixed with headroom";
 
     music->mute = true;
     frame();
@@ -188,6 +192,51 @@ TEST_F(SoundPlayback, EachPlayRequestStartsOverWithoutOverlapping) {
     shot->play();
     frame();
     EXPECT_GE(playingChannel(), 0) << "exactly one channel: a sound never overlaps itself";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SoundMix, ManyLoudSoundsAtOnceNeverReachFullScale) {
+    SKIP_WITHOUT_AUDIO_THREAD();
+    // SDL's disk driver writes what the device plays into a file, in real time.
+    testing_support::TestGame game;
+    const std::string file = game.dataDir() + "/mix.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    {
+        app::AudioDevice device;
+        ASSERT_TRUE(device.open()) << SDL_GetError();
+        app::addSynthesizedClips(game.engine.audio());
+        app::SoundPlayer player(device);
+        std::vector<AudioSource*> sources;
+        game.build([&](Scene& s) {
+            // Explosions, deaths and the music at full volume, all at once: their sum is far past
+            // full scale.
+            for (const char* clip : {"explosion", "die", "explosion", "lose", "win", "level music"})
+                for (int copy = 0; copy < 2; ++copy) {
+                    sources.push_back(&s.createObject(clip).addComponent<AudioSource>());
+                    sources.back()->setClip(clip);
+                }
+        });
+        for (AudioSource* source : sources) source->play();
+        game.frames(1);
+        player.sync(game.engine.audio());
+        SDL_Delay(900);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    ASSERT_TRUE(f);
+    std::vector<std::int16_t> samples(44100 * 2);
+    samples.resize(std::fread(samples.data(), sizeof(std::int16_t), samples.size(), f));
+    std::fclose(f);
+    ASSERT_GT(samples.size(), 44100u) << "half a second or more was played";
+    int loudest = 0;
+    for (std::int16_t s : samples) loudest = std::max(loudest, std::abs(static_cast<int>(s)));
+    EXPECT_LE(loudest, static_cast<int>(0.891f * 32768.0f)) << "at most -1 dBFS";
+    EXPECT_GE(loudest, static_cast<int>(0.7f * 32768.0f)) << "loud, not ducked to nothing";
 }
 
 }  // namespace

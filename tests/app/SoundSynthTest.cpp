@@ -25,6 +25,9 @@ double rms(const std::vector<float>& samples) {
     return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
 }
 
+/// -1 dBFS: no clip of the game's comes nearer full scale than this.
+constexpr float kMinusOneDb = 0.891f;
+
 float peak(const std::vector<float>& samples) {
     float p = 0.0f;
     for (float s : samples) p = std::max(p, std::abs(s));
@@ -46,7 +49,7 @@ TEST(SoundSynth, SoundsAreAudibleShortAndClean) {
         EXPECT_GE(seconds(samples), 0.03);
         EXPECT_LE(seconds(samples), 1.5) << "a named sound is a short effect";
         EXPECT_GT(rms(samples), 0.03) << "audible";
-        EXPECT_LE(peak(samples), 1.0f);
+        EXPECT_LE(peak(samples), kMinusOneDb);
         EXPECT_GT(peak(samples), 0.3f);
         EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](float s) { return std::isfinite(s); }));
         // No click at the ends: the first and last samples are near silence.
@@ -68,7 +71,7 @@ TEST(SoundSynth, MusicLoopsAreLongAndRepeatWithoutAClick) {
         EXPECT_GE(seconds(samples), 4.0);
         EXPECT_LE(seconds(samples), 60.0);
         EXPECT_GT(rms(samples), 0.03);
-        EXPECT_LE(peak(samples), 1.0f);
+        EXPECT_LE(peak(samples), kMinusOneDb);
         // Where the loop wraps round, the last sample leads into the first without a jump.
         EXPECT_LT(std::abs(samples.back() - samples.front()), 0.02f);
         EXPECT_LT(std::abs(samples.front()), 0.02f);

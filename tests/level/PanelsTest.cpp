@@ -158,6 +158,17 @@ TEST_F(Panels, WinningStopsTheShipSilencesTheMusicAndUnlocksTheNextLevel) {
     EXPECT_FALSE(object("Level/Canvas/WinPanel/End").isSwitchedOn()) << "a next level, not the end";
 }
 
+TEST_F(Panels, TheWinPanelAlsoLeadsToTheLevelSelectionAndSoToTheShop) {
+    play();
+    showWinPanel();
+    game.seconds(0.7);
+    tap("Level/Canvas/WinPanel/AllLevels");
+    EXPECT_FALSE(object("Level/Canvas/Loader").isSwitchedOn()) << "a fade, not the loading screen";
+    ASSERT_TRUE(untilReplaced());
+    EXPECT_EQ(game.engine.activeSceneName(), "LevelSelection");
+    EXPECT_TRUE(LevelManager::levelsUnlocked()[1]) << "the next level stays unlocked";
+}
+
 TEST_F(Panels, AWonLevelStaysWonWhenAShotStillInFlightReachesTheShip) {
     play();
     SceneObject& ship = *PlayerShip::current;

@@ -198,7 +198,7 @@ TEST_F(MenuScreens, EachToggleChangesWhatItSaysAtOnceAndSavesAllThree) {
     EXPECT_EQ(music().volume, 0.0f);
     tap("Canvas/SettingsPanel/Sound/Toggle");
     tap("Canvas/SettingsPanel/Music/Toggle");
-    EXPECT_EQ(music().volume, 1.0f);
+    EXPECT_EQ(music().volume, 0.5f) << "music on again is the menu's own level, not full volume";
     EXPECT_EQ(game.engine.audio().masterVolume(), 1.0f);
     EXPECT_EQ(stored("settings"), game::SaveValue(std::vector<bool>{false, true, true}));
 }
@@ -225,6 +225,29 @@ TEST_F(MenuScreens, SavedSettingsHoldFromTheFirstScreenOfALaunch) {
     EXPECT_EQ(game.engine.quality().currentIndex(), 0);
     open("Title");
     EXPECT_EQ(music().volume, 0.0f) << "music off is not heard on the title";
+}
+
+TEST_F(MenuScreens, TheIntroOffersASkipFromItsSecondSlideOnByTapOrEscape) {
+    SerializationManager::Save("start_animation", true);  // played once: the title stays
+    for (const bool byTap : {true, false}) {
+        SCOPED_TRACE(byTap ? "a tap on SKIP" : "Escape");
+        open("Start");
+        EXPECT_TRUE(shows("Canvas/Slides/Belt"));
+        EXPECT_FALSE(shows("Canvas/Skip")) << "the first slide is seen whole";
+        key(InputAction::Back);
+        game.seconds(3.5);
+        ASSERT_TRUE(shows("Canvas/Slides/Drones"));
+        ASSERT_TRUE(shows("Canvas/Skip"));
+        if (byTap)
+            tap("Canvas/Skip");
+        else
+            key(InputAction::Back);
+        game.seconds(0.9);
+        EXPECT_EQ(game.engine.activeSceneName(), "Start") << "the intro fades out as its end does";
+        EXPECT_TRUE(shows("Canvas/Slides/Drones")) << "and shows no further slide meanwhile";
+        game.seconds(0.3);
+        EXPECT_EQ(game.engine.activeSceneName(), "Title");
+    }
 }
 
 TEST_F(MenuScreens, AFirstLaunchGoesFromTheIntroThroughTheMenuToTheLevelSelection) {

@@ -118,6 +118,39 @@ TEST_F(Shop, OneCoinShortChangesNothingButStillLogsEveryShip) {
     EXPECT_EQ(loggedFlags(), (Labels{"true", "false", "false"}));
 }
 
+TEST_F(Shop, AShipTheCoinsDoNotCoverIsDimmedAndShakesWhenPressedWithoutAWord) {
+    open({.coins = 1000});
+    const auto alpha = [&](int n) { return page(n).buyButton->findComponent<Image>()->color.a; };
+    const auto offsetX = [&](int n) { return page(n).buyButton->findComponent<UiRect>()->offset.x; };
+    EXPECT_FALSE(page(1).showsUnaffordable()) << "equipped";
+    EXPECT_FALSE(page(2).showsUnaffordable()) << "exactly covered";
+    EXPECT_TRUE(page(3).showsUnaffordable());
+    EXPECT_LT(alpha(3), 0.6f * alpha(2));
+    EXPECT_LT(page(3).buyButtonText->alpha(), 0.6f * page(2).buyButtonText->alpha());
+
+    const float rest = offsetX(3);
+    game.log.clear();
+    buy(3);
+    float widest = 0.0f;
+    for (int frame = 0; frame < 15; ++frame) {
+        widest = std::max(widest, std::abs(offsetX(3) - rest));
+        game.frames(1);
+    }
+    EXPECT_GT(widest, 5.0f) << "the button shakes";
+    game.seconds(0.3);
+    EXPECT_EQ(offsetX(3), rest) << "and comes back to rest";
+    EXPECT_EQ(game.log.lines().size(), 3u) << "no message: only the bought flags, as always";
+    EXPECT_EQ(label(3), "BUY FOR 2500");
+
+    const float rest2 = offsetX(2);
+    buy(2);  // spends every coin: the second ship is bought, the third still out of reach
+    EXPECT_EQ(label(2), "EQUIPPED");
+    EXPECT_FALSE(page(2).showsUnaffordable());
+    EXPECT_TRUE(page(3).showsUnaffordable());
+    game.frames(5);
+    EXPECT_EQ(offsetX(2), rest2) << "a purchase shakes nothing";
+}
+
 TEST_F(Shop, PressingABoughtShipEquipsItWithoutTouchingTheCoins) {
     open({.coins = 50, .purchased = std::vector<bool>{true, true, false}, .equipped = 0});
     EXPECT_EQ(labels(), (Labels{"EQUIPPED", "EQUIP", "BUY FOR 2500"}));

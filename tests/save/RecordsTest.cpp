@@ -5,6 +5,7 @@
 
 #include "platform/core/SceneList.h"
 #include "save/CoinManager.h"
+#include "save/HintManager.h"
 #include "save/LevelCount.h"
 #include "save/LevelManager.h"
 #include "save/NrbfCodec.h"
@@ -18,6 +19,7 @@
 using namespace save_tests;
 using game::CoinManager;
 using game::encodeNrbf;
+using game::HintManager;
 using game::LevelManager;
 using game::PurchaseShipsManager;
 using game::SaveValue;
@@ -282,4 +284,31 @@ TEST(LevelCount, TheShippedSceneListHoldsOneSceneForEachLevelTheRecordsKeep) {
     EXPECT_FALSE(scenes.indexOf("Level" + std::to_string(game::kLevelCount + 1)).has_value());
     EXPECT_EQ(LevelManager::levelsUnlocked().size(), std::size_t{game::kLevelCount});
     EXPECT_EQ(ScoreManager::highScores().size(), std::size_t{game::kLevelCount});
+}
+
+// ---- HintManager ----
+
+TEST_F(RecordsTest, HintsCountAsNotShownUntilMarkedAndAnUnusableFileIsKeptAside) {
+    struct Case {
+        const char* name;
+        std::optional<Bytes> file;
+        bool shown;
+        int loadErrors;
+    };
+    const Case cases[] = {{"no file (a save from before the hints)", std::nullopt, false, 0},
+                          {"shown", encodeNrbf(true), true, 0},
+                          {"a number instead", encodeNrbf(std::int32_t{1}), false, 1},
+                          {"cut after the header", kHeader, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TestGame fresh;
+        if (c.file) writeBytes(file("hints_shown"), *c.file);
+        EXPECT_EQ(HintManager::Shown(), c.shown);
+        EXPECT_EQ(fresh.log.count(LogLevel::Error, kLoadError + file("hints_shown")), c.loadErrors);
+        EXPECT_EQ(readBytes(file("hints_shown")), c.file) << "reading writes nothing";
+        HintManager::MarkShown();
+        EXPECT_TRUE(HintManager::Shown());
+        EXPECT_EQ(readBytes(file("hints_shown")), encodeNrbf(true));
+        if (c.loadErrors) EXPECT_EQ(readBytes(file("hints_shown") + ".corrupt"), c.file);
+    }
 }

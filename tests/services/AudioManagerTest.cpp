@@ -110,8 +110,11 @@ TEST_F(AudioManagerTest, MusicSwitchedOffStaysOffInLaterScenesUntilSwitchedOn) {
     EXPECT_FLOAT_EQ(music->volume, 0.0f);
     game.seconds(2.0);
     manager->PlayAmbientAudio();
-    EXPECT_FLOAT_EQ(music->volume, 1.0f) << "switching on gives full volume, not the scene's";
+    EXPECT_FLOAT_EQ(music->volume, 0.8f) << "switching on gives back the scene's own volume, not full";
     EXPECT_NEAR(music->position(), 2.0, 0.05) << "audible at the point it has reached";
+    manager->PauseAmbientAudio();
+    manager->PlayAmbientAudio();
+    EXPECT_FLOAT_EQ(music->volume, 0.8f) << "off and on again: still the scene's volume";
 }
 
 TEST_F(AudioManagerTest, ALaterManagerTakesOverTheInstanceAndTheOldOneGoes) {

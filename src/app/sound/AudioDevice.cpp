@@ -48,6 +48,7 @@ std::string encodeWav(std::span<const float> samples, int sampleRate, int channe
 AudioDevice::~AudioDevice() {
     if (!open_) return;
     mixer_->haltChannel(-1);
+    mixer_->setPostMix(nullptr, nullptr);
     mixer_->closeAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -68,11 +69,28 @@ bool AudioDevice::open() {
         mixer->allocateChannels(kChannels);
         mixer_ = mixer;
         open_ = true;
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        // The mixer keeps 16-bit samples (it may change the rate or the channels, not that).
+        if (mixer->queryFormat(&frequency, &format, &channels) && format == AUDIO_S16SYS) {
+            Limiter::Settings settings;
+            settings.sampleRate = frequency;
+            settings.channels = channels;
+            settings.gain = 1.0f / kMixHeadroom;
+            settings.ceiling = kMixCeiling;
+            limiter_ = std::make_unique<Limiter>(settings);
+            mixer->setPostMix(&AudioDevice::limit, this);
+        }
         return true;
     }
     failed_ = true;
     platform::Log::warning("No audio device: the game runs silent (" + reason + ")");
     return false;
+}
+
+void SDLCALL AudioDevice::limit(void* device, Uint8* stream, int length) {
+    auto& self = *static_cast<AudioDevice*>(device);
+    self.limiter_->process({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2});
 }
 
 Mix_Chunk* AudioDevice::makeChunk(std::span<const float> samples, int sampleRate, int channels) const {

@@ -25,6 +25,8 @@ bool findAll(MixerLibrary& library, void* file) {
     find(library.pause, "Mix_Pause");
     find(library.resume, "Mix_Resume");
     find(library.volume, "Mix_Volume");
+    find(library.queryFormat, "Mix_QuerySpec");
+    find(library.setPostMix, "Mix_SetPostMix");
     return found;
 }
 #endif
@@ -48,10 +50,9 @@ struct Loaded {
                 std::string("the sound mixer " QUORVANE_MIXER_FILE " lacks a function: ") + SDL_GetError();
 #else
         // Linked in (the browser's build, where there is nothing to load).
-        library = {Mix_OpenAudio,   Mix_CloseAudio, Mix_AllocateChannels,
-                   Mix_LoadWAV_RW,  Mix_FreeChunk,  Mix_PlayChannelTimed,
-                   Mix_HaltChannel, Mix_Pause,      Mix_Resume,
-                   Mix_Volume};
+        library = {Mix_OpenAudio, Mix_CloseAudio,       Mix_AllocateChannels, Mix_LoadWAV_RW,
+                   Mix_FreeChunk, Mix_PlayChannelTimed, Mix_HaltChannel,      Mix_Pause,
+                   Mix_Resume,    Mix_Volume,           Mix_QuerySpec,        Mix_SetPostMix};
         ok = true;
 #endif
     }

@@ -19,6 +19,8 @@ struct MixerLibrary {
     void (*pause)(int channel);
     void (*resume)(int channel);
     int (*volume)(int channel, int volume);
+    int (*queryFormat)(int* frequency, Uint16* format, int* channels);
+    void (*setPostMix)(void(SDLCALL* mix)(void* data, Uint8* stream, int length), void* data);
 };
 
 /// The mixer, loaded on the first call and kept for the rest of the run; nullptr, with the reason

@@ -151,7 +151,8 @@ void SoundPlayer::sync(const platform::AudioMixer& mixer) {
             else
                 mix.resume(t.channel);
         }
-        mix.volume(t.channel, static_cast<int>(std::lround(source->audibleVolume() * MIX_MAX_VOLUME)));
+        mix.volume(t.channel, static_cast<int>(std::lround(source->audibleVolume() * device_.channelScale() *
+                                                           MIX_MAX_VOLUME)));
     }
     // Sources that went away (destroyed, or their scene unloaded) fall silent.
     for (Tracked& t : tracked_)

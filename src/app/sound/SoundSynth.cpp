@@ -200,7 +200,7 @@ std::vector<float> explosion() {
     auto out = buffer(1.2f);
     addNoise(out, 0.0f, 1.2f, 1800.0f, 80.0f, 1.0f, 61, 0.01f);
     addSweep(out, 0.0f, 1.0f, Wave::Sine, 90.0f, 30.0f, 0.9f);
-    return normalized(std::move(out), 0.9f);
+    return normalized(std::move(out), 0.85f);
 }
 
 std::vector<float> powerup() {

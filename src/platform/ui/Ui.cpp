@@ -1,6 +1,7 @@
 #include "platform/ui/Ui.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/ComponentTypes.h"
 #include "platform/core/Engine.h"
@@ -122,6 +123,7 @@ void UiSystem::frameBegins() {
 }
 
 void UiSystem::processInput(Input& input) {
+    pressWaitingInput();
     for (const PointerEvent& e : input.pointerEvents()) {
         switch (e.kind) {
             case PointerEvent::Kind::Down:
@@ -144,6 +146,7 @@ void UiSystem::processInput(Input& input) {
     }
     navigate(input);
     input.clearEvents();
+    noteWhatWaitingPointersReach();
     const Vec2 sources = input.joystickSourceDirection();
     for (std::size_t i = 0; i < joysticks_.size(); ++i) joysticks_[i]->readSources(sources);
 }
@@ -154,25 +157,64 @@ UiSystem::PointerState* UiSystem::findPointer(int id) {
     return nullptr;
 }
 
+bool UiSystem::reachesLiveControl(Vec2 screenPosition) const {
+    const UiControl* control = controlAt(screenToCanvas(screenPosition));
+    return control && control->isInteractable();
+}
+
+void UiSystem::noteWhatWaitingPointersReach() {
+    for (PointerState& p : pointers_)
+        if (p.waiting) p.reachable = reachesLiveControl(p.position);
+}
+
+void UiSystem::pressWaitingInput() {
+    for (std::size_t a = 0; a < waitingActions_.size(); ++a) {
+        if (!waitingActions_[a]) continue;
+        UiControl* control = controlForAction(static_cast<InputAction>(a), false);
+        if (!control) continue;
+        waitingActions_[a] = false;
+        actionTargets_[a] = control;
+        guarded(control, "action", [&] { control->actionPressed(); });
+    }
+    // By index: a press may run listeners, and the list must not be walked by a stale iterator.
+    for (std::size_t i = 0; i < pointers_.size(); ++i) {
+        if (!pointers_[i].waiting) continue;
+        const int id = pointers_[i].id;
+        const Vec2 at = screenToCanvas(pointers_[i].position);
+        UiControl* control = controlAt(at);
+        const bool live = control && control->isInteractable();
+        const bool wasReachable = std::exchange(pointers_[i].reachable, live);
+        if (!live || wasReachable) continue;
+        bool taken = false;
+        guarded(control, "press", [&] { taken = control->pointerPressed(id, at); });
+        if (PointerState* state = findPointer(id); state && taken) {
+            state->control = control;
+            state->waiting = false;
+        }
+    }
+}
+
 void UiSystem::pointerDown(int id, Vec2 screenPosition) {
     if (findPointer(id)) pointerUp(id, screenPosition);  // a lost release: end the old press first
     const Vec2 at = screenToCanvas(screenPosition);
     SceneObject* target = hitTest(at);
     PointerState state;
     state.id = id;
-    state.pressPosition = screenPosition;
+    state.pressPosition = state.position = screenPosition;
     if (auto* handler = findUp<DragEndHandler>(target)) state.dragHandler = dynamic_cast<Component*>(handler);
     if (UiControl* control = findUp<UiControl>(target)) {
         bool taken = false;
         guarded(control, "press", [&] { taken = control->pointerPressed(id, at); });
         if (taken) state.control = control;
     }
+    state.waiting = !state.control && !state.dragHandler;
     pointers_.push_back(state);
 }
 
 void UiSystem::pointerMove(int id, Vec2 screenPosition) {
     PointerState* state = findPointer(id);
     if (!state) return;
+    state->position = screenPosition;
     if (!state->dragging && glm::length(screenPosition - state->pressPosition) >= kDragThresholdPixels) {
         state->dragging = true;
         UiControl* control = state->control.get();
@@ -212,8 +254,10 @@ void UiSystem::pointerUp(int id, Vec2 screenPosition) {
 
 UiControl* UiSystem::actionTarget(InputAction action) const {
     // Every control that answers, in hierarchy order; the top-most reachable one wins.
-    std::vector<UiControl*> candidates;
-    std::vector<SceneObject*> stack;
+    std::vector<UiControl*>& candidates = answering_;
+    std::vector<SceneObject*>& stack = walk_;
+    candidates.clear();
+    stack.clear();
     for (std::size_t i = scene_.rootCount(); i-- > 0;) stack.push_back(&scene_.root(i));
     while (!stack.empty()) {
         SceneObject* o = stack.back();
@@ -237,25 +281,30 @@ UiControl* UiSystem::actionTarget(InputAction action) const {
     return nullptr;
 }
 
-void UiSystem::actionDown(InputAction action) {
-    UiControl* control = nullptr;
-    if (action == InputAction::Confirm) {
-        Input& input = scene_.engine().input();
-        control = focusedControl();
-        if (!control) control = actionTarget(action);
-        if (!control) {
-            input.showsFocus = true;
-            focused_ = defaultFocus();
-        }
-    } else {
-        control = actionTarget(action);
+UiControl* UiSystem::controlForAction(InputAction action, bool showFocus, bool* focusShown) {
+    if (action != InputAction::Confirm) return actionTarget(action);
+    UiControl* control = focusedControl();
+    if (!control) control = actionTarget(action);
+    if (!control && showFocus) {
+        scene_.engine().input().showsFocus = true;
+        focused_ = defaultFocus();
+        if (focusShown) *focusShown = focused_.get() != nullptr;
     }
-    auto& target = actionTargets_[static_cast<std::size_t>(action)];
-    target = control;
+    return control;
+}
+
+void UiSystem::actionDown(InputAction action) {
+    bool focusShown = false;
+    UiControl* control = controlForAction(action, true, &focusShown);
+    const auto index = static_cast<std::size_t>(action);
+    actionTargets_[index] = control;
+    // Nothing took it, not even the focus: it waits, held, for a control to answer.
+    waitingActions_[index] = !control && !focusShown;
     if (control) guarded(control, "action", [&] { control->actionPressed(); });
 }
 
 void UiSystem::actionUp(InputAction action) {
+    waitingActions_[static_cast<std::size_t>(action)] = false;
     auto& target = actionTargets_[static_cast<std::size_t>(action)];
     UiControl* control = target.get();
     target.reset();

@@ -25,6 +25,13 @@
 //     releases that control;
 //   - finally every joystick not held by a pointer reads the keys and gamepad stick.
 //
+// Held input carries over: a pointer or an action held while nothing could take it (the controls
+// not interactable, covered, or not there yet) presses the control it would reach as soon as that
+// control can take it, at the start of the next frame: fire held through the level's dialogue
+// fires when the controls come up, a finger left on the joystick steers. For a pointer only a
+// change of the UI under it counts: one moved onto a control does not press it, and one that
+// began on a drag handler (a swipe strip) never does. Held input never carries into another scene.
+//
 // Focus, for players on keys or a gamepad: where no interactable joystick reads the keys and the
 // stick, pushing them moves a focus between the buttons and toggles that a press could reach, to
 // the nearest one in the pushed direction (left and right stay the page keys where something
@@ -105,9 +112,15 @@ class UiSystem final : public SceneSystem {
     struct PointerState {
         int id = 0;
         Vec2 pressPosition{0.0f};   // screen pixels
+        Vec2 position{0.0f};        // screen pixels, where it is now
         Handle<UiControl> control;  // the control that took the press, if any
         Handle<Component> dragHandler;
         bool dragging = false;
+        /// No control took the press: it waits for one to come up under it.
+        bool waiting = false;
+        /// While waiting: a control that takes presses lay under it when the frame's input had been
+        /// routed, so it is not pressed unless that changes.
+        bool reachable = false;
     };
 
     void pointerDown(int id, Vec2 screenPosition);
@@ -116,6 +129,15 @@ class UiSystem final : public SceneSystem {
     void actionDown(InputAction action);
     void actionUp(InputAction action);
     PointerState* findPointer(int id);
+    /// Held input that found no control presses the one it reaches now (the rule above).
+    void pressWaitingInput();
+    /// Notes, for each waiting pointer, whether a control that takes presses lies under it.
+    void noteWhatWaitingPointersReach();
+    /// Whether a press at `screenPosition` would reach a control that takes it now.
+    bool reachesLiveControl(Vec2 screenPosition) const;
+    /// The control `action` going down works now; with `showFocus`, a confirm that finds none
+    /// shows the focus instead (and says so in `focusShown`).
+    UiControl* controlForAction(InputAction action, bool showFocus, bool* focusShown = nullptr);
     /// The control a press at `canvasPosition` would reach, or nullptr.
     UiControl* controlAt(Vec2 canvasPosition) const;
     UiControl* actionTarget(InputAction action) const;
@@ -138,10 +160,14 @@ class UiSystem final : public SceneSystem {
     Vec2 referenceResolution_{1920.0f, 1080.0f};
     std::vector<PointerState> pointers_;
     std::array<Handle<UiControl>, kInputActionCount> actionTargets_;
+    /// Actions held since they went down in this scene that no control has taken yet.
+    std::array<bool, kInputActionCount> waitingActions_{};
     std::vector<Joystick*> joysticks_;
     Handle<UiControl> focused_;
     mutable std::vector<SceneObject*> scratch_;  // reused by hit tests
     mutable std::vector<UiControl*> candidates_;
+    mutable std::vector<UiControl*> answering_;  // reused by actionTarget
+    mutable std::vector<SceneObject*> walk_;
 };
 
 /// Sets the scene's reference resolution when it is created (one per scene, at the UI's root).
