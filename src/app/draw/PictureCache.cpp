@@ -4,20 +4,6 @@
 
 namespace app {
 
-PictureCache::~PictureCache() {
-    clear();
-}
-
-void PictureCache::release(const Picture& picture) {
-    if (picture.texture) SDL_DestroyTexture(picture.texture);
-    SDL_FreeSurface(picture.pixels);
-}
-
-void PictureCache::clear() {
-    for (auto& [key, entry] : entries_) release(entry.picture);
-    entries_.clear();
-}
-
 namespace {
 
 std::uint32_t packed(const Color& c) {
@@ -37,14 +23,10 @@ const PictureCache::Picture* PictureCache::get(const Shape& shape, int width, in
                   packed(color),
                   packed({fold.scale.r, fold.scale.g, fold.scale.b, 1.0f}),
                   packed({fold.add.r, fold.add.g, fold.add.b, 1.0f})};
-    if (auto found = entries_.find(key); found != entries_.end()) {
-        found->second.lastUsed = frame_;
-        return &found->second.picture;
-    }
+    if (const Picture* found = entries_.find(key)) return found;
     const Picture picture = make(shape, width, height, color, fold);
     if (!picture.texture && !picture.pixels) return nullptr;
-    ++made_;
-    return &entries_.emplace(key, Entry{picture, frame_}).first->second.picture;
+    return &entries_.add(key, picture);
 }
 
 PictureCache::Picture PictureCache::make(const Shape& shape, int width, int height, const Color& color,
@@ -56,7 +38,7 @@ PictureCache::Picture PictureCache::make(const Shape& shape, int width, int heig
     if (keepPixels_) {
         SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (pixels) rasterize(*pixels, scratch_, Blend::Alpha);  // over transparent: premultiplied
-        return {nullptr, pixels};
+        return {nullptr, pixels, width, height};
     }
     SDL_Texture* texture =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
@@ -75,16 +57,7 @@ PictureCache::Picture PictureCache::make(const Shape& shape, int width, int heig
                        static_cast<int>(scratch_.indices.size()));
     SDL_SetRenderTarget(renderer_, previous);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    return {texture, nullptr};
-}
-
-void PictureCache::endFrame() {
-    ++frame_;
-    std::erase_if(entries_, [this](const auto& item) {
-        if (frame_ - item.second.lastUsed <= kKeepFrames) return false;
-        release(item.second.picture);
-        return true;
-    });
+    return {texture, nullptr, width, height};
 }
 
 }  // namespace app

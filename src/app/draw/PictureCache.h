@@ -12,6 +12,7 @@
 #include "app/draw/ColorFold.h"
 #include "app/draw/Mesh.h"
 #include "app/draw/Shapes.h"
+#include "app/draw/TextureCache.h"
 
 namespace app {
 
@@ -21,16 +22,10 @@ class PictureCache {
     static constexpr std::uint64_t kKeepFrames = 60;
 
     explicit PictureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
-    ~PictureCache();
-    PictureCache(const PictureCache&) = delete;
-    PictureCache& operator=(const PictureCache&) = delete;
 
     /// A picture ready to copy as it is: a texture, or for a canvas that draws itself, the
     /// picture's pixels with their colours multiplied by their alpha.
-    struct Picture {
-        SDL_Texture* texture = nullptr;
-        SDL_Surface* pixels = nullptr;
-    };
+    using Picture = CachedTexture;
 
     /// Makes pictures as pixels from now on, instead of textures (for the offscreen canvas).
     void keepPixels(bool keep) { keepPixels_ = keep; }
@@ -38,12 +33,12 @@ class PictureCache {
     /// it cannot be made (then draw the shape as triangles).
     const Picture* get(const Shape& shape, int width, int height, const Color& color, const ColorFold& fold);
     /// Ends a frame: drops textures not shown for kKeepFrames frames.
-    void endFrame();
+    void endFrame() { entries_.endFrame(); }
     /// Drops every texture (the renderer lost what was drawn into them).
-    void clear();
+    void clear() { entries_.clear(); }
     std::size_t size() const { return entries_.size(); }
     /// Textures made since the cache was created (tests see that a steady picture is made once).
-    std::uint64_t texturesMade() const { return made_; }
+    std::uint64_t texturesMade() const { return entries_.texturesMade(); }
 
   private:
     struct Key {
@@ -62,19 +57,11 @@ class PictureCache {
                    (static_cast<std::size_t>(k.foldScale) * 31) ^ (static_cast<std::size_t>(k.foldAdd) << 8);
         }
     };
-    struct Entry {
-        Picture picture;
-        std::uint64_t lastUsed = 0;
-    };
-
     Picture make(const Shape& shape, int width, int height, const Color& color, const ColorFold& fold);
-    static void release(const Picture& picture);
 
     SDL_Renderer* renderer_;
-    std::unordered_map<Key, Entry, KeyHash> entries_;
+    TextureCache<Key, KeyHash> entries_{kKeepFrames};
     Mesh scratch_;
-    std::uint64_t frame_ = 0;
-    std::uint64_t made_ = 0;
     bool keepPixels_ = false;
 };
 

@@ -161,7 +161,7 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontFile)
     : renderer_(renderer), fontFile_(std::move(fontFile)) {}
 
 TextCache::~TextCache() {
-    clear();
+    entries_.clear();  // before the fonts
     for (auto& [size, font] : fonts_)
         if (font) TTF_CloseFont(font);
 }
@@ -180,12 +180,9 @@ const TextCache::Entry* TextCache::get(std::string_view text, int pixelSize, int
     if (text.empty() || pixelSize <= 0) return nullptr;
     pixelSize = std::min(pixelSize, 512);
     wrapWidth = std::max(wrapWidth, 0);
-    if (auto it = entries_.find(KeyView{text, pixelSize, wrapWidth}); it != entries_.end()) {
-        it->second.lastUsed = frame_;
-        return it->second.texture ? &it->second : nullptr;
-    }
+    if (const Entry* found = entries_.find(KeyView{text, pixelSize, wrapWidth}))
+        return found->texture ? found : nullptr;
     Entry entry;
-    entry.lastUsed = frame_;
     if (TTF_Font* f = font(pixelSize)) {
         const std::string copy(text);
         const SDL_Color white{255, 255, 255, 255};
@@ -199,33 +196,15 @@ const TextCache::Entry* TextCache::get(std::string_view text, int pixelSize, int
                 entry.pixels = surface;
             else
                 SDL_FreeSurface(surface);
-            if (entry.texture) {
-                SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-                ++made_;
-            }
+            if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
         }
     }
-    auto it = entries_.emplace(Key{std::string(text), pixelSize, wrapWidth}, entry).first;
-    return it->second.texture ? &it->second : nullptr;
-}
-
-void TextCache::release(const Entry& entry) {
-    if (entry.texture) SDL_DestroyTexture(entry.texture);
-    SDL_FreeSurface(entry.pixels);
-}
-
-void TextCache::clear() {
-    for (auto& [key, entry] : entries_) release(entry);
-    entries_.clear();
-}
-
-void TextCache::endFrame() {
-    ++frame_;
-    std::erase_if(entries_, [this](auto& item) {
-        if (frame_ - item.second.lastUsed <= kKeepFrames) return false;
-        release(item.second);
-        return true;
-    });
+    if (!entry.texture) {  // kept as a failure, but nothing to count or free
+        if (entry.pixels) SDL_FreeSurface(entry.pixels);
+        entry = {};
+    }
+    const Entry& kept = entries_.add(Key{std::string(text), pixelSize, wrapWidth}, entry);
+    return kept.texture ? &kept : nullptr;
 }
 
 }  // namespace app

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "app/draw/TextureCache.h"
+
 namespace app {
 
 /// The font file to draw text with: fontconfig's match for "DejaVu Sans", else DejaVu Sans at its
@@ -36,13 +38,9 @@ class TextCache {
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    struct Entry {
-        SDL_Texture* texture = nullptr;  ///< white text on transparent: tint it with colour and alpha mods
-        SDL_Surface* pixels = nullptr;   ///< the same, kept when keepPixels() asked for them
-        int width = 0;
-        int height = 0;
-        std::uint64_t lastUsed = 0;
-    };
+    /// White text on transparent (tint it with colour and alpha mods); its pixels too when
+    /// keepPixels() asked for them.
+    using Entry = CachedTexture;
 
     /// The texture of `text` at `pixelSize` (wrapped at `wrapWidth` pixels when above 0), made on
     /// first use; nullptr for empty text or when the font cannot draw it.
@@ -50,12 +48,12 @@ class TextCache {
     /// Keeps each label's pixels besides its texture from now on (for a canvas that draws them itself).
     void keepPixels(bool keep) { keepPixels_ = keep; }
     /// Ends a frame: drops textures not used for kKeepFrames frames.
-    void endFrame();
+    void endFrame() { entries_.endFrame(); }
     /// Drops every texture (the renderer lost them); labels are rendered again when next drawn.
-    void clear();
+    void clear() { entries_.clear(); }
     std::size_t size() const { return entries_.size(); }
     /// Textures made since the cache was created (tests see that a steady label is made once).
-    std::uint64_t texturesMade() const { return made_; }
+    std::uint64_t texturesMade() const { return entries_.texturesMade(); }
 
   private:
     struct Key {
@@ -88,14 +86,11 @@ class TextCache {
     };
 
     TTF_Font* font(int pixelSize);
-    static void release(const Entry& entry);
 
     SDL_Renderer* renderer_;
     std::string fontFile_;
     std::map<int, TTF_Font*> fonts_;
-    std::unordered_map<Key, Entry, KeyHash, KeyEqual> entries_;
-    std::uint64_t frame_ = 0;
-    std::uint64_t made_ = 0;
+    TextureCache<Key, KeyHash, KeyEqual> entries_{kKeepFrames};
     bool keepPixels_ = false;
 };
 
