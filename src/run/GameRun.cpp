@@ -79,6 +79,15 @@ void printError(const std::string& message) {
     std::fprintf(stderr, "quorvane: %s\n", message.c_str());
 }
 
+std::optional<std::filesystem::path> findContentRoot() {
+    if (isCompleteContent("content")) return std::filesystem::path("content");
+#ifdef QUORVANE_SOURCE_DIR
+    const std::filesystem::path built = std::filesystem::path(QUORVANE_SOURCE_DIR) / "content";
+    if (isCompleteContent(built)) return built;
+#endif
+    return std::nullopt;
+}
+
 std::optional<std::filesystem::path> contentRoot() {
     if (isCompleteContent("content")) return std::filesystem::path("content");
     std::string tried = "\"content\" here";

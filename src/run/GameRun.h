@@ -115,5 +115,7 @@ class GameRun {
 /// tree it was built from (a build run from elsewhere), said so in the log. Nothing, with the
 /// reason printed, when neither holds scenes.json, scenes/ and templates/.
 std::optional<std::filesystem::path> contentRoot();
+/// The same folder, found without a word.
+std::optional<std::filesystem::path> findContentRoot();
 
 }  // namespace app

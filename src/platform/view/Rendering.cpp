@@ -141,7 +141,6 @@ void Particles::advance(float dt) {
 
     // Emission, cycle by cycle: bursts fire when the cycle's clock passes their time.
     const float cycle = std::max(duration, 0.001f);
-    if (!(cycleTime_ >= 0.0f && cycleTime_ < cycle)) cycleTime_ = 0.0f;  // the duration shrank mid-cycle
     float remaining = std::min(dt, cycle * static_cast<float>(kMaxCyclesPerAdvance));
     for (int pass = 0; emitting_ && remaining > 0.0f && pass <= kMaxCyclesPerAdvance; ++pass) {
         const float span = std::min(remaining, cycle - cycleTime_);
