@@ -326,11 +326,10 @@ std::optional<InputLog> InputLog::parse(std::string_view text, const std::string
             f.bytes = *bytes;
             log.startFiles.push_back(std::move(f));
         } else if (word == "end-state") {
-            if (!(words >> value) || value.size() != 16 || log.endState) return fail("a bad end-state line");
-            char* stop = nullptr;
-            const unsigned long long sum = std::strtoull(value.c_str(), &stop, 16);
-            if (stop != value.c_str() + value.size()) return fail("a bad end-state line");
-            log.endState = sum;
+            if (!(words >> value) || value.size() != 16 || log.endState ||
+                value.find_first_not_of("0123456789abcdef") != std::string::npos)
+                return fail("a bad end-state line");
+            log.endState = std::strtoull(value.c_str(), nullptr, 16);
         } else if (word == "end") {
             auto frames = (words >> value) ? parseWhole(value, 0, INT_MAX) : std::nullopt;
             if (!frames) return fail("a bad end line");
@@ -346,7 +345,8 @@ std::optional<InputLog> InputLog::parse(std::string_view text, const std::string
             if (!log.events.empty() && e.frame < log.events.back().frame) return fail("frames out of order");
             std::string kind;
             if (!(words >> kind)) return fail("a bad event \"" + line.substr(0, 80) + "\"");
-            if (auto why = readEvent(words, kind, e)) return fail(*why + " \"" + line.substr(0, 80) + "\"");
+            if (auto why = readEvent(words, kind, e))
+                return fail(*why + " in \"" + line.substr(0, 80) + "\"");
             log.events.push_back(e);
         }
         if (words >> extra) return fail("more on the line than it takes \"" + line.substr(0, 80) + "\"");
