@@ -5,22 +5,17 @@
 #include <string>
 
 #include "app/Options.h"
+#include "autoplay/FrameTime.h"
 
 namespace app {
-
-/// Longest real time one frame may hand the engine, in seconds: after a stall (a minimised window,
-/// a phone back from the background, a debugger) the game resumes instead of leaping ahead.
-constexpr double kMaxFrameSeconds = 0.1;
-
-/// Length of each frame of a run with --frames, in seconds.
-constexpr double kFixedFrameSeconds = 1.0 / 60.0;
 
 /// Window size at start, in window coordinates; also the size of the headless surface in pixels.
 constexpr int kStartWidth = 1280;
 constexpr int kStartHeight = 720;
 
 /// Runs the game as `options` ask and returns the process's exit code: 0, or 1 when it cannot
-/// start (no display, an unknown scene, a bad data folder, bad content).
+/// start (no display, an unknown scene, a bad data folder, bad content) or a file it writes could
+/// not be written. Defined by the start file of the build: DesktopStart.cpp or WebStart.cpp.
 int runGame(const Options& options);
 
 /// Parses the command line (without the program name), prints help or an error, or runs the game.
@@ -31,8 +26,5 @@ int runFromCommandLine(std::span<const std::string> args);
 /// nothing when the system gives none. An empty or relative XDG_DATA_HOME counts as unset, as the
 /// XDG rules say, so the folder never lands at the root of the file system.
 std::optional<std::string> defaultDataFolder();
-
-/// `elapsed` real seconds, cut to kMaxFrameSeconds and never negative.
-double clampFrameSeconds(double elapsed);
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <limits>
+#include <set>
 #include <string_view>
 
 #include "platform/core/AppInfo.h"
@@ -45,6 +46,8 @@ class Parser {
                 fail("--replay plays the input back: it cannot take --autopilot");
             else if (options_.seed || options_.scene || options_.frames)
                 fail("--replay takes its seed, scene and frames from the input log");
+            else if (options_.width)
+                fail("--replay draws at the screen size of the input log: it cannot take --size");
         }
         if (!error_.empty()) return {std::nullopt, error_};
         return {options_, {}};
@@ -52,6 +55,9 @@ class Parser {
 
   private:
     void option(const std::string& name) {
+        // Only --tap adds up; any other option given twice would silently lose one of the two.
+        const bool once = name.starts_with("-") && name != "--tap" && name != "--help" && name != "-h";
+        if (once && !given_.insert(name).second) return fail(name + " is given twice (try --help)");
         if (name == "--help" || name == "-h") {
             options_.help = true;
         } else if (name == "--headless") {
@@ -155,6 +161,7 @@ class Parser {
     std::size_t index_ = 0;
     Options options_;
     std::string error_;
+    std::set<std::string> given_;  // the options met so far
 };
 
 }  // namespace
@@ -179,11 +186,13 @@ options:
   --data-dir DIR      keep saves and settings in DIR instead of the per-user data folder
   --size WxH          open the window (or headless surface) at W x H pixels instead of 1280 x 720
   --tap X,Y@FRAME     tap at pixel X,Y (from the top left) just before frame FRAME; repeatable
+                      (every other option may be given once)
   --autopilot         let the autopilot play, through the same input a player has; the run
                       ends five seconds into the End scene (with --frames, after N frames)
   --record FILE       write the seed, the save files at the start and every input event to FILE
-  --replay FILE       play a recorded run back exactly (into DIR of --data-dir, which must be
-                      empty, or a new temporary folder)
+  --replay FILE       play a recorded run back exactly, at the screen size it had (into DIR of
+                      --data-dir, which must be empty, or a new temporary folder); it fails when
+                      the run does not end as it did when recorded
   --report            stop a level run once the level is won or lost and print its result (JSON)
   --help              print this help and exit
 

@@ -40,7 +40,7 @@ struct ParsedOptions {
     std::string error;
 };
 
-/// Parses the arguments after the program name. Later repeats of an option win.
+/// Parses the arguments after the program name. An option other than --tap may be given once.
 ParsedOptions parseOptions(std::span<const std::string> args);
 
 /// The --help text, listing every option and the support commands.

@@ -14,6 +14,7 @@
 #include "platform/content/EngineComponents.h"
 #include "platform/core/AppInfo.h"
 #include "platform/core/ComponentTypes.h"
+#include "run/GameRun.h"
 #include "save/SaveCommand.h"
 
 namespace {
@@ -61,8 +62,8 @@ int main(int argc, char** argv) {
         // The runs are this same program, started afresh for each.
         std::error_code error;
         const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-        return app::runBalanceCommand(rest, error ? std::string(argv[0]) : self.string(), std::cout,
-                                      std::cerr);
+        return app::runBalanceCommand(rest, error ? std::string(argv[0]) : self.string(),
+                                      app::findContentRoot().value_or("content"), std::cout, std::cerr);
     }
 
     return app::runFromCommandLine(args);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,8 @@
 #include <thread>
 
 #include <unistd.h>
+
+#include "save/LevelManager.h"
 
 namespace app {
 
@@ -206,8 +209,57 @@ std::string balanceTables(const std::vector<BalanceRun>& runs) {
     return out.str();
 }
 
-int runBalanceCommand(const std::vector<std::string>& args, const std::string& program, std::ostream& out,
-                      std::ostream& err) {
+std::vector<int> shipIdsIn(const std::filesystem::path& content) {
+    std::vector<int> ids;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(content / "data" / "ships", error)) {
+        if (entry.path().extension() != ".json" || !entry.is_regular_file(error)) continue;
+        std::ifstream in(entry.path());
+        const auto record = nlohmann::json::parse(in, nullptr, false, true);
+        if (record.is_object() && record.contains("id") && record["id"].is_number_integer())
+            ids.push_back(record["id"].get<int>());
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+namespace {
+
+std::string listed(const std::vector<int>& values) {
+    std::string text;
+    for (int v : values) text += (text.empty() ? "" : ", ") + std::to_string(v);
+    return text;
+}
+
+/// Nothing when every level and ship asked for exists and the runs are not too many; else why not.
+std::optional<std::string> checkAgainstTheGame(const Settings& settings,
+                                               const std::filesystem::path& content) {
+    for (int level : settings.levels)
+        if (level > game::LevelManager::numLevels)
+            return "there is no level " + std::to_string(level) + ": the game has levels 1 to " +
+                   std::to_string(game::LevelManager::numLevels);
+    const std::vector<int> ships = shipIdsIn(content);
+    const std::string records = (content / "data" / "ships").string();
+    for (int ship : settings.ships) {
+        if (std::find(ships.begin(), ships.end(), ship) != ships.end()) continue;
+        if (ships.empty())
+            return "there is no ship " + std::to_string(ship) + ": no ship records in " + records;
+        return "there is no ship " + std::to_string(ship) + ": the ships are " + listed(ships) + " (" +
+               records + ")";
+    }
+    const long long inputs = (settings.autopilot ? 1 : 0) + (settings.noInput ? 1 : 0);
+    const long long runs = static_cast<long long>(settings.levels.size()) *
+                           static_cast<long long>(settings.ships.size()) * inputs * settings.runs;
+    if (runs > kMaxBalanceRuns)
+        return std::to_string(runs) + " runs asked for; one call makes at most " +
+               std::to_string(kMaxBalanceRuns) + " (ask for fewer levels, ships, inputs or --runs)";
+    return std::nullopt;
+}
+
+}  // namespace
+
+int runBalanceCommand(const std::vector<std::string>& args, const std::string& program,
+                      const std::filesystem::path& content, std::ostream& out, std::ostream& err) {
     Settings settings;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
@@ -253,6 +305,10 @@ int runBalanceCommand(const std::vector<std::string>& args, const std::string& p
             err << "error: bad value \"" << value << "\" for " << name << "\n" << kUsage;
             return 2;
         }
+    }
+    if (auto why = checkAgainstTheGame(settings, content)) {
+        err << "error: " << *why << "\n";
+        return 2;
     }
     const int jobs = settings.jobs > 0 ? settings.jobs
                                        : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));

@@ -3,6 +3,7 @@
 // its own fresh data folder (the game's records are process-wide), as many at once as there are
 // cores, and prints a table per level and ship: once with the autopilot at the controls and once
 // with no input at all.
+#include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -32,8 +33,15 @@ std::optional<BalanceRun> parseReportLine(const std::string& line);
 /// The report's tables (Markdown) for `runs`, grouped by level, ship and input.
 std::string balanceTables(const std::vector<BalanceRun>& runs);
 
-/// Runs the command with the arguments after "balance"; `program` is this executable.
-int runBalanceCommand(const std::vector<std::string>& args, const std::string& program, std::ostream& out,
-                      std::ostream& err);
+/// Runs the command with the arguments after "balance"; `program` is this executable and
+/// `content` the content folder its runs play (whose ship records name the ships there are).
+int runBalanceCommand(const std::vector<std::string>& args, const std::string& program,
+                      const std::filesystem::path& content, std::ostream& out, std::ostream& err);
+
+/// The most runs one balance call makes (levels x ships x inputs x --runs).
+constexpr long long kMaxBalanceRuns = 100000;
+
+/// The ids of the ship records in `content`/data/ships, in order; empty when there are none.
+std::vector<int> shipIdsIn(const std::filesystem::path& content);
 
 }  // namespace app

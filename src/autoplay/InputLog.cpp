@@ -1,11 +1,19 @@
 #include "autoplay/InputLog.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "autoplay/FrameTime.h"
+#include "autoplay/RunFiles.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
 #include "save/SerializationManager.h"
 
 namespace app {
@@ -26,11 +34,36 @@ std::string exact(double value) {
     return buffer;
 }
 
+/// A number as people write it ("0.1").
+std::string shortNumber(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
+}
+
+/// A finite number written whole; "inf", "nan" and numbers too large for a double are none.
 std::optional<double> parseExact(const std::string& text) {
     if (text.empty()) return std::nullopt;
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) return std::nullopt;
+    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+/// A finite number that stays finite as a float (positions and stick values are floats).
+std::optional<float> parseFloat(const std::string& text) {
+    const auto value = parseExact(text);
+    if (!value || !std::isfinite(static_cast<float>(*value))) return std::nullopt;
+    return static_cast<float>(*value);
+}
+
+/// A whole number from `min` to `max`, nothing else around it.
+std::optional<long long> parseWhole(const std::string& text, long long min, long long max) {
+    if (text.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || end != text.c_str() + text.size() || value < min || value > max) return std::nullopt;
     return value;
 }
 
@@ -97,65 +130,98 @@ const char* sourceWord(int source) {
     return source == static_cast<int>(platform::JoystickSource::Keys) ? "keys" : "gamepad";
 }
 
-/// Reads one event line after its frame number; false when it is not one.
-bool readEvent(std::istringstream& in, const std::string& word, InputEvent& e) {
+/// Reads one event line after its frame number; nothing when it is one, else what is wrong.
+std::optional<std::string> readEvent(std::istringstream& in, const std::string& word, InputEvent& e) {
     std::string a, b, c;
+    const std::optional<std::string> bad = "a bad event";
     if (word == "screen") {
-        int w = 0, h = 0;
-        if (!(in >> w >> h) || w < 1 || h < 1) return false;
+        if (!(in >> a >> b)) return bad;
+        auto w = parseWhole(a, 1, kMaxScreenSide), h = parseWhole(b, 1, kMaxScreenSide);
+        if (!w || !h) return "a screen size outside 1 to " + std::to_string(kMaxScreenSide) + " pixels";
         e.kind = InputEvent::Kind::Screen;
-        e.value = Vec2(static_cast<float>(w), static_cast<float>(h));
-        return true;
+        e.value = Vec2(static_cast<float>(*w), static_cast<float>(*h));
+        return std::nullopt;
     }
     if (word == "dt") {
-        if (!(in >> a)) return false;
+        if (!(in >> a)) return bad;
         auto s = parseExact(a);
-        if (!s || !(*s >= 0.0)) return false;
+        if (!s || !isLiveFrameLength(*s))
+            return "a frame length of \"" + a.substr(0, 40) + "\" s (frames last 0 to " +
+                   shortNumber(kMaxFrameSeconds) + " s)";
         e.kind = InputEvent::Kind::FrameSeconds;
         e.seconds = *s;
-        return true;
+        return std::nullopt;
     }
     if (word == "down" || word == "move" || word == "up") {
-        if (!(in >> e.id >> a >> b)) return false;
-        auto x = parseExact(a), y = parseExact(b);
-        if (!x || !y) return false;
+        if (!(in >> a >> b >> c)) return bad;
+        auto id = parseWhole(a, INT_MIN, INT_MAX);
+        auto x = parseFloat(b), y = parseFloat(c);
+        if (!id || !x || !y) return bad;
         e.kind = InputEvent::Kind::Pointer;
+        e.id = static_cast<int>(*id);
         e.pointer = word == "down"   ? PointerEvent::Kind::Down
                     : word == "move" ? PointerEvent::Kind::Move
                                      : PointerEvent::Kind::Up;
-        e.value = Vec2(static_cast<float>(*x), static_cast<float>(*y));
-        return true;
+        e.value = Vec2(*x, *y);
+        return std::nullopt;
     }
     if (word == "press" || word == "release") {
-        if (!(in >> a)) return false;
+        if (!(in >> a)) return bad;
         auto action = actionNamed(a);
-        if (!action || *action == InputAction::None) return false;
+        if (!action || *action == InputAction::None) return bad;
         e.kind = InputEvent::Kind::Action;
         e.action = *action;
         e.down = word == "press";
-        return true;
+        return std::nullopt;
     }
     if (word == "stick") {
-        if (!(in >> a >> b >> c) || (a != "keys" && a != "gamepad")) return false;
-        auto x = parseExact(b), y = parseExact(c);
-        if (!x || !y) return false;
+        if (!(in >> a >> b >> c) || (a != "keys" && a != "gamepad")) return bad;
+        auto x = parseFloat(b), y = parseFloat(c);
+        if (!x || !y) return bad;
         e.kind = InputEvent::Kind::Stick;
         e.id = a == "keys" ? static_cast<int>(platform::JoystickSource::Keys)
                            : static_cast<int>(platform::JoystickSource::Gamepad);
-        e.value = Vec2(static_cast<float>(*x), static_cast<float>(*y));
-        return true;
+        e.value = Vec2(*x, *y);
+        return std::nullopt;
     }
-    return false;
+    return bad;
+}
+
+/// FNV-1a, 64 bits: small, and the same on every platform.
+class Checksum {
+  public:
+    void add(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) hash_ = (hash_ ^ bytes[i]) * 0x100000001b3ull;
+    }
+    void add(std::string_view text) {
+        add(text.data(), text.size());
+        add(static_cast<std::uint64_t>(text.size()));
+    }
+    template <class T>
+    void add(T value) {
+        add(&value, sizeof value);
+    }
+    std::uint64_t value() const { return hash_; }
+
+  private:
+    std::uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
+void addObject(Checksum& sum, const platform::SceneObject& object) {
+    sum.add(std::string_view(object.name));
+    sum.add(object.isSwitchedOn());
+    const platform::Vec3 at = object.position();
+    sum.add(at.x);
+    sum.add(at.y);
+    sum.add(object.childCount());
+    for (std::size_t i = 0; i < object.childCount(); ++i) addObject(sum, object.child(i));
 }
 
 }  // namespace
 
-bool InputLog::write(const std::filesystem::path& file, std::string& error) const {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = "cannot write the input log \"" + file.string() + "\"";
-        return false;
-    }
+std::string InputLog::text() const {
+    std::ostringstream out;
     out << kMagic << ' ' << kVersion << '\n' << "seed " << seed << '\n';
     if (scene) out << "scene " << *scene << '\n';
     out << "frame-seconds " << exact(frameSeconds) << '\n';
@@ -182,84 +248,136 @@ bool InputLog::write(const std::filesystem::path& file, std::string& error) cons
         }
         out << '\n';
     }
+    if (endState) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(*endState));
+        out << "end-state " << buffer << '\n';
+    }
     out << "end " << frames << '\n';
-    out.flush();
-    if (!out) {
-        error = "could not finish writing the input log \"" + file.string() + "\"";
+    return out.str();
+}
+
+bool InputLog::write(const std::filesystem::path& file, std::string& error) const {
+    if (!writeWholeFile(file, text(), error)) {
+        error = "the input log was not written: " + error;
         return false;
     }
     return true;
 }
 
 std::optional<InputLog> InputLog::read(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read the input log \"" + file.string() + "\"";
-        return std::nullopt;
-    }
+    const auto text = readRegularFile(file, kMaxLogBytes, "the input log", error);
+    if (!text) return std::nullopt;
+    return parse(*text, file.string(), error);
+}
+
+std::optional<InputLog> InputLog::parse(std::string_view text, const std::string& name, std::string& error) {
     InputLog log;
-    std::string line;
     int number = 0;
     bool ended = false;
+    bool sawSeed = false, sawScene = false, sawLength = false;
     auto fail = [&](const std::string& what) {
-        error = file.string() + ":" + std::to_string(number) + ": " + what;
+        error = name + ":" + std::to_string(number) + ": " + what;
         return std::nullopt;
     };
-    while (std::getline(in, line)) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t stop = std::min(text.find('\n', at), text.size());
+        std::string line(text.substr(at, stop - at));
+        at = stop + 1;
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find('\0') != std::string::npos) return fail("not an input log (a zero byte)");
         std::istringstream words(line);
         std::string word;
-        if (!(words >> word)) continue;
         if (number == 1) {
-            int version = 0;
-            if (word != kMagic || !(words >> version)) return fail("not an input log");
-            if (version != kVersion)
-                return fail("input log version " + std::to_string(version) + " is not known");
+            std::string version;
+            if (!(words >> word) || word != kMagic || !(words >> version)) return fail("not an input log");
+            if (version != std::to_string(kVersion))
+                return fail("input log version " + version.substr(0, 20) + " is not known");
             continue;
         }
+        if (!(words >> word)) continue;
         if (ended) return fail("text after the end line");
+        std::string value, extra;
         if (word == "seed") {
-            long long seed = -1;
-            if (!(words >> seed) || seed < 0 || seed > 0xFFFFFFFFLL) return fail("a bad seed");
-            log.seed = static_cast<std::uint32_t>(seed);
+            auto seed = (words >> value) ? parseWhole(value, 0, 0xFFFFFFFFLL) : std::nullopt;
+            if (!seed || sawSeed) return fail(sawSeed ? "a second seed line" : "a bad seed");
+            sawSeed = true;
+            log.seed = static_cast<std::uint32_t>(*seed);
         } else if (word == "scene") {
-            std::string name;
-            if (!(words >> name)) return fail("a scene line without a name");
-            log.scene = name;
+            if (!(words >> value)) return fail("a scene line without a name");
+            if (sawScene) return fail("a second scene line");
+            sawScene = true;
+            log.scene = value;
         } else if (word == "frame-seconds") {
-            std::string text;
-            auto s = (words >> text) ? parseExact(text) : std::nullopt;
-            if (!s || !(*s > 0.0)) return fail("a bad frame length");
+            auto s = (words >> value) ? parseExact(value) : std::nullopt;
+            if (sawLength) return fail("a second frame-seconds line");
+            if (!s || !(*s > 0.0) || *s > kMaxFrameSeconds)
+                return fail("a bad frame length \"" + value.substr(0, 40) +
+                            "\" (frames last more than 0 s and at most " + shortNumber(kMaxFrameSeconds) +
+                            " s)");
+            sawLength = true;
             log.frameSeconds = *s;
         } else if (word == "save") {
             SaveFile f;
-            std::string text;
             if (!(words >> f.name)) return fail("a save line without a file name");
-            words >> text;  // an empty file has no bytes
-            auto bytes = unhex(text);
+            words >> value;  // an empty file has no bytes
+            auto bytes = unhex(value);
             if (!bytes || !isPlainRelativePath(f.name)) return fail("a bad save line");
             f.bytes = *bytes;
             log.startFiles.push_back(std::move(f));
+        } else if (word == "end-state") {
+            if (!(words >> value) || value.size() != 16 || log.endState ||
+                value.find_first_not_of("0123456789abcdef") != std::string::npos)
+                return fail("a bad end-state line");
+            log.endState = std::strtoull(value.c_str(), nullptr, 16);
         } else if (word == "end") {
-            if (!(words >> log.frames) || log.frames < 0) return fail("a bad end line");
+            auto frames = (words >> value) ? parseWhole(value, 0, INT_MAX) : std::nullopt;
+            if (!frames) return fail("a bad end line");
+            log.frames = static_cast<int>(*frames);
+            if (!log.events.empty() && log.events.back().frame >= log.frames)
+                return fail("an event after the last frame");
             ended = true;
         } else {
             InputEvent e;
-            char* stop = nullptr;
-            const long frame = std::strtol(word.c_str(), &stop, 10);
-            if (stop != word.c_str() + word.size() || frame < 0)
-                return fail("an unknown line \"" + line + "\"");
-            e.frame = static_cast<int>(frame);
+            auto frame = parseWhole(word, 0, INT_MAX - 1);
+            if (!frame) return fail("an unknown line \"" + line.substr(0, 80) + "\"");
+            e.frame = static_cast<int>(*frame);
             if (!log.events.empty() && e.frame < log.events.back().frame) return fail("frames out of order");
             std::string kind;
-            if (!(words >> kind) || !readEvent(words, kind, e)) return fail("a bad event \"" + line + "\"");
+            if (!(words >> kind)) return fail("a bad event \"" + line.substr(0, 80) + "\"");
+            if (auto why = readEvent(words, kind, e))
+                return fail(*why + " in \"" + line.substr(0, 80) + "\"");
             log.events.push_back(e);
         }
+        if (words >> extra) return fail("more on the line than it takes \"" + line.substr(0, 80) + "\"");
     }
     if (number == 0) return fail("empty file");
     if (!ended) return fail("the log has no end line (the run that wrote it did not finish)");
     return log;
+}
+
+std::optional<platform::Vec2> InputLog::firstScreen() const {
+    for (const InputEvent& e : events) {
+        if (e.frame > 0) break;
+        if (e.kind == InputEvent::Kind::Screen) return e.value;
+    }
+    return std::nullopt;
+}
+
+std::uint64_t endStateChecksum(platform::Engine& engine, const std::filesystem::path& dataFolder) {
+    Checksum sum;
+    platform::Scene& scene = engine.activeScene();
+    sum.add(std::string_view(scene.name()));
+    sum.add(engine.time().frameCount);
+    sum.add(engine.time().time);
+    sum.add(scene.rootCount());
+    for (std::size_t i = 0; i < scene.rootCount(); ++i) addObject(sum, scene.root(i));
+    for (const SaveFile& f : readSaveFiles(dataFolder)) {
+        sum.add(std::string_view(f.name));
+        sum.add(std::string_view(f.bytes));
+    }
+    return sum.value();
 }
 
 std::vector<SaveFile> readSaveFiles(const std::filesystem::path& folder) {

@@ -17,15 +17,25 @@
 //   F down|move|up POINTER X Y
 //   F press|release ACTION
 //   F stick keys|gamepad X Y
+//   end-state HEX                (a checksum of the state the run ended in)
 //   end FRAMES
+//
+// A log is read only from a regular file of at most kMaxLogBytes. Frame lengths are those live
+// play can have (0 to kMaxFrameSeconds; frame-seconds more than 0), positions and stick values
+// finite numbers, screen sizes 1 to kMaxScreenSide pixels; anything else is refused, naming the line.
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Input.h"
+
+namespace platform {
+class Engine;
+}
 
 namespace app {
 
@@ -46,6 +56,11 @@ struct SaveFile {
     std::string bytes;
 };
 
+/// The largest input log read: hours of play (an hour of the autopilot is about 10 MB).
+constexpr std::size_t kMaxLogBytes = 32u * 1024u * 1024u;
+/// The largest screen side a log may give, in pixels.
+constexpr int kMaxScreenSide = 8192;
+
 struct InputLog {
     std::uint32_t seed = 0;
     std::optional<std::string> scene;
@@ -53,12 +68,27 @@ struct InputLog {
     std::vector<SaveFile> startFiles;
     std::vector<InputEvent> events;  ///< in frame order, and in the order they came within a frame
     int frames = 0;                  ///< frames the run made
+    /// A checksum of the state the run ended in (endStateChecksum); none in a log written before
+    /// logs carried one.
+    std::optional<std::uint64_t> endState;
 
-    /// Writes the log; false with `error` set when the file cannot be written.
+    /// The log as text.
+    std::string text() const;
+    /// Writes the log whole (see RunFiles.h); false with `error` set when it cannot be written.
     bool write(const std::filesystem::path& file, std::string& error) const;
     /// Reads a log; nothing, with `error` naming the file and line, when it is not one.
     static std::optional<InputLog> read(const std::filesystem::path& file, std::string& error);
+    /// Reads a log from its text; `name` stands for the file in messages.
+    static std::optional<InputLog> parse(std::string_view text, const std::string& name, std::string& error);
+    /// The size of the first screen the run had (the screen line of frame 0), if it gave one.
+    std::optional<platform::Vec2> firstScreen() const;
 };
+
+/// A checksum of the state a run is in: the scene, the frame count and game time, every object's
+/// name, whether it is switched on and where it is, and the save files in `dataFolder`. Two runs
+/// that did the same from the same start give the same; a run with another seed or other input
+/// almost surely does not.
+std::uint64_t endStateChecksum(platform::Engine& engine, const std::filesystem::path& dataFolder);
 
 /// The files in `folder` and its subfolders (the save files), by path relative to it; names that
 /// start with a dot are the game's own marks, not saves, and are left out.

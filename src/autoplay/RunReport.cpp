@@ -70,7 +70,9 @@ void RunReport::afterFrame(platform::Engine& engine) {
         result_.coins = game::CoinManager::GetAmount() - stats->sceneCoinAmount;
     }
 
-    std::vector<platform::Vec2> explosives;
+    // This frame's explosives go into the spare buffer, which then trades places with last frame's.
+    std::vector<platform::Vec2>& explosives = spareExplosives_;
+    explosives.clear();
     for (const platform::Renderer* r : scene.system<platform::ViewSystem>().renderers()) {
         const auto* sprite = dynamic_cast<const platform::SpriteRenderer*>(r);
         if (sprite && sprite->isEnabledInScene() && sprite->shape == "block.boom")
@@ -100,12 +102,13 @@ void RunReport::afterFrame(platform::Engine& engine) {
         result_.outcome = LevelResult::Outcome::Won;
         result_.endedAt = now;
     }
-    if (std::getenv("QUORVANE_TRACE") && hp != lastHp_)
+    static const bool trace = std::getenv("QUORVANE_TRACE") != nullptr;
+    if (trace && hp != lastHp_)
         std::fprintf(stderr, "t=%.2f hp %d -> %d at (%.1f, %.1f)\n", result_.playSeconds(now), lastHp_, hp,
                      ship->position().x, ship->position().y);
     result_.hp = hp;
     lastHp_ = hp;
-    explosives_ = std::move(explosives);
+    explosives_.swap(explosives);
 }
 
 double RunReport::secondsSinceEnd(const platform::Engine& engine) const {

@@ -31,9 +31,10 @@ struct LevelResult {
     double playSeconds(double now) const;
 };
 
+/// Made only for a run that asks for the report (--report): it looks at the scene after every frame.
 class RunReport {
   public:
-    /// Call after each frame.
+    /// Call after each frame. Makes no heap allocation once its buffers have grown.
     void afterFrame(platform::Engine& engine);
 
     const LevelResult& result() const { return result_; }
@@ -48,7 +49,8 @@ class RunReport {
     LevelResult result_;
     bool inLevel_ = false;
     int lastHp_ = -1;
-    std::vector<platform::Vec2> explosives_;
+    std::vector<platform::Vec2> explosives_;       // where explosive blocks stood after the last frame
+    std::vector<platform::Vec2> spareExplosives_;  // the buffer this frame fills
 };
 
 }  // namespace app

@@ -49,10 +49,12 @@ TEST(Options, NothingGivenLeavesTheDefaults) {
     EXPECT_FALSE(parsed.options->scene);
 }
 
-TEST(Options, LaterRepeatsWinAndHelpIsRecognised) {
-    const auto parsed = parseOptions(std::vector<std::string>{"--frames", "5", "--frames", "7", "-h"});
-    ASSERT_TRUE(parsed.options);
-    EXPECT_EQ(parsed.options->frames, 7);
+TEST(Options, TapsAddUpAndHelpIsRecognisedHoweverOftenGiven) {
+    const auto parsed = parseOptions(
+        std::vector<std::string>{"--tap", "1,2@3", "--frames", "5", "-h", "--tap", "4,5@6", "--help"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->frames, 5);
+    EXPECT_EQ(parsed.options->taps.size(), 2u);
     EXPECT_TRUE(parsed.options->help);
 }
 
@@ -93,6 +95,13 @@ TEST(Options, MistakesAreRefusedWithAMessageNamingTheProblem) {
         {{"--tap", "10@5,3"}, "X,Y@FRAME"},
         {{"--tap", "10,10@0"}, "frame from 1"},
         {{"--tap", "-1,10@2"}, "X,Y@FRAME"},
+        // A second value would silently replace the first.
+        {{"--frames", "5", "--frames", "7"}, "--frames is given twice"},
+        {{"--seed", "1", "--headless", "--seed", "1"}, "--seed is given twice"},
+        {{"--headless", "--headless"}, "--headless is given twice"},
+        {{"--replay", "run.log", "--replay", "other.log"}, "--replay is given twice"},
+        // A replay lays its screen out at the size it recorded.
+        {{"--replay", "run.log", "--size", "1920x1080"}, "cannot take --size"},
     };
     for (const Case& c : cases) {
         const auto parsed = parseOptions(c.args);

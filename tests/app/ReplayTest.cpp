@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "autoplay/Balance.h"
@@ -124,7 +127,8 @@ TEST(InputLog, WritesAndReadsEveryEventExactly) {
 
 TEST(InputLog, RefusesWhatIsNotACompleteLog) {
     const fs::path folder = freshFolder("quorvane-input-log-bad");
-    const std::string head = "quorvane-input 1\nseed 3\nframe-seconds 0x1.1111111111111p-6\n";
+    const std::string start = "quorvane-input 1\nseed 3\n";
+    const std::string head = start + "frame-seconds 0x1.1111111111111p-6\n";
     const struct {
         const char* name;
         std::string text;
@@ -142,6 +146,27 @@ TEST(InputLog, RefusesWhatIsNotACompleteLog) {
         {"bad hex", head + "save coins 0g\nend 0\n", "bad save line"},
         {"seed too large", "quorvane-input 1\nseed 4294967296\nend 0\n", "bad seed"},
         {"text after the end", head + "end 1\n0 press fire\n", "after the end"},
+        // Frame lengths live play cannot have: each once hung the particles or printed NaN.
+        {"a billion-second frame", start + "frame-seconds 1e9\nend 1\n", "a bad frame length \"1e9\""},
+        {"an endless frame", start + "frame-seconds inf\nend 1\n", "a bad frame length"},
+        {"the largest double", start + "frame-seconds 1e308\nend 1\n", "a bad frame length"},
+        {"no number", start + "frame-seconds nan\nend 1\n", "a bad frame length"},
+        {"frames of no time", start + "frame-seconds 0\nend 1\n", "more than 0 s and at most 0.1 s"},
+        {"a stall", start + "frame-seconds 0.25\nend 1\n", "a bad frame length"},
+        {"one long frame", head + "600 dt 1e9\nend 601\n",
+         "a frame length of \"1e9\" s (frames last 0 to 0.1 s)"},
+        {"one endless frame", head + "0 dt inf\nend 1\n", "a frame length of \"inf\""},
+        {"a frame back in time", head + "0 dt -0.01\nend 1\n", "a frame length"},
+        {"a pointer nowhere", head + "0 down 1 nan 5\nend 1\n", "a bad event"},
+        {"a stick beyond a float", head + "0 stick keys 1e39 0\nend 1\n", "a bad event"},
+        {"a screen of no width", head + "0 screen 0 720\nend 1\n", "a screen size outside 1 to 8192"},
+        {"a screen too large to draw", head + "0 screen 100000 720\nend 1\n", "a screen size outside"},
+        {"a frame number past int", head + "99999999999 press fire\nend 1\n", "an unknown line"},
+        {"an event after the last frame", head + "5 press fire\nend 5\n", "after the last frame"},
+        {"two seeds", "quorvane-input 1\nseed 1\nseed 2\nend 0\n", "a second seed line"},
+        {"words left over", head + "0 press fire now\nend 1\n", "more on the line"},
+        {"a zero byte", head + std::string("0 press fire\0\n", 14) + "end 1\n", "a zero byte"},
+        {"a bad end state", head + "end-state 12\nend 0\n", "a bad end-state line"},
     };
     for (const auto& c : cases) {
         writeFile(folder / "bad.log", c.text);
@@ -152,6 +177,38 @@ TEST(InputLog, RefusesWhatIsNotACompleteLog) {
     std::string error;
     EXPECT_FALSE(InputLog::read(folder / "missing.log", error));
     EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+    fs::remove_all(folder);
+}
+
+// What is no regular file is never opened for waiting nor read without end; a file larger than
+// hours of play is refused before a byte of it is read.
+TEST(InputLog, ReadsOnlyRegularFilesOfBoundedSize) {
+    const fs::path folder = freshFolder("quorvane-input-log-kinds");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    fs::create_directories(folder / "folder.log");
+    // Sparse: its size is all that is read of it.
+    std::ofstream(folder / "huge.log") << "quorvane-input 1\n";
+    fs::resize_file(folder / "huge.log", app::kMaxLogBytes + 1);
+    writeFile(folder / "target.log", "quorvane-input 1\nseed 9\nend 0\n");
+    fs::create_symlink(folder / "target.log", folder / "link.log");
+    const struct {
+        fs::path file;
+        const char* says;
+    } cases[] = {
+        {folder / "fifo", "a FIFO, not a regular file"},
+        {"/dev/zero", "a device, not a regular file"},
+        {folder / "folder.log", "a folder, not a regular file"},
+        {folder / "huge.log", "more than the 32 MB it may"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(InputLog::read(c.file, error)) << c.file;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    std::string error;
+    const auto linked = InputLog::read(folder / "link.log", error);
+    ASSERT_TRUE(linked) << "a link to a log is read: " << error;
+    EXPECT_EQ(linked->seed, 9u);
     fs::remove_all(folder);
 }
 
@@ -193,6 +250,140 @@ TEST(Replay, ReproducesARecordedAutopilotRunExactly) {
             .find("must be empty"),
         std::string::npos);
     EXPECT_NE(status, 0);
+    fs::remove_all(folder);
+}
+
+/// Runs `line` with its standard error joined to its output, stopped after `seconds`: a hang is
+/// a failure (status 124), not a stalled suite.
+std::string runFor(const std::string& line, int seconds, int* status) {
+    int raw = -1;
+    std::string output = run("timeout " + std::to_string(seconds) + " " + line + " 2>&1", &raw);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return output;
+}
+
+/// Width and height of a PNG file, from its header; zeros when it is none.
+std::pair<int, int> pngSize(const fs::path& file) {
+    const std::string bytes = readFile(file);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+    auto at = [&](std::size_t i) {
+        return (static_cast<unsigned char>(bytes[i]) << 24) |
+               (static_cast<unsigned char>(bytes[i + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[i + 2]) << 8) | static_cast<unsigned char>(bytes[i + 3]);
+    };
+    return {at(16), at(20)};
+}
+
+// A log knows the state its run ended in: a log edited to another seed, or to other input, plays
+// a different run, and the replay says so and fails. The same log unedited replays cleanly.
+TEST(Replay, ALogEditedToAnotherRunFailsAtItsEnd) {
+    SKIP_WITHOUT_PROCESSES();
+    const std::string binary = QUORVANE_BINARY;
+    const fs::path folder = freshFolder("quorvane-replay-edited");
+    const fs::path log = folder / "run.log";
+    int status = -1;
+    runFor(binary + " --headless --autopilot --scene Level1 --seed 11 --frames 900 --data-dir " +
+               (folder / "recorded").string() + " --record " + log.string(),
+           120, &status);
+    ASSERT_EQ(status, 0);
+    const std::string text = readFile(log);
+    ASSERT_NE(text.find("\nend-state "), std::string::npos) << "the log carries its end state";
+    // A turn of the stick in the second half of the run, when the ship flies.
+    const std::size_t stick = text.find(" stick gamepad ", text.size() / 2);
+    ASSERT_NE(stick, std::string::npos);
+    std::string otherInput = text;
+    otherInput.replace(otherInput.find(' ', stick + 15), 0, "0");  // a stick value a little off
+    const struct {
+        const char* name;
+        std::string text;
+        bool fails;
+    } cases[] = {
+        {"as recorded", text, false},
+        {"another seed", std::string(text).replace(text.find("seed 11"), 7, "seed 12"), true},
+        {"other input", otherInput, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(folder / "replayed.log", c.text);
+        fs::remove_all(folder / "replayed");
+        fs::create_directories(folder / "replayed");
+        const std::string output =
+            runFor(binary + " --headless --replay " + (folder / "replayed.log").string() + " --data-dir " +
+                       (folder / "replayed").string(),
+                   120, &status);
+        EXPECT_EQ(status, c.fails ? 1 : 0) << output;
+        EXPECT_EQ(output.find("did not end in the state its run ended in") != std::string::npos, c.fails)
+            << output;
+    }
+    fs::remove_all(folder);
+}
+
+// A replay draws at the screen size its run had, so that its UI fills the frame as it did.
+TEST(Replay, DrawsAtTheRecordedScreenSize) {
+    SKIP_WITHOUT_PROCESSES();
+    const std::string binary = QUORVANE_BINARY;
+    const fs::path folder = freshFolder("quorvane-replay-size");
+    int status = -1;
+    runFor(binary + " --headless --size 640x360 --scene Menu --frames 30 --data-dir " +
+               (folder / "recorded").string() + " --record " + (folder / "run.log").string(),
+           60, &status);
+    ASSERT_EQ(status, 0);
+    const std::string output =
+        runFor(binary + " --headless --replay " + (folder / "run.log").string() + " --screenshot " +
+                   (folder / "shot.png").string() + " --data-dir " + (folder / "replayed").string(),
+               60, &status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(pngSize(folder / "shot.png"), std::make_pair(640, 360));
+    fs::remove_all(folder);
+}
+
+// Files the run reads or writes that are no regular files, or that cannot be written, are refused
+// at the start, with a clear message, before a frame is played.
+TEST(Replay, UnreadableAndUnwritableRunFilesAreRefusedAtTheStart) {
+    SKIP_WITHOUT_PROCESSES();
+    const std::string binary = QUORVANE_BINARY;
+    const fs::path folder = freshFolder("quorvane-run-files");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    const std::string data = " --data-dir " + (folder / "data").string();
+    const struct {
+        std::string options;
+        const char* says;
+    } cases[] = {
+        {"--replay " + (folder / "fifo").string(), "a FIFO, not a regular file"},
+        {"--replay /dev/zero", "a device, not a regular file"},
+        {"--autopilot --record " + (folder / "fifo").string(), "cannot record into"},
+        // The whole road would take minutes before the log could not be written.
+        {"--autopilot --record /nonexistent/x.log", "cannot record into \"/nonexistent/x.log\": no folder"},
+        {"--autopilot --screenshot /nonexistent/shot.png", "cannot write the screenshot"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        fs::remove_all(folder / "data");
+        int status = -1;
+        const std::string output = runFor(binary + " --headless " + c.options + data, 20, &status);
+        EXPECT_EQ(status, 1) << output;
+        EXPECT_NE(output.find(c.says), std::string::npos) << output;
+    }
+    EXPECT_TRUE(fs::is_fifo(folder / "fifo")) << "left as it was";
+    fs::remove_all(folder);
+}
+
+// A screenshot on a full disk fails the run and leaves no file behind, empty or cut short. The
+// disk is made full by a file-size limit of 8 KB, which the demo scene's picture exceeds.
+TEST(Replay, AScreenshotThatCannotBeWrittenFailsTheRunAndLeavesNoFile) {
+    SKIP_WITHOUT_PROCESSES();
+    const std::string binary = QUORVANE_BINARY;
+    const fs::path folder = freshFolder("quorvane-full-disk");
+    int status = -1;
+    const std::string output =
+        runFor("sh -c 'trap \"\" XFSZ; ulimit -f 16; exec " + binary +
+                   " --headless --scene Demo --frames 2 --screenshot " + (folder / "shot.png").string() +
+                   " --data-dir " + (folder / "data").string() + "'",
+               60, &status);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("the screenshot was not written"), std::string::npos) << output;
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename(), "data") << "left behind: " << entry.path();
     fs::remove_all(folder);
 }
 
@@ -257,6 +448,30 @@ TEST(Balance, ReadsReportLinesAndTabulatesThem) {
     EXPECT_NE(table.find("| 40.0 | 1 / 0 / 0 | 0 |"), std::string::npos) << table;
     EXPECT_NE(table.find("| none | 2 | 0 | - | - | 0 |"), std::string::npos) << table;
     EXPECT_NE(table.find("| 6.5 | 0 / 1 / 0 | 1 |"), std::string::npos) << table;
+}
+
+// Levels and ships the game does not have, and more runs than a day holds, are refused before
+// any run starts (a program that does not exist stands in for the game: nothing may run it).
+TEST(Balance, RefusesLevelsAndShipsTheGameDoesNotHaveAndAbsurdRunCounts) {
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--levels", "6-99"}, "there is no level 6: the game has levels 1 to 5"},
+        {{"--levels", "1-99", "--ship", "0-99", "--runs", "100000"}, "there is no level 6"},
+        {{"--ship", "99"}, "there is no ship 99: the ships are 0, 1, 2"},
+        {{"--ship", "0-99"}, "there is no ship 3"},
+        {{"--runs", "100000"}, "1000000 runs asked for; one call makes at most 100000"},
+        {{"--levels", "1-5", "--ship", "0-2", "--input", "autopilot", "--runs", "10000"},
+         "150000 runs asked for"},
+    };
+    const fs::path content = fs::path(QUORVANE_SOURCE_DIR) / "content";
+    for (const auto& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(app::runBalanceCommand(c.args, "/nonexistent/quorvane", content, out, err), 2) << c.says;
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(app::shipIdsIn(content), (std::vector<int>{0, 1, 2}));
 }
 
 }  // namespace

@@ -222,6 +222,46 @@ TEST_F(Panels, LosingSilencesTheMusicAndReplayFromBuildIndexFourLoadsLevel3Once)
     EXPECT_FALSE(scene().find("Level/Canvas/Loader")->isSwitchedOn()) << "no second load came after";
 }
 
+// Every way out of the win and lose panels, pressed as a player presses it: a level is entered
+// through the loading screen, which fades in over its own time, any other scene after the fade.
+TEST_F(Panels, EachButtonOfTheWinAndLosePanelsLeadsWhereItSays) {
+    struct Case {
+        const char* panel;
+        const char* button;
+        const char* leadsTo;
+    };
+    for (const Case& c :
+         {Case{"WinPanel", "Replay", "Level2"}, Case{"WinPanel", "Next", "Level3"},
+          Case{"LosePanel", "Replay", "Level2"}, Case{"LosePanel", "AllLevels", "LevelSelection"}}) {
+        SCOPED_TRACE(std::string(c.panel) + " " + c.button);
+        play("Level2");
+        if (c.panel == std::string("WinPanel")) {
+            showWinPanel();
+        } else {
+            PlayerShip::current->findComponent<Health>()->Damage(100);
+            game.frames(1);
+        }
+        game.seconds(0.7);
+        tap("Level/Canvas/" + std::string(c.panel) + "/" + c.button);
+        const bool toALevel = std::string(c.leadsTo) != "LevelSelection";
+        EXPECT_EQ(object("Level/Canvas/Loader").isSwitchedOn(), toALevel);
+        if (toALevel) {
+            const PanelGroup& loader = get<PanelGroup>("Level/Canvas/Loader");
+            game.frames(1);
+            EXPECT_GT(loader.alpha, 0.0f);
+            EXPECT_LT(loader.alpha, 0.2f) << "the loading screen fades in over its 0.4 s";
+            game.seconds(0.2);
+            EXPECT_NEAR(loader.alpha, 0.5f, 0.1f);
+            game.seconds(0.25);
+            EXPECT_EQ(loader.alpha, 1.0f);
+        }
+        game.seconds(0.5);
+        EXPECT_EQ(game.engine.activeSceneName(), "Level2") << "not at once";
+        ASSERT_TRUE(untilReplaced());
+        EXPECT_EQ(game.engine.activeSceneName(), c.leadsTo);
+    }
+}
+
 TEST_F(Panels, AShipThatDiedBeforeTheLastWaveWasClearedLosesAndUnlocksNothing) {
     play();
     auto& waves = get<WaveSystem>("Level/Driver");

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <memory>
+
 #include "menus/Fader.h"
 #include "platform/UiTestHelpers.h"
 #include "platform/ui/PanelGroup.h"
 #include "platform/ui/UiControls.h"
+#include "support/WasmSkips.h"
 
 using namespace platform;
 using game::AsyncLoadManager;
@@ -15,6 +20,29 @@ using game::Fader;
 using testing_support::TestGame;
 
 namespace {
+
+// A level read on a worker thread that is ready only once the test opens its gate; the gate opens
+// at the end of the test whatever happens, so the worker never outlives it waiting.
+class GatedLevel final : public SceneSource {
+  public:
+    struct Blueprint final : SceneBlueprint {
+        void build(Scene& scene) const override { scene.createObject("Marker"); }
+    };
+    GatedLevel() : gate_(opened_.get_future().share()) {}
+    ~GatedLevel() override { open(); }
+    std::shared_ptr<const SceneBlueprint> prepare() const override {
+        gate_.wait();
+        return std::make_shared<Blueprint>();
+    }
+    void open() {
+        if (!isOpen_.exchange(true)) opened_.set_value();
+    }
+
+  private:
+    std::promise<void> opened_;
+    std::shared_future<void> gate_;
+    std::atomic<bool> isOpen_{false};
+};
 
 struct AsyncLoadManagerTest : ::testing::Test {
     TestGame game;
@@ -62,6 +90,30 @@ TEST_F(AsyncLoadManagerTest, LoadsTheNumberedLevelAfterThreeSecondsAndTheBlackFa
     EXPECT_EQ(game.engine.activeSceneName(), "Test") << "the activation waits for the black panel";
     game.seconds(0.5);
     EXPECT_EQ(game.engine.activeSceneName(), "Level3");
+}
+
+// A level that is not ready at the first check: the loading screen waits for it, frame after
+// frame, before the black panel fades in; then the level replaces the screen.
+TEST_F(AsyncLoadManagerTest, WaitsForALevelThatIsNotReadyAtTheFirstCheck) {
+    SKIP_WITHOUT_THREADS();
+    auto level = std::make_shared<GatedLevel>();
+    game.engine.scenes().add("Level4", level);
+    struct OpenAtTheEnd {
+        GatedLevel& level;
+        ~OpenAtTheEnd() { level.open(); }
+    } openAtTheEnd{*level};
+    start(4);
+    game.seconds(3.1);
+    ASSERT_TRUE(loader->loadInProgress());
+    game.seconds(2.0);
+    EXPECT_LE(loader->loadInProgress()->progress(), AsyncLoadManager::kReadyProgress);
+    EXPECT_EQ(black->alpha, 0.0f) << "no black fade while the level is not ready";
+    EXPECT_EQ(game.engine.activeSceneName(), "Test");
+    level->open();
+    ASSERT_TRUE(game.framesUntil([&] { return black->alpha > 0.0f; }, 1.0));
+    EXPECT_EQ(game.engine.activeSceneName(), "Test") << "the activation waits for the black panel";
+    game.seconds(0.55);
+    EXPECT_EQ(game.engine.activeSceneName(), "Level4");
 }
 
 TEST_F(AsyncLoadManagerTest, NothingLoadsWhileTimeStands) {

@@ -145,6 +145,18 @@ TEST_F(MenuScreens, StorySilencesTheMusicInAFifthOfASecondWhileTheScreenFadesFor
     EXPECT_EQ(game.engine.activeSceneName(), "LevelSelection");
 }
 
+TEST_F(MenuScreens, ReplayIntroFadesToBlackThenPlaysTheIntroAgain) {
+    SerializationManager::Save("start_animation", true);  // the intro has played before
+    open("Menu");
+    tap("Canvas/MenuPanel/ReplayIntro");
+    const auto& fader = *game::Fader::instance->object().findComponent<PanelGroup>();
+    game.seconds(0.5);
+    EXPECT_EQ(game.engine.activeSceneName(), "Menu") << "not before the fade";
+    EXPECT_NEAR(fader.alpha, 0.5f, 0.05f);
+    game.seconds(0.55);
+    EXPECT_EQ(game.engine.activeSceneName(), "Start");
+}
+
 TEST_F(MenuScreens, TheTitleShowsItsVersionAndTaglineAndATapLeadsToTheMenu) {
     SerializationManager::Save("start_animation", true);
     open("Title");
@@ -178,6 +190,36 @@ TEST_F(MenuScreens, ASavedRecordIsLoadedIntoTheTogglesAndAppliedWhenThePanelFirs
     EXPECT_EQ(game.engine.audio().masterVolume(), 1.0f);
     EXPECT_EQ(save_tests::readBytes(SerializationManager::pathFor("settings")), before)
         << "the saves run by loading the toggles leave the file as it was";
+}
+
+// Opening the settings applies each stored setting, whether or not its toggle had to change and
+// whatever the game ran on until then: here every setting starts the other way.
+TEST_F(MenuScreens, OpeningTheSettingsAppliesEveryStoredSetting) {
+    struct Case {
+        std::vector<bool> stored;  // graphics, music, sound
+        int quality;
+        float masterVolume;
+    };
+    // All on first: the music then starts at the scene's own level, which music on brings back.
+    float authored = -1.0f;
+    for (const Case& c : {Case{{true, true, true}, 2, 1.0f}, Case{{false, false, false}, 0, 0.0f}}) {
+        SCOPED_TRACE(c.stored[0] ? "all on, as the toggles start" : "all off");
+        storeSettings(c.stored);
+        open("Menu");
+        if (authored < 0.0f) authored = music().volume;
+        ASSERT_GT(authored, 0.0f);
+        game.engine.quality().setCurrentIndex(1);
+        game.engine.audio().setMasterVolume(0.5f);
+        music().volume = authored * 0.5f;
+        tap("Canvas/MenuPanel/Settings");
+        EXPECT_EQ(toggle("Graphics").isOn(), c.stored[0]);
+        EXPECT_EQ(toggle("Music").isOn(), c.stored[1]);
+        EXPECT_EQ(toggle("Sound").isOn(), c.stored[2]);
+        EXPECT_EQ(game.engine.quality().currentIndex(), c.quality);
+        EXPECT_EQ(game.engine.audio().masterVolume(), c.masterVolume);
+        EXPECT_EQ(music().volume, c.stored[1] ? authored : 0.0f);
+        EXPECT_EQ(AudioManager::canPlayAmbientMusic, c.stored[1]);
+    }
 }
 
 TEST_F(MenuScreens, EachToggleChangesWhatItSaysAtOnceAndSavesAllThree) {

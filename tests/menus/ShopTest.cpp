@@ -164,6 +164,19 @@ TEST_F(Shop, PressingABoughtShipEquipsItWithoutTouchingTheCoins) {
     EXPECT_EQ(CoinManager::GetAmount(), 50);
 }
 
+// A record that has a ship equipped but never bought (edited, or from a build that gave it): its
+// button reads EQUIPPED, and pressing it charges nothing, whatever the balance.
+TEST_F(Shop, PressingTheEquippedShipChargesNothingEvenWhenItWasNeverBought) {
+    open({.coins = 5000, .purchased = std::vector<bool>{true, false, false}, .equipped = 2});
+    EXPECT_EQ(labels(), (Labels{"EQUIP", "BUY FOR 1000", "EQUIPPED"}));
+    buy(3);
+    EXPECT_EQ(CoinManager::GetAmount(), 5000);
+    EXPECT_EQ(stored("coins"), SaveValue(std::int32_t{5000}));
+    EXPECT_EQ(stored("purchased_ships"), SaveValue(std::vector<bool>{true, false, false}));
+    EXPECT_EQ(stored("equipped_ship_id"), SaveValue(std::int32_t{2}));
+    EXPECT_EQ(labels(), (Labels{"EQUIP", "BUY FOR 1000", "EQUIPPED"}));
+}
+
 TEST_F(Shop, AFreeShipNeverBoughtIsBoughtAndEquippedAndTheBalanceRewritten) {
     open({.coins = 30, .purchased = std::vector<bool>{false, true, false}, .equipped = 1});
     EXPECT_EQ(labels(), (Labels{"EQUIP", "EQUIPPED", "BUY FOR 2500"}));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/Input.h"
 #include "platform/view/FollowCamera.h"
 #include "platform/view/Rendering.h"
@@ -149,6 +151,32 @@ TEST(Particles, LoopsUntilStoppedAndGivesTheSameParticlesOnEveryRun) {
     std::vector<Vec2> first = run();
     EXPECT_EQ(first.size(), 10u) << "10 per second for one second";
     EXPECT_EQ(run(), first);
+}
+
+// A frame of any length ends: a stall, a bad replay or no number at all once held the emission
+// loop for ever. The system plays on afterwards as before.
+TEST(Particles, AFrameOfAnyLengthEndsAndTheSystemPlaysOn) {
+    for (const double seconds : {1e9, 1e30, 1e300, double(INFINITY), double(NAN), -1.0}) {
+        SCOPED_TRACE(seconds);
+        TestGame game;
+        Particles* sparks = nullptr;
+        game.build([&](Scene& s) {
+            sparks = &s.createObject("sparks").addComponent<Particles>();
+            sparks->loop = true;
+            sparks->duration = 0.001f;  // the shortest cycle: the most cycles in a frame
+            sparks->bursts = {{0.0f, 2}};
+            sparks->maxParticles = 50;
+        });
+        game.frames(1);
+        game.engine.frame(seconds);
+        EXPECT_LE(sparks->particles().size(), 50u);
+        EXPECT_GE(sparks->time(), 0.0f);
+        EXPECT_LT(sparks->time(), sparks->duration);
+        game.frames(1);
+        EXPECT_TRUE(sparks->isEmitting());
+        EXPECT_FALSE(sparks->particles().empty());
+        for (const Particle& p : sparks->particles()) EXPECT_TRUE(std::isfinite(p.position.x)) << p.age;
+    }
 }
 
 TEST(Particles, ColourOverLifetimeTintsParticlesByAgeOnlyWhileItsModuleIsEnabled) {

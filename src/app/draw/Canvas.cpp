@@ -149,27 +149,81 @@ void Canvas::present() {
     if (window_) SDL_RenderPresent(renderer_);
 }
 
-bool Canvas::saveScreenshot(const std::string& path, std::string& error) const {
+SDL_Surface* Canvas::readFrame(std::string& error) const {
     const int w = width(), h = height();
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
     if (!shot) {
         error = std::string("could not make the screenshot surface: ") + SDL_GetError();
-        return false;
+        return nullptr;
     }
-    bool ok =
-        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, shot->pixels, shot->pitch) == 0;
-    if (!ok) error = std::string("could not read the frame: ") + SDL_GetError();
-    if (ok) {
-        // The frame is opaque; what the renderer leaves in alpha must not make the PNG see-through.
-        for (int y = 0; y < h; ++y) {
-            auto* row = static_cast<Uint8*>(shot->pixels) + static_cast<std::ptrdiff_t>(y) * shot->pitch;
-            for (int x = 0; x < w; ++x) row[4 * x + 3] = 255;
-        }
-        ok = IMG_SavePNG(shot, path.c_str()) == 0;
-        if (!ok) error = "could not write \"" + path + "\": " + IMG_GetError();
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, shot->pixels, shot->pitch) != 0) {
+        error = std::string("could not read the frame: ") + SDL_GetError();
+        SDL_FreeSurface(shot);
+        return nullptr;
     }
+    // The frame is opaque; what the renderer leaves in alpha must not make the PNG see-through.
+    for (int y = 0; y < h; ++y) {
+        auto* row = static_cast<Uint8*>(shot->pixels) + static_cast<std::ptrdiff_t>(y) * shot->pitch;
+        for (int x = 0; x < w; ++x) row[4 * x + 3] = 255;
+    }
+    return shot;
+}
+
+bool Canvas::saveScreenshot(const std::string& path, std::string& error) const {
+    SDL_Surface* shot = readFrame(error);
+    if (!shot) return false;
+    const bool ok = IMG_SavePNG(shot, path.c_str()) == 0;
+    if (!ok) error = "could not write \"" + path + "\": " + IMG_GetError();
     SDL_FreeSurface(shot);
     return ok;
+}
+
+namespace {
+
+// An SDL stream that collects what is written into a string.
+Sint64 sizeOfBytes(SDL_RWops* stream) {
+    return static_cast<Sint64>(static_cast<std::string*>(stream->hidden.unknown.data1)->size());
+}
+Sint64 seekInBytes(SDL_RWops* stream, Sint64 offset, int whence) {
+    // Only "where am I" is answered: the PNG writer appends.
+    return offset == 0 && whence != RW_SEEK_SET ? sizeOfBytes(stream) : -1;
+}
+size_t readNoBytes(SDL_RWops*, void*, size_t, size_t) {
+    return 0;
+}
+size_t appendBytes(SDL_RWops* stream, const void* data, size_t size, size_t count) {
+    static_cast<std::string*>(stream->hidden.unknown.data1)
+        ->append(static_cast<const char*>(data), size * count);
+    return count;
+}
+int closeBytes(SDL_RWops* stream) {
+    SDL_FreeRW(stream);
+    return 0;
+}
+
+}  // namespace
+
+std::optional<std::string> Canvas::screenshotPng(std::string& error) const {
+    SDL_Surface* shot = readFrame(error);
+    if (!shot) return std::nullopt;
+    std::string bytes;
+    SDL_RWops* stream = SDL_AllocRW();
+    if (!stream) {
+        error = std::string("could not make a stream for the PNG: ") + SDL_GetError();
+        SDL_FreeSurface(shot);
+        return std::nullopt;
+    }
+    stream->size = sizeOfBytes;
+    stream->seek = seekInBytes;
+    stream->read = readNoBytes;
+    stream->write = appendBytes;
+    stream->close = closeBytes;
+    stream->hidden.unknown.data1 = &bytes;
+    const bool ok = IMG_SavePNG_RW(shot, stream, 1) == 0 && !bytes.empty();
+    if (!ok) error = std::string("could not make the PNG: ") + IMG_GetError();
+    SDL_FreeSurface(shot);
+    if (!ok) return std::nullopt;
+    return bytes;
 }
 
 void Canvas::toggleFullscreen() {

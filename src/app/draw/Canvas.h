@@ -5,6 +5,7 @@
 // fills the same pixels many times faster than SDL's software renderer, so a headless
 // screenshot shows what the window would.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <SDL.h>
@@ -54,6 +55,9 @@ class Canvas {
     /// Writes what has been drawn since the last clear to a PNG file. Call before present().
     /// False, with `error` set, when reading the pixels or writing the file fails.
     bool saveScreenshot(const std::string& path, std::string& error) const;
+    /// What has been drawn since the last clear, as the bytes of a PNG file, for the caller to
+    /// write as it sees fit. Call before present(). Nothing, with `error` set, on a failure.
+    std::optional<std::string> screenshotPng(std::string& error) const;
 
     /// Switches the window between fullscreen (on the desktop's resolution) and windowed.
     void toggleFullscreen();
@@ -62,6 +66,8 @@ class Canvas {
     Canvas() = default;
     /// True when meshes go straight into the offscreen surface (not while drawing into a texture).
     bool rastersItself() const;
+    /// The frame drawn so far, opaque, as a new surface; nullptr with `error` set on a failure.
+    SDL_Surface* readFrame(std::string& error) const;
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;

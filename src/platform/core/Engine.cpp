@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "platform/core/Audio.h"
 #include "platform/core/ContentError.h"
@@ -37,7 +38,8 @@ int Engine::activeSceneBuildIndex() const {
 }
 
 void Engine::frame(double realSeconds) {
-    if (realSeconds < 0.0) realSeconds = 0.0;
+    // A clock that stepped back, or no number at all, moves nothing.
+    if (!std::isfinite(realSeconds) || realSeconds < 0.0) realSeconds = 0.0;
     time_.realFrameSeconds = static_cast<float>(realSeconds);
     time_.frameSeconds = static_cast<float>(realSeconds * time_.timeScale);
     time_.realTime += realSeconds;

@@ -130,6 +130,9 @@ void Particles::emit(int count) {
 }
 
 void Particles::advance(float dt) {
+    // No number, or less than none, moves nothing; a huge one (a stall, a bad replay) ends every
+    // particle and plays at most kMaxCyclesPerAdvance cycles, so that the loop below always ends.
+    if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;
     for (Particle& p : particles_) {
         p.age += dt;
         p.position += p.velocity * dt;
@@ -138,8 +141,8 @@ void Particles::advance(float dt) {
 
     // Emission, cycle by cycle: bursts fire when the cycle's clock passes their time.
     const float cycle = std::max(duration, 0.001f);
-    float remaining = dt;
-    while (emitting_ && remaining > 0.0f) {
+    float remaining = std::min(dt, cycle * static_cast<float>(kMaxCyclesPerAdvance));
+    for (int pass = 0; emitting_ && remaining > 0.0f && pass <= kMaxCyclesPerAdvance; ++pass) {
         const float span = std::min(remaining, cycle - cycleTime_);
         const float from = cycleTime_, to = cycleTime_ + span;
         for (const ParticleBurst& burst : bursts)

@@ -138,6 +138,9 @@ class Particles final : public Renderer {
     float time() const { return cycleTime_; }
 
     std::span<const Particle> particles() const { return particles_; }
+    /// The most emission cycles one advance plays (a frame is a fraction of a second: this is
+    /// reached only after a stall), so that no frame length can hold the frame for long.
+    static constexpr int kMaxCyclesPerAdvance = 1000;
     /// The colour `particle` is drawn in now.
     Color colorOf(const Particle& particle) const;
 
