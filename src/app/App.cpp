@@ -41,6 +41,7 @@
 #include "platform/core/ComponentTypes.h"
 #include "platform/core/ContentError.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Haptics.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -317,6 +318,8 @@ int Game::run() {
     startFontSearch();
     if (!options_.headless) openSound();
     input_ = std::make_unique<InputMapper>(engine_);
+    if (const auto& a = options_.safeArea)
+        InputMapper::setSafeArea({a->left, a->top, a->right, a->bottom}, InputMapper::InsetUnits::Pixels);
     updateScreenSize();
     if (!setUpScenes()) return 1;
     openText();
@@ -361,6 +364,7 @@ double Game::nextFrameSeconds() {
     double seconds = options_.frames || options_.headless ? kFixedFrameSeconds : clampFrameSeconds(elapsed);
     if (replayer_) return replayer_->feed(framesRun_, engine_.input());
     updateScreenSize();
+    if (input_->showsTurnNotice()) seconds = 0.0;  // the game waits for the phone to turn back
     feedScriptedTaps();
     if (autopilot_) autopilot_->beforeFrame(engine_);
     if (recorder_) recorder_->capture(framesRun_, seconds, engine_.input());
@@ -506,6 +510,7 @@ void Game::frame() {
 #endif
     } else if (running_) {
         engine_.frame(nextFrameSeconds());
+        if (const auto pulse = engine_.haptics().take()) input_->rumble(*pulse);
         ++framesRun_;
         report_.afterFrame(engine_);
         if (engine_.activeSceneName() == "End") ++endSceneFrames_;

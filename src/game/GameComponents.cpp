@@ -14,6 +14,7 @@
 #include "enemies/DriftBack.h"
 #include "enemies/Drop.h"
 #include "enemies/EnemyAI.h"
+#include "level/ControlsLayout.h"
 #include "level/DialogueScreen.h"
 #include "level/EnemyMarkers.h"
 #include "level/GameManager.h"
@@ -25,9 +26,11 @@
 #include "menus/AnimationSequencer.h"
 #include "menus/AsyncLoadManager.h"
 #include "menus/CoinUpdater.h"
+#include "menus/ControlSettings.h"
 #include "menus/CursorAnimation.h"
 #include "menus/EndScreen.h"
 #include "menus/Fader.h"
+#include "menus/KeyBindings.h"
 #include "menus/LevelSelector.h"
 #include "menus/LevelSelectorNavigation.h"
 #include "menus/LoadShipData.h"
@@ -39,6 +42,7 @@
 #include "menus/StartAnimationManager.h"
 #include "menus/StartScreen.h"
 #include "menus/StartUI.h"
+#include "menus/TitleNotice.h"
 #include "menus/Versioning.h"
 #include "services/AudioManager.h"
 #include "services/ScreenShaker.h"
@@ -61,6 +65,7 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<WinPanel>();
     types.add<LosePanel>();
     types.add<PausePanel>();
+    types.add<ControlsLayout>();
     types.add<StatController>();
     types.add<DialogueScreen>();
     types.add<EnemyMarkers>();
@@ -86,6 +91,9 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<CursorAnimation>();
     types.add<RandomWords>();
     types.add<Settings>();
+    types.add<ControlSettings>();
+    types.add<KeyBindings>();
+    types.add<TitleNotice>();
     types.add<StartScreen>();
     types.add<StartUI>();
     types.add<Versioning>();
