@@ -12,6 +12,7 @@
 #include "platform/core/AppInfo.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/core/StaticState.h"
 #include "platform/ui/Ui.h"
 
 namespace app {
@@ -164,7 +165,11 @@ struct SafeAreaRequest {
     InputMapper::InsetUnits units = InputMapper::InsetUnits::Pixels;
 };
 SafeAreaRequest& safeAreaRequest() {
-    static SafeAreaRequest request;
+    static SafeAreaRequest& request = []() -> SafeAreaRequest& {
+        static SafeAreaRequest state;
+        platform::StaticState::addReset([] { state = SafeAreaRequest(); });
+        return state;
+    }();
     return request;
 }
 }  // namespace

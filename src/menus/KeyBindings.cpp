@@ -64,7 +64,7 @@ void KeyBindings::show() {
     for (const BindingLabel& entry : labels) {
         if (!entry.label) continue;
         if (waiting && waiting->device == entry.device && waiting->input == entry.input)
-            entry.label->text = entry.device == InputDevice::Keys ? "PRESS A KEY" : "PRESS A BUTTON";
+            entry.label->text = entry.device == InputDevice::Keys ? "PRESS A KEY" : "PRESS BUTTON";
         else
             entry.label->text = bindings.nameOf(entry.device, bindings.code(entry.device, entry.input));
     }

@@ -35,10 +35,15 @@ constexpr std::size_t kInt = 0, kBool = 1, kBoolArray = 2, kIntArray = 3;
 constexpr std::size_t kAnyLength = static_cast<std::size_t>(-1);
 
 constexpr KeyRule kKeys[] = {
-    {"coins", kInt, 0, 0, false},           {"levels_unlocked", kBoolArray, 5, 5, false},
-    {"high_scores", kIntArray, 5, 5, true}, {"purchased_ships", kBoolArray, 1, kAnyLength, false},
-    {"equipped_ship_id", kInt, 0, 0, true}, {"start_animation", kBool, 0, 0, false},
+    {"coins", kInt, 0, 0, false},
+    {"levels_unlocked", kBoolArray, 5, 5, false},
+    {"high_scores", kIntArray, 5, 5, true},
+    {"purchased_ships", kBoolArray, 1, kAnyLength, false},
+    {"equipped_ship_id", kInt, 0, 0, true},
+    {"start_animation", kBool, 0, 0, false},
     {"settings", kBoolArray, 3, 3, false},
+    {"controls", kIntArray, 7, 7, true},
+    {"key_bindings", kIntArray, 14, 14, false},
 };
 
 const KeyRule* findKey(std::string_view key) {
