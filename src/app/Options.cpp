@@ -214,7 +214,8 @@ commands:
                       (quorvane balance --help)
 
 keys: arrows or WASD steer, Space fires, Shift dashes, Escape pauses or goes back, Enter confirms,
-F11 or Alt+Enter toggles fullscreen. Gamepads: left stick, A fires, B dashes, Start pauses.
+F11 or Alt+Enter toggles fullscreen. Gamepads: left stick, A fires, B dashes, Start pauses. WASD,
+Space, Shift, P (pause), A and B can be changed in the settings (CONTROLS, KEYS AND BUTTONS).
 )";
     return text;
 }

@@ -7,9 +7,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/InputMapper.h"
+#include "autoplay/InputLog.h"
 #include "level/LevelScene.h"
 #include "menus/Settings.h"
 #include "platform/core/Input.h"
@@ -248,4 +251,26 @@ TEST_F(ChosenInput, ThePagesSafeAreaIsInCssPixelsAndBecomesCanvasPixels) {
     InputMapper::setSafeArea({10.0f, 0.0f, 0.0f, 0.0f}, InputMapper::InsetUnits::Pixels);
     mapper.setScreen(2532, 1170, Vec2(3.0f));
     EXPECT_EQ(game.engine.input().safeArea(), (SafeAreaInsets{10.0f, 0.0f, 0.0f, 0.0f}));
+}
+
+// The game itself, upright from its first frame: it records every frame as one of no time (the
+// game stands still), while the same run held sideways records none.
+TEST(HeldUpright, TheGameStandsStillWhileTheNoticeShows) {
+    const testing_support::TestGame game;  // for its fresh folder
+    const std::string dir = game.dataDir();
+    for (const bool upright : {true, false}) {
+        const std::string log = dir + (upright ? "/upright.log" : "/sideways.log");
+        const std::string command = std::string(QUORVANE_BINARY) +
+                                    " --headless --scene Level1 --frames 30 --size " +
+                                    (upright ? "390x844" : "844x390") + " --data-dir " + dir + "/data" +
+                                    (upright ? "1" : "2") + " --record " + log + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::string error;
+        const auto recorded = app::InputLog::read(log, error);
+        ASSERT_TRUE(recorded) << error;
+        int stillFrames = 0;
+        for (const auto& e : recorded->events)
+            if (e.kind == app::InputEvent::Kind::FrameSeconds && e.seconds == 0.0) ++stillFrames;
+        EXPECT_EQ(stillFrames > 0, upright);
+    }
 }
