@@ -233,7 +233,7 @@ void InputMapper::rumble(const platform::HapticPulse& pulse) {
     // Where the browser has it; a phone's motor has no strength to set, only a length.
     EM_ASM(
         {
-            if (navigator.vibrate) navigator.vibrate($0);
+            if (typeof navigator == "object" && navigator.vibrate) navigator.vibrate($0);
         },
         milliseconds);
 #endif

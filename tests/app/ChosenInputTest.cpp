@@ -19,6 +19,7 @@
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UiControls.h"
 #include "save/SerializationManager.h"
+#include "support/WasmSkips.h"
 
 using namespace platform;
 using app::InputMapper;
@@ -49,6 +50,11 @@ class ChosenInput : public ::testing::Test, public level_test::LevelScene {
     }
     void TearDown() override {
         if (padIndex >= 0) {
+            // The mapper closes the pad before SDL lets go of it.
+            SDL_Event removed{};
+            removed.type = SDL_CONTROLLERDEVICEREMOVED;
+            removed.cdevice.which = padId;
+            mapper.handle(removed);
             SDL_JoystickDetachVirtual(padIndex);
             SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         }
@@ -169,7 +175,8 @@ TEST_F(ChosenInput, SteeringKeysMoveAndAKeyLetGoAfterARebindStillLetsGo) {
 }
 
 TEST_F(ChosenInput, TheGamepadsBackPausesItsBResumesAndUnpluggingItPauses) {
-    plugInPad();
+    SKIP_WITHOUT_GAMEPADS();
+    ASSERT_NO_FATAL_FAILURE(plugInPad());
     fly();
     push(SDL_CONTROLLER_BUTTON_BACK);
     EXPECT_TRUE(paused()) << "Back pauses as Start does";
@@ -197,7 +204,8 @@ TEST_F(ChosenInput, TheGamepadsBackPausesItsBResumesAndUnpluggingItPauses) {
 }
 
 TEST_F(ChosenInput, AButtonCaughtForFireFiresAndAStillConfirms) {
-    plugInPad();
+    SKIP_WITHOUT_GAMEPADS();
+    ASSERT_NO_FATAL_FAILURE(plugInPad());
     game.engine.input().bindings().catchNext(InputDevice::Gamepad, BoundInput::Fire);
     push(SDL_CONTROLLER_BUTTON_DPAD_UP);  // the d-pad keeps its job
     push(SDL_CONTROLLER_BUTTON_X);
@@ -214,7 +222,8 @@ TEST_F(ChosenInput, AButtonCaughtForFireFiresAndAStillConfirms) {
 }
 
 TEST_F(ChosenInput, AHitRumblesTheGamepad) {
-    plugInPad();
+    SKIP_WITHOUT_GAMEPADS();
+    ASSERT_NO_FATAL_FAILURE(plugInPad());
     mapper.rumble({0.5f, 0.1f});
     SDL_GameControllerUpdate();
     EXPECT_GE(rumbles.calls, 1);
@@ -256,6 +265,7 @@ TEST_F(ChosenInput, ThePagesSafeAreaIsInCssPixelsAndBecomesCanvasPixels) {
 // The game itself, upright from its first frame: it records every frame as one of no time (the
 // game stands still), while the same run held sideways records none.
 TEST(HeldUpright, TheGameStandsStillWhileTheNoticeShows) {
+    SKIP_WITHOUT_PROCESSES();
     const testing_support::TestGame game;  // for its fresh folder
     const std::string dir = game.dataDir();
     for (const bool upright : {true, false}) {
