@@ -38,6 +38,13 @@ void grow(SceneObject& object, float factor) {
     for (std::size_t i = 0; i < object.childCount(); ++i) grow(object.child(i), factor);
 }
 
+/// True when `object` is `inside` or lies below it.
+bool lies(const SceneObject& object, const SceneObject& inside) {
+    for (const SceneObject* o = &object; o; o = o->parent())
+        if (o == &inside) return true;
+    return false;
+}
+
 /// Draws a subtree's images and text `factor` as strongly.
 void fade(SceneObject& object, float factor) {
     if (auto* image = object.findComponent<platform::Image>()) image->color.a *= factor;
@@ -56,16 +63,18 @@ void ControlsLayout::onCreate() {
     std::vector<SceneObject*> thumbs;
     for (const auto& button : buttons)
         if (button) thumbs.push_back(button.get());
+    SceneObject* area = nullptr;
     if (platform::Joystick* stick = joystick.get()) {
         stick->floating = choices.floatingStick;
         stick->deadZone = choices.deadZone();
         stick->radius *= choices.size();
-        if (choices.leftHanded) mirror(stick->object());
-        // The stick's area stays as it is; its base (the ring and its knob) grows and fades.
-        if (SceneObject* ring = stick->base.get(); ring && ring != &stick->object()) thumbs.push_back(ring);
+        area = &stick->object();
+        if (choices.leftHanded) mirror(*area);
+        // The stick's area keeps its size; its base (the ring and its knob) grows and fades.
+        if (SceneObject* ring = stick->base.get(); ring && ring != area) thumbs.push_back(ring);
     }
     for (SceneObject* thumb : thumbs) {
-        if (choices.leftHanded && thumb != (joystick ? joystick->base.get() : nullptr)) mirror(*thumb);
+        if (choices.leftHanded && !(area && lies(*thumb, *area))) mirror(*thumb);
         if (choices.size() != 1.0f) grow(*thumb, choices.size());
         if (choices.opacity() != 1.0f) fade(*thumb, choices.opacity());
     }

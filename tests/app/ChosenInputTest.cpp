@@ -157,7 +157,7 @@ TEST_F(ChosenInput, AKeyChosenOnTheSettingsPageFiresInTheLevelAndTheOldOneNoLong
 TEST_F(ChosenInput, SteeringKeysMoveAndAKeyLetGoAfterARebindStillLetsGo) {
     InputBindings& bindings = game.engine.input().bindings();
     fly();
-    const Joystick& stick = get<Joystick>("Level/Canvas/GameControls/Joystick");
+    const Joystick& stick = get<Joystick>("Level/Canvas/GameControls/StickArea");
     press(SDLK_w, SDL_SCANCODE_W);
     EXPECT_EQ(stick.direction(), Vec2(0.0f, 1.0f));
     bindings.assign(InputDevice::Keys, BoundInput::SteerUp, SDLK_i);  // while W is held

@@ -18,8 +18,8 @@ using game::ControlsManager;
 
 namespace {
 
-constexpr const char* kStick = "Level/Canvas/GameControls/Joystick";
-constexpr const char* kBase = "Level/Canvas/GameControls/Joystick/Base";
+constexpr const char* kStick = "Level/Canvas/GameControls/StickArea";
+constexpr const char* kBase = "Level/Canvas/GameControls/Joystick";
 constexpr const char* kFire = "Level/Canvas/GameControls/Fire";
 constexpr const char* kDash = "Level/Canvas/GameControls/Dash";
 constexpr const char* kPause = "Level/Canvas/GameControls/Pause";

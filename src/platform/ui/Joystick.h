@@ -8,6 +8,8 @@
 // With a base of its own, the joystick's rectangle is the area it answers in: a fixed joystick
 // takes a press only on its base; a floating one takes a press anywhere in its area and moves
 // its base there (as far as the base stays inside the area), back home when the pointer lets go.
+// The base may lie inside the area's object or beside it, drawn over the area; it takes no press
+// of its own, so that a press on it reaches the area.
 #include "platform/core/Math.h"
 #include "platform/ui/UiControls.h"
 
