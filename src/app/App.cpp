@@ -19,6 +19,7 @@
 #include "platform/core/Audio.h"
 #include "platform/core/ComponentTypes.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Haptics.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -116,6 +117,8 @@ std::optional<int> Shell::start() {
     startFontSearch();
     if (!options_.headless) openSound();
     input_ = std::make_unique<InputMapper>(engine);
+    if (const auto& a = options_.safeArea)
+        InputMapper::setSafeArea({a->left, a->top, a->right, a->bottom}, InputMapper::InsetUnits::Pixels);
     updateScreenSize();
     if (!run_->start()) return 1;
     openText();
@@ -200,8 +203,9 @@ void Shell::runFrame() {
     lastTick_ = now;
     // A replay's log gives the screen size; otherwise the window's size holds.
     if (!run_->replaying()) updateScreenSize();
-    run_->frame(elapsed);
+    run_->frame(elapsed, input_->showsTurnNotice());  // upright, the game waits for the phone to turn back
     platform::Engine& engine = run_->engine();
+    if (const auto pulse = engine.haptics().take()) input_->rumble(*pulse);
     if (sound_) sound_->sync(engine.audio());
     // Headless, a frame is drawn only to be written: nobody sees the others.
     const bool last = run_->framesRun() == run_->lastFrameNumber();

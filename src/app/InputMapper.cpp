@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+#include "platform/core/AppInfo.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/core/StaticState.h"
 #include "platform/ui/Ui.h"
 
 namespace app {
@@ -15,54 +22,59 @@ using platform::Vec2;
 
 namespace {
 
-InputAction actionForKey(SDL_Keycode key) {
+/// What a key that keeps its job does (Escape and a phone's Back are sent as pause or back).
+InputAction fixedActionForKey(SDL_Keycode key) {
     switch (key) {
-        case SDLK_SPACE:
-            return InputAction::Fire;
-        case SDLK_LSHIFT:
-        case SDLK_RSHIFT:
-            return InputAction::Dash;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
             return InputAction::Confirm;
         case SDLK_LEFT:
-        case SDLK_a:
             return InputAction::PageLeft;
         case SDLK_RIGHT:
-        case SDLK_d:
             return InputAction::PageRight;
         default:
             return InputAction::None;
     }
 }
 
-/// The joystick direction a key pushes, or -1.
-int directionForKey(SDL_Keycode key) {
+/// The joystick direction an arrow pushes, or -1.
+int fixedDirectionForKey(SDL_Keycode key) {
     switch (key) {
         case SDLK_LEFT:
-        case SDLK_a:
             return 0;
         case SDLK_RIGHT:
-        case SDLK_d:
             return 1;
         case SDLK_UP:
-        case SDLK_w:
             return 2;
         case SDLK_DOWN:
-        case SDLK_s:
             return 3;
         default:
             return -1;
     }
 }
 
-InputAction actionForButton(Uint8 button) {
+/// The joystick direction of a bound steering input, or -1.
+int directionOf(platform::BoundInput input) {
+    switch (input) {
+        case platform::BoundInput::SteerLeft:
+            return 0;
+        case platform::BoundInput::SteerRight:
+            return 1;
+        case platform::BoundInput::SteerUp:
+            return 2;
+        case platform::BoundInput::SteerDown:
+            return 3;
+        default:
+            return -1;
+    }
+}
+
+/// What a button that nothing is bound to does; A and B confirm and go back.
+InputAction fixedActionForButton(Uint8 button) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A:
-            return InputAction::Fire;
+            return InputAction::Confirm;
         case SDL_CONTROLLER_BUTTON_B:
-            return InputAction::Dash;
-        case SDL_CONTROLLER_BUTTON_BACK:
             return InputAction::Back;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
@@ -72,6 +84,45 @@ InputAction actionForButton(Uint8 button) {
             return InputAction::PageRight;
         default:
             return InputAction::None;
+    }
+}
+
+/// Upper case, for the settings' labels ("Left Shift" is shown as "LEFT SHIFT").
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::string keyName(int code) {
+    if (code == static_cast<int>(SDLK_LSHIFT)) return "SHIFT";
+    if (code == static_cast<int>(SDLK_LCTRL)) return "CTRL";
+    if (code == static_cast<int>(SDLK_LALT)) return "ALT";
+    return upper(SDL_GetKeyName(static_cast<SDL_Keycode>(code)));
+}
+
+std::string buttonName(int code) {
+    switch (code - 1) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return "A";
+        case SDL_CONTROLLER_BUTTON_B:
+            return "B";
+        case SDL_CONTROLLER_BUTTON_X:
+            return "X";
+        case SDL_CONTROLLER_BUTTON_Y:
+            return "Y";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return "LB";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return "RB";
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return "L STICK";
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return "R STICK";
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return "GUIDE";
+        default:
+            return "BUTTON " + std::to_string(code);
     }
 }
 
@@ -108,7 +159,45 @@ Vec2 stickDirection(Sint16 rawX, Sint16 rawY, float deadZone) {
 
 }  // namespace
 
-InputMapper::InputMapper(platform::Engine& engine) : engine_(engine), input_(engine.input()) {}
+namespace {
+struct SafeAreaRequest {
+    platform::SafeAreaInsets insets;
+    InputMapper::InsetUnits units = InputMapper::InsetUnits::Pixels;
+};
+SafeAreaRequest& safeAreaRequest() {
+    static SafeAreaRequest& request = []() -> SafeAreaRequest& {
+        static SafeAreaRequest state;
+        platform::StaticState::addReset([] { state = SafeAreaRequest(); });
+        return state;
+    }();
+    return request;
+}
+}  // namespace
+
+InputMapper::InputMapper(platform::Engine& engine) : engine_(engine), input_(engine.input()) {
+    using platform::BoundInput;
+    platform::InputBindings::Codes keys{};
+    keys[static_cast<std::size_t>(BoundInput::SteerUp)] = SDLK_w;
+    keys[static_cast<std::size_t>(BoundInput::SteerDown)] = SDLK_s;
+    keys[static_cast<std::size_t>(BoundInput::SteerLeft)] = SDLK_a;
+    keys[static_cast<std::size_t>(BoundInput::SteerRight)] = SDLK_d;
+    keys[static_cast<std::size_t>(BoundInput::Fire)] = SDLK_SPACE;
+    keys[static_cast<std::size_t>(BoundInput::Dash)] = SDLK_LSHIFT;
+    keys[static_cast<std::size_t>(BoundInput::Pause)] = SDLK_p;
+    platform::InputBindings::Codes buttons{};
+    buttons[static_cast<std::size_t>(BoundInput::Fire)] = codeOfButton(SDL_CONTROLLER_BUTTON_A);
+    buttons[static_cast<std::size_t>(BoundInput::Dash)] = codeOfButton(SDL_CONTROLLER_BUTTON_B);
+    platform::InputBindings& bindings = input_.bindings();
+    bindings.setDefaults(keys, buttons);
+    bindings.setNamer([](platform::InputDevice device, int code) {
+        return device == platform::InputDevice::Keys ? keyName(code) : buttonName(code);
+    });
+    keyDirectionOf_.fill(-1);
+}
+
+void InputMapper::setSafeArea(platform::SafeAreaInsets insets, InsetUnits units) {
+    safeAreaRequest() = {insets, units};
+}
 
 InputMapper::~InputMapper() {
     for (Pad& pad : pads_) SDL_GameControllerClose(pad.controller);
@@ -119,9 +208,41 @@ void InputMapper::setScreen(int widthPixels, int heightPixels, Vec2 pixelsPerWin
     height_ = std::max(heightPixels, 1);
     pixelsPerWindowUnit_ = pixelsPerWindowUnit;
     input_.setScreenSize(width_, height_);
+    platform::SafeAreaInsets insets = safeAreaRequest().insets;
+    if (safeAreaRequest().units == InsetUnits::WindowUnits) {
+        insets.left *= pixelsPerWindowUnit.x;
+        insets.right *= pixelsPerWindowUnit.x;
+        insets.top *= pixelsPerWindowUnit.y;
+        insets.bottom *= pixelsPerWindowUnit.y;
+    }
+    input_.setSafeArea(insets);
+    // Turned upright: what is held is let go, and a level pauses as when the player leaves.
+    const bool portrait = height_ > width_;
+    if (portrait && screenKnown_ && !portrait_) suspend();
+    portrait_ = portrait;
+    screenKnown_ = true;
+}
+
+void InputMapper::rumble(const platform::HapticPulse& pulse) {
+    const auto strength = static_cast<Uint16>(std::clamp(pulse.strength, 0.0f, 1.0f) * 65535.0f);
+    const auto milliseconds = static_cast<Uint32>(std::max(pulse.seconds, 0.0f) * 1000.0f);
+    if (strength == 0 || milliseconds == 0) return;
+    for (const Pad& pad : pads_)
+        SDL_GameControllerRumble(pad.controller, strength, static_cast<Uint16>(strength / 2), milliseconds);
+#ifdef __EMSCRIPTEN__
+    // Where the browser has it; a phone's motor has no strength to set, only a length.
+    EM_ASM(
+        {
+            if (typeof navigator == "object" && navigator.vibrate) navigator.vibrate($0);
+        },
+        milliseconds);
+#endif
 }
 
 void InputMapper::handle(const SDL_Event& event) {
+    // While the turn-your-phone notice shows, presses reach nothing; pads are still followed.
+    if (portrait_ && event.type != SDL_CONTROLLERDEVICEADDED && event.type != SDL_CONTROLLERDEVICEREMOVED)
+        return;
     switch (event.type) {
         case SDL_KEYDOWN:
             key(event.key, true);
@@ -163,6 +284,68 @@ void InputMapper::handle(const SDL_Event& event) {
     }
 }
 
+SDL_Keycode InputMapper::sameSideKey(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_RSHIFT:
+            return SDLK_LSHIFT;
+        case SDLK_RCTRL:
+            return SDLK_LCTRL;
+        case SDLK_RALT:
+            return SDLK_LALT;
+        case SDLK_RGUI:
+            return SDLK_LGUI;
+        default:
+            return key;
+    }
+}
+
+bool InputMapper::isFixedKey(SDL_Keycode key) {
+    return fixedDirectionForKey(key) >= 0 || fixedActionForKey(key) != InputAction::None ||
+           key == SDLK_ESCAPE || key == SDLK_AC_BACK || key == SDLK_F11;
+}
+
+bool InputMapper::isFixedButton(Uint8 button) {
+    return directionForButton(button) >= 0 || button == SDL_CONTROLLER_BUTTON_START ||
+           button == SDL_CONTROLLER_BUTTON_BACK;
+}
+
+std::optional<platform::BoundInput> InputMapper::boundKey(SDL_Keycode key) const {
+    if (isFixedKey(key)) return std::nullopt;
+    return input_.bindings().inputFor(platform::InputDevice::Keys, static_cast<int>(sameSideKey(key)));
+}
+
+std::optional<platform::BoundInput> InputMapper::boundButton(Uint8 button) const {
+    if (isFixedButton(button)) return std::nullopt;
+    return input_.bindings().inputFor(platform::InputDevice::Gamepad, codeOfButton(button));
+}
+
+bool InputMapper::catchKey(SDL_Keycode key) {
+    platform::InputBindings& bindings = input_.bindings();
+    const auto waiting = bindings.catching();
+    if (!waiting) return false;
+    if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
+        bindings.cancelCatch();
+        return true;
+    }
+    if (waiting->device != platform::InputDevice::Keys) return false;
+    // A key that keeps its job is not given away: the settings go on waiting.
+    if (!isFixedKey(key)) bindings.caught(static_cast<int>(sameSideKey(key)));
+    return true;
+}
+
+bool InputMapper::catchButton(Uint8 button) {
+    platform::InputBindings& bindings = input_.bindings();
+    const auto waiting = bindings.catching();
+    if (!waiting) return false;
+    if (button == SDL_CONTROLLER_BUTTON_BACK) {
+        bindings.cancelCatch();
+        return true;
+    }
+    if (waiting->device != platform::InputDevice::Gamepad) return false;
+    if (!isFixedButton(button)) bindings.caught(codeOfButton(button));
+    return true;
+}
+
 void InputMapper::key(const SDL_KeyboardEvent& event, bool down) {
     if (event.repeat) return;
     const SDL_Keycode sym = event.keysym.sym;
@@ -174,14 +357,29 @@ void InputMapper::key(const SDL_KeyboardEvent& event, bool down) {
     // A key counts once from its press to its release; a release after releaseAll() is stale.
     if (keysDown_[scancode] == down) return;
     keysDown_[scancode] = down;
-    const int direction = directionForKey(sym);
     if (down) {
+        // A key the settings catch does nothing else; its release finds nothing to let go.
+        if (catchKey(sym)) return;
+        const std::optional<platform::BoundInput> bound = boundKey(sym);
+        int direction = fixedDirectionForKey(sym);
+        InputAction action = fixedActionForKey(sym);
+        if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK)
+            action = pauseOrBack();  // pause where something pauses
+        if (bound) {
+            direction = directionOf(*bound);
+            if (direction == 0) action = InputAction::PageLeft;
+            if (direction == 1) action = InputAction::PageRight;
+            if (*bound == platform::BoundInput::Fire) action = InputAction::Fire;
+            if (*bound == platform::BoundInput::Dash) action = InputAction::Dash;
+            if (*bound == platform::BoundInput::Pause) action = pauseOrBack();
+        }
         if (direction >= 0) ++keyDirections_[static_cast<std::size_t>(direction)];
-        // Escape, and a phone's Back button, pause where something pauses.
-        keyActions_[scancode] = sym == SDLK_ESCAPE || sym == SDLK_AC_BACK ? pauseOrBack() : actionForKey(sym);
-        press(keyActions_[scancode]);
+        keyDirectionOf_[scancode] = static_cast<signed char>(direction);
+        keyActions_[scancode] = action;
+        press(action);
     } else {
-        if (direction >= 0) --keyDirections_[static_cast<std::size_t>(direction)];
+        if (const int direction = std::exchange(keyDirectionOf_[scancode], -1); direction >= 0)
+            --keyDirections_[static_cast<std::size_t>(direction)];
         release(std::exchange(keyActions_[scancode], InputAction::None));
     }
     updateKeyDirection();
@@ -267,6 +465,9 @@ void InputMapper::padRemoved(SDL_JoystickID id) {
         }
     }
     updatePadDirection();
+    // The player's hands have left the controls: a level pauses, as when the game loses focus.
+    input_.actionDown(InputAction::Suspend);
+    input_.actionUp(InputAction::Suspend);
 }
 
 InputMapper::Pad* InputMapper::findPad(SDL_JoystickID id) {
@@ -286,17 +487,26 @@ void InputMapper::padButton(const SDL_ControllerButtonEvent& event, bool down) {
     auto held =
         std::find_if(padActions_.begin(), padActions_.end(), [&](const auto& p) { return p.first == key; });
     if (down && held == padActions_.end()) {
-        InputAction action = actionForButton(event.button);
-        if (event.button == SDL_CONTROLLER_BUTTON_START) action = pauseOrBack();
-        // A and B fire and dash in flight; on the menus and panels they press and go back. A held
-        // there holds fire too, so that it fires once the game controls come up (past the
-        // dialogue's SKIP, say).
-        if (action == InputAction::Fire && unlessUntaken(InputAction::Fire, InputAction::Confirm) != action) {
-            padActions_.push_back({key, InputAction::Fire});
-            press(InputAction::Fire);
-            action = InputAction::Confirm;
+        if (catchButton(event.button)) return;
+        InputAction action = fixedActionForButton(event.button);
+        if (event.button == SDL_CONTROLLER_BUTTON_START || event.button == SDL_CONTROLLER_BUTTON_BACK)
+            action = pauseOrBack();
+        // The fire and dash buttons (A and B unless the player chose others) fire and dash in
+        // flight; on the menus and panels they press and go back. Fire held there holds fire too,
+        // so that it fires once the game controls come up (past the dialogue's SKIP, say).
+        if (const auto bound = boundButton(event.button)) {
+            if (*bound == platform::BoundInput::Fire) {
+                action = unlessUntaken(InputAction::Fire, InputAction::Confirm);
+                if (action != InputAction::Fire) {
+                    padActions_.push_back({key, InputAction::Fire});
+                    press(InputAction::Fire);
+                }
+            } else if (*bound == platform::BoundInput::Dash) {
+                action = unlessUntaken(InputAction::Dash, InputAction::Back);
+            } else if (*bound == platform::BoundInput::Pause) {
+                action = pauseOrBack();
+            }
         }
-        if (action == InputAction::Dash) action = unlessUntaken(InputAction::Dash, InputAction::Back);
         padActions_.push_back({key, action});
         press(action);
     } else if (!down && held != padActions_.end()) {
@@ -359,6 +569,7 @@ void InputMapper::releaseAll() {
         holds_[a] = 0;
     }
     keyActions_.fill(InputAction::None);
+    keyDirectionOf_.fill(-1);
     keysDown_.fill(false);
     keyDirections_.fill(0);
     padActions_.clear();
@@ -375,3 +586,20 @@ void InputMapper::releaseAll() {
 }
 
 }  // namespace app
+
+#ifdef __EMSCRIPTEN__
+// What the browser page tells the game, through Module.ccall.
+
+/// The page's safe-area insets (env(safe-area-inset-left, -top, -right, -bottom)) in CSS pixels;
+/// the game turns them into canvas pixels by the canvas's pixel ratio on the next frame. Call it
+/// at start and again whenever they change (a turn of the phone).
+extern "C" EMSCRIPTEN_KEEPALIVE void quorvaneSetSafeArea(float left, float top, float right, float bottom) {
+    app::InputMapper::setSafeArea({left, top, right, bottom}, app::InputMapper::InsetUnits::WindowUnits);
+}
+
+/// The browser's storage is missing or failing: the title says once that progress will not be
+/// kept in this browser.
+extern "C" EMSCRIPTEN_KEEPALIVE void quorvaneStorageFailed() {
+    platform::AppInfo::setNotice(app::kStorageLostNotice);
+}
+#endif

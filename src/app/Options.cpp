@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/AppInfo.h"
 
@@ -93,6 +94,8 @@ class Parser {
             }
         } else if (name == "--size") {
             if (auto v = value(name)) size(*v);
+        } else if (name == "--safe-area") {
+            if (auto v = value(name)) safeArea(*v);
         } else if (name == "--tap") {
             if (auto v = value(name)) tap(*v);
         } else if (name == "--autopilot") {
@@ -127,6 +130,21 @@ class Parser {
         if (!w || !h) return fail("--size needs WIDTHxHEIGHT in pixels (16 to 8192), not \"" + v + "\"");
         options_.width = w;
         options_.height = h;
+    }
+
+    /// "L,T,R,B": four whole numbers of pixels, 0 to 8192 each.
+    void safeArea(const std::string& v) {
+        std::vector<std::optional<int>> parts;
+        for (std::size_t start = 0;;) {
+            const std::size_t comma = v.find(',', start);
+            parts.push_back(parseNumber<int>(std::string_view(v).substr(start, comma - start), 0, 8192));
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+        if (parts.size() != 4 || std::any_of(parts.begin(), parts.end(), [](const auto& p) { return !p; }))
+            return fail("--safe-area needs LEFT,TOP,RIGHT,BOTTOM in pixels (0 to 8192), not \"" + v + "\"");
+        options_.safeArea = Options::SafeArea{static_cast<float>(*parts[0]), static_cast<float>(*parts[1]),
+                                              static_cast<float>(*parts[2]), static_cast<float>(*parts[3])};
     }
 
     /// "X,Y@FRAME": pixels from the top left, a frame from 1.
@@ -185,6 +203,8 @@ options:
   --screenshot FILE   write the last frame drawn to FILE (PNG), also when headless
   --data-dir DIR      keep saves and settings in DIR instead of the per-user data folder
   --size WxH          open the window (or headless surface) at W x H pixels instead of 1280 x 720
+  --safe-area L,T,R,B keep the UI out of strips L, T, R and B pixels wide along the left, top,
+                      right and bottom edges, as a phone's notch and home bar ask
   --tap X,Y@FRAME     tap at pixel X,Y (from the top left) just before frame FRAME; repeatable
                       (every other option may be given once)
   --autopilot         let the autopilot play, through the same input a player has; the run
@@ -203,7 +223,8 @@ commands:
                       (quorvane balance --help)
 
 keys: arrows or WASD steer, Space fires, Shift dashes, Escape pauses or goes back, Enter confirms,
-F11 or Alt+Enter toggles fullscreen. Gamepads: left stick, A fires, B dashes, Start pauses.
+F11 or Alt+Enter toggles fullscreen. Gamepads: left stick, A fires, B dashes, Start pauses. WASD,
+Space, Shift, P (pause), A and B can be changed in the settings (CONTROLS, KEYS AND BUTTONS).
 )";
     return text;
 }

@@ -19,6 +19,12 @@ struct Options {
     std::optional<std::string> screenshot;  ///< PNG file that receives the last frame drawn
     std::optional<std::string> dataDir;     ///< per-user data folder instead of the system's
     std::optional<int> width, height;       ///< window or offscreen size in pixels
+    /// Strips along the left, top, right and bottom edges, in pixels, that the UI keeps clear as
+    /// a phone's notch and home bar ask (the world is still drawn there).
+    struct SafeArea {
+        float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    };
+    std::optional<SafeArea> safeArea;
     /// A tap (press and release) at a screen position in pixels, before the given frame (from 1).
     struct Tap {
         int frame = 1;

@@ -14,6 +14,7 @@
 #include "enemies/DriftBack.h"
 #include "enemies/Drop.h"
 #include "enemies/EnemyAI.h"
+#include "level/ControlsLayout.h"
 #include "level/DialogueScreen.h"
 #include "level/EnemyMarkers.h"
 #include "level/GameManager.h"
@@ -26,9 +27,11 @@
 #include "menus/AnimationSequencer.h"
 #include "menus/AsyncLoadManager.h"
 #include "menus/CoinUpdater.h"
+#include "menus/ControlSettings.h"
 #include "menus/CursorAnimation.h"
 #include "menus/EndScreen.h"
 #include "menus/Fader.h"
+#include "menus/KeyBindings.h"
 #include "menus/LevelPages.h"
 #include "menus/LevelSelector.h"
 #include "menus/LevelSelectorNavigation.h"
@@ -43,6 +46,7 @@
 #include "menus/StartAnimationManager.h"
 #include "menus/StartScreen.h"
 #include "menus/StartUI.h"
+#include "menus/TitleNotice.h"
 #include "menus/Versioning.h"
 #include "services/AudioManager.h"
 #include "services/ScreenShaker.h"
@@ -66,6 +70,7 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<WinPanel>();
     types.add<LosePanel>();
     types.add<PausePanel>();
+    types.add<ControlsLayout>();
     types.add<StatController>();
     types.add<DialogueScreen>();
     types.add<EnemyMarkers>();
@@ -93,6 +98,9 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<RandomWords>();
     types.add<SaveWarning>();
     types.add<Settings>();
+    types.add<ControlSettings>();
+    types.add<KeyBindings>();
+    types.add<TitleNotice>();
     types.add<StartScreen>();
     types.add<StartUI>();
     types.add<Versioning>();

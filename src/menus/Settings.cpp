@@ -5,8 +5,10 @@
 
 #include "platform/core/Audio.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/Operations.h"
 #include "platform/core/Quality.h"
+#include "save/ControlsManager.h"
 #include "save/Records.h"
 #include "save/SerializationManager.h"
 #include "services/AudioManager.h"
@@ -48,6 +50,7 @@ std::optional<Settings::Stored> Settings::loadStored() {
 }
 
 void Settings::applySavedAtStartUp(platform::Engine& engine) {
+    ControlsManager::applyStoredBindings(engine.input().bindings());
     const std::optional<Stored> stored = loadStored();
     if (!stored) return;
     engine.audio().setMasterVolume(masterVolumeFor(stored->sound));

@@ -40,7 +40,8 @@ class Settings : public platform::Component {
     /// damaged record is logged and set aside as the save store does).
     static std::optional<Stored> loadStored();
     /// Applies the saved settings once at start-up, before the first scene plays: the master
-    /// volume, the quality preset and the music flag. Without a record nothing changes.
+    /// volume, the quality preset and the music flag (without a record they stay), and the keys
+    /// and gamepad buttons the player has chosen (ControlsManager), over the front end's defaults.
     static void applySavedAtStartUp(platform::Engine& engine);
 
   private:

@@ -250,11 +250,12 @@ bool GameRun::loadContent() {
     return engine_.loadSceneNow(start);
 }
 
-void GameRun::frame(double elapsedSeconds) {
+void GameRun::frame(double elapsedSeconds, bool timeHeld) {
     double seconds = fixedFrames() ? kFixedFrameSeconds : clampFrameSeconds(elapsedSeconds);
     if (replayer_) {
         seconds = replayer_->feed(framesRun_, engine_.input());
     } else {
+        if (timeHeld) seconds = 0.0;
         feedScriptedTaps();
         if (autopilot_) autopilot_->beforeFrame(engine_);
         if (recorder_) recorder_->capture(framesRun_, seconds, engine_.input());

@@ -73,7 +73,8 @@ class GameRun {
 
     /// Runs one frame. `elapsedSeconds` is the real time since the last frame, used only in a
     /// window without --frames (clamped as clampFrameSeconds does).
-    void frame(double elapsedSeconds);
+    /// `timeHeld`: the front end has the game wait (a phone held upright): the frame runs with no time.
+    void frame(double elapsedSeconds, bool timeHeld = false);
     /// The run is over: its frame limit, the end of its replay, a second after its reported level
     /// ended (or ten minutes into a level that does not end), the autopilot's road done, or a quit.
     bool ended() const;

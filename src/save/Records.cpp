@@ -68,6 +68,11 @@ ProgressRecord<std::vector<bool>> settings(
     FirstUse::Nothing);
 ProgressRecord<bool> hintsShown(
     "hints_shown", {}, [] { return false; }, FirstUse::Load);
+ProgressRecord<std::vector<std::int32_t>> controls("controls", Limits::exactly(kControlChoiceCount, true),
+                                                   defaultControlChoices, FirstUse::Load, fitControlChoices);
+ProgressRecord<std::vector<std::int32_t>> keyBindings(
+    "key_bindings", Limits::exactly(kKeyBindingCount), [] { return std::vector<std::int32_t>(); },
+    FirstUse::Nothing);
 
 }  // namespace records
 

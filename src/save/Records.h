@@ -7,6 +7,14 @@
 
 #include "save/ProgressRecord.h"
 
+namespace game {
+
+/// The control choices of a player who chose none, and the fit of a stored list (ControlsManager.cpp).
+std::vector<std::int32_t> defaultControlChoices();
+void fitControlChoices(std::vector<std::int32_t>& stored);
+
+}  // namespace game
+
 namespace game::records {
 
 /// "coins": the coin balance; 0 and no file until it changes.
@@ -25,5 +33,14 @@ extern ProgressRecord<bool> startAnimation;
 extern ProgressRecord<std::vector<bool>> settings;
 /// "hints_shown": true once the first level's hints have been shown; no file (an older save) reads false.
 extern ProgressRecord<bool> hintsShown;
+/// "controls": the player's control choices (stick, dead zone, hand, size, opacity, vibration,
+/// shake); an entry out of range takes its default (ControlsManager).
+extern ProgressRecord<std::vector<std::int32_t>> controls;
+/// "key_bindings": the keys, then the gamepad buttons, the player chose for each bound input.
+extern ProgressRecord<std::vector<std::int32_t>> keyBindings;
+
+/// Entries of "controls" and of "key_bindings".
+inline constexpr std::size_t kControlChoiceCount = 7;
+inline constexpr std::size_t kKeyBindingCount = 14;
 
 }  // namespace game::records

@@ -1,6 +1,7 @@
 #include "services/ScreenShaker.h"
 
 #include "platform/core/SceneObject.h"
+#include "save/ControlsManager.h"
 
 namespace game {
 
@@ -12,6 +13,8 @@ void ScreenShaker::onSceneStart() {
 }
 
 platform::Sequence ScreenShaker::ShakeOnce(float amplitude, float time) {
+    // With screen shake off the shake keeps its length and shakes nothing.
+    if (!ControlsManager::choices().screenShake) amplitude = 0.0f;
     return shake(vCamPerlinNoiseConfig, amplitude, time);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Shakes the view: the follow camera on this object trembles while its noise channel's amplitude
 // gain is raised. Deaths and explosions ask the current scene's shaker for a shake and run the
-// returned sequence on their own component.
+// returned sequence on their own component. A player who has screen shake off gets shakes of
+// amplitude 0.
 #include "platform/core/SceneService.h"
 #include "platform/view/FollowCamera.h"
 
@@ -16,7 +17,8 @@ class ScreenShaker : public platform::SceneService<ScreenShaker> {
 
     void onSceneStart() override;
 
-    /// Sets the shake gain to `amplitude`, waits `time` scaled seconds and sets it to 0. Nothing
+    /// Sets the shake gain to `amplitude` (0 with screen shake off in the controls settings), waits
+    /// `time` scaled seconds and sets it to 0. Nothing
     /// happens until the caller starts the returned sequence on its own component.
     platform::Sequence ShakeOnce(float amplitude, float time);
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/Scene.h"
 #include "services/AudioManager.h"
+#include "services/Vibration.h"
 #include "shared/StatController.h"
 
 namespace game {
@@ -15,6 +16,7 @@ void Health::fields(platform::FieldVisitor& f) {
     f("hp", hp, {0, 1000000})("deathParticles", deathParticles)("disableObjects", disableObjects);
     f("spriteRenderer", spriteRenderer)("colorTweenTime", colorTweenTime, {0, 60})("canSetHealthText",
                                                                                    canSetHealthText);
+    f("vibratesOnHit", vibratesOnHit);
 }
 
 void Health::onSceneStart() {
@@ -27,10 +29,12 @@ void Health::Damage(int amount) {
     hp = std::clamp(hp - amount, 0, kMaxHp);
     playSound("bullet hit");
     SetText();
-    if (hp > 0 || aliveStatus_ == State::Dead)
+    if (hp > 0 || aliveStatus_ == State::Dead) {
+        if (vibratesOnHit && aliveStatus_ == State::Alive) vibrate(engine(), Buzz::Hit);
         flash();
-    else
+    } else {
         die();
+    }
 }
 
 void Health::AddHP(int amount) {

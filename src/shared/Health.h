@@ -25,6 +25,7 @@ class Health : public platform::Component, public IDamage {
     platform::Handle<platform::SpriteRenderer> spriteRenderer;          ///< flashes when hit
     float colorTweenTime = 0.1f;    ///< seconds of each half of the hit flash
     bool canSetHealthText = false;  ///< reports its hit points to the HUD (the player's ship)
+    bool vibratesOnHit = false;     ///< a hit that leaves it alive asks for a pulse (Vibration.h)
 
     void fields(platform::FieldVisitor& f) override;
     void onSceneStart() override;

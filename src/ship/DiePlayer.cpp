@@ -4,6 +4,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "services/AudioManager.h"
 #include "services/ScreenShaker.h"
+#include "services/Vibration.h"
 #include "shared/ShipStatus.h"
 #include "ship/PlayerMovement.h"
 
@@ -27,6 +28,7 @@ void DiePlayer::DieInGame() {
         body->setAngularVelocity(0.0f);
     }
     playSound("die");
+    vibrate(engine(), Buzz::Death);
     if (loseScreen) loseScreen->setSwitchedOn(true);
     shakeCamera(*this, 2.0f, 0.2f);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "services/AudioManager.h"
+#include "services/Vibration.h"
 
 namespace game {
 
@@ -74,6 +75,7 @@ void PlayerMovement::Dash() {
     is_dashing_ = true;
     can_dash = false;
     playSound("dash");
+    vibrate(engine(), Buzz::Dash);
     startSequence(ReInitializeDash());
 }
 

@@ -40,6 +40,17 @@ TEST(Options, SizeAndScriptedTapsForPlayTesting) {
     EXPECT_EQ(parsed.options->taps[1].frame, 1);
 }
 
+TEST(Options, ASafeAreaForLayingThePhonesScreenOutHeadless) {
+    const auto parsed = parseOptions(std::vector<std::string>{"--safe-area", "141,0,141,63"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    ASSERT_TRUE(parsed.options->safeArea);
+    EXPECT_EQ(parsed.options->safeArea->left, 141.0f);
+    EXPECT_EQ(parsed.options->safeArea->top, 0.0f);
+    EXPECT_EQ(parsed.options->safeArea->right, 141.0f);
+    EXPECT_EQ(parsed.options->safeArea->bottom, 63.0f);
+    EXPECT_FALSE(parseOptions(std::vector<std::string>{}).options->safeArea);
+}
+
 TEST(Options, NothingGivenLeavesTheDefaults) {
     const auto parsed = parseOptions(std::vector<std::string>{});
     ASSERT_TRUE(parsed.options);
@@ -102,6 +113,10 @@ TEST(Options, MistakesAreRefusedWithAMessageNamingTheProblem) {
         {{"--replay", "run.log", "--replay", "other.log"}, "--replay is given twice"},
         // A replay lays its screen out at the size it recorded.
         {{"--replay", "run.log", "--size", "1920x1080"}, "cannot take --size"},
+        {{"--safe-area", "47,0,47"}, "LEFT,TOP,RIGHT,BOTTOM"},
+        {{"--safe-area", "47,0,47,21,3"}, "\"47,0,47,21,3\""},
+        {{"--safe-area", "47,,47,21"}, "LEFT,TOP,RIGHT,BOTTOM"},
+        {{"--safe-area", "-1,0,0,0"}, "0 to 8192"},
     };
     for (const Case& c : cases) {
         const auto parsed = parseOptions(c.args);
@@ -113,7 +128,7 @@ TEST(Options, MistakesAreRefusedWithAMessageNamingTheProblem) {
 TEST(Options, HelpListsEveryOption) {
     const std::string help = app::usageText();
     for (const char* option : {"--headless", "--scene", "--frames", "--seed", "--screenshot", "--data-dir",
-                               "--size", "--tap", "--help"})
+                               "--size", "--safe-area", "--tap", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -2,6 +2,7 @@
 // at once, drag ends and named actions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,99 @@ TEST_F(UiInput, JoystickPointsAtTheHeldPointerAndRestsAtZero) {
     game.frames(1);
     EXPECT_FALSE(stick->isHeld());
     EXPECT_EQ(stick->direction(), Vec2(0.0f));
+}
+
+// A stick whose area is the lower left quarter of the screen and whose base, a ring of radius 100
+// at (300, 300), carries the knob.
+struct StickInAnArea {
+    Joystick* stick = nullptr;
+    UiRect* base = nullptr;
+    UiRect* knob = nullptr;
+
+    explicit StickInAnArea(TestGame& game, bool floating, float deadZone = 0.0f) {
+        game.build([&](Scene& s) {
+            SceneObject& area = element(s, "Area", {480, 270}, {960, 540});
+            SceneObject& ring = element(s, "Base", {300, 300}, {200, 200}, &area);
+            knob = element(s, "Knob", {0, 0}, {80, 80}, &ring).findComponent<UiRect>();
+            base = ring.findComponent<UiRect>();
+            stick = &area.addComponent<Joystick>();
+            stick->radius = 100.0f;
+            stick->base = &ring;
+            stick->handle = &knob->object();
+            stick->floating = floating;
+            stick->deadZone = deadZone;
+        });
+    }
+};
+
+TEST_F(UiInput, AFixedStickAnswersOnItsBaseAndAFloatingOneWhereverTheThumbLandsInItsArea) {
+    {
+        StickInAnArea fixed(game, false);
+        Input& input = game.engine.input();
+        input.pointerDown(1, screenAt({700, 300}));  // in the area, off the base
+        game.frames(1);
+        EXPECT_FALSE(fixed.stick->isHeld());
+        input.pointerUp(1, screenAt({700, 300}));
+        input.pointerDown(2, screenAt({350, 300}));
+        game.frames(1);
+        EXPECT_TRUE(fixed.stick->isHeld());
+        EXPECT_EQ(fixed.stick->direction(), Vec2(0.5f, 0.0f));
+        EXPECT_EQ(fixed.base->offset, Vec2(300.0f, 300.0f)) << "a fixed base stays";
+        input.pointerUp(2, screenAt({350, 300}));
+        game.frames(1);
+    }
+    StickInAnArea floating(game, true);
+    Input& input = game.engine.input();
+    input.pointerDown(1, screenAt({700, 250}));
+    game.frames(1);
+    ASSERT_TRUE(floating.stick->isHeld());
+    EXPECT_EQ(floating.base->rect().center(), Vec2(700.0f, 250.0f)) << "the base springs to the thumb";
+    EXPECT_EQ(floating.stick->direction(), Vec2(0.0f)) << "and steers from there";
+    input.pointerMove(1, screenAt({700, 200}));
+    game.frames(1);
+    EXPECT_EQ(floating.stick->direction(), Vec2(0.0f, -0.5f));
+    EXPECT_EQ(floating.knob->offset, Vec2(0.0f, -50.0f));
+    input.pointerUp(1, screenAt({700, 200}));
+    game.frames(1);
+    EXPECT_EQ(floating.base->offset, Vec2(300.0f, 300.0f)) << "back home when the thumb lifts";
+    EXPECT_EQ(floating.stick->direction(), Vec2(0.0f));
+
+    // Near the area's corner the base stops where it still fits whole, and the pull counts from there.
+    input.pointerDown(1, screenAt({20, 1000}));  // above the area: nothing
+    game.frames(1);
+    EXPECT_FALSE(floating.stick->isHeld());
+    input.pointerUp(1, screenAt({20, 1000}));
+    input.pointerDown(2, screenAt({60, 20}));
+    game.frames(1);
+    EXPECT_EQ(floating.base->rect().center(), Vec2(100.0f, 100.0f));
+    EXPECT_EQ(floating.stick->direction(), Vec2(-0.4f, -0.8f));
+    input.pointerUp(2, screenAt({60, 20}));
+    game.frames(1);
+}
+
+TEST_F(UiInput, AStickIgnoresASmallPullAndGrowsFromZeroPastItsDeadZone) {
+    const struct {
+        float deadZone, pull, direction;
+    } cases[] = {
+        {0.0f, 0.05f, 0.05f}, {0.2f, 0.2f, 0.0f}, {0.2f, 0.1f, 0.0f},
+        {0.2f, 0.6f, 0.5f},   {0.2f, 1.0f, 1.0f}, {0.2f, 1.5f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("dead zone " + std::to_string(c.deadZone) + ", pull " + std::to_string(c.pull));
+        StickInAnArea fixed(game, false, c.deadZone);
+        Input& input = game.engine.input();
+        input.pointerDown(1, screenAt({300, 300}));
+        input.pointerMove(1, screenAt({300.0f + 100.0f * c.pull, 300}));
+        game.frames(1);
+        EXPECT_NEAR(fixed.stick->horizontal(), c.direction, 1e-5f);
+        input.pointerUp(1, screenAt({300, 300}));
+        game.frames(1);
+    }
+    // Keys and the gamepad's stick keep their own dead zone: a small push still steers.
+    StickInAnArea keys(game, false, 0.3f);
+    game.engine.input().setJoystickSource(JoystickSource::Gamepad, {0.1f, 0.0f});
+    game.frames(1);
+    EXPECT_EQ(keys.stick->direction(), Vec2(0.1f, 0.0f));
 }
 
 TEST_F(UiInput, KeysAndGamepadDriveTheJoystickUnlessAPointerHoldsIt) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -207,4 +208,96 @@ TEST(UiDrawOrder, FindsElementsThatArriveLaterUnderObjectsThatHadNone) {
         EXPECT_NE(std::find(order.begin(), order.end(), &arrived), order.end());
         EXPECT_EQ(order.front(), scene.find("Hud"));
     }
+}
+
+namespace {
+
+struct SafeAreaCase {
+    const char* name;
+    int width, height;
+    SafeAreaInsets insets;
+    float scale;  ///< pixels per UI unit: the reference fitted into the safe area
+    Rect safe;    ///< the safe area in screen pixels (top left, size)
+};
+
+}  // namespace
+
+// A phone's notch and home bar: the UI's top elements lie in what the insets leave, the scale fits
+// the reference into that, and a backdrop that reaches the screen's edges is drawn and hit in the
+// strips too, while what lies inside it stays in the safe area.
+TEST(UiLayout, TheSafeAreaHoldsTheTopElementsAndBackdropsReachTheScreensEdges) {
+    const SafeAreaCase cases[] = {
+        {"no insets", 1920, 1080, {}, 1.0f, {{0, 0}, {1920, 1080}}},
+        {"a notched phone", 2532, 1170, {141, 0, 141, 63}, 1107.0f / 1080.0f, {{141, 0}, {2250, 1107}}},
+        {"insets all round", 1000, 1000, {100, 50, 100, 150}, 800.0f / 1920.0f, {{100, 50}, {800, 800}}},
+        {"nonsense reads as none", 1920, 1080, {-5, NAN, INFINITY, -1}, 1.0f, {{0, 0}, {1920, 1080}}},
+        {"insets that leave too little are cut to a quarter",
+         1000,
+         400,
+         {600, 0, 600, 0},
+         250.0f / 1920.0f,
+         {{375, 0}, {250, 400}}},
+    };
+    for (const SafeAreaCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestGame game;
+        game.engine.input().setScreenSize(c.width, c.height);
+        game.engine.input().setSafeArea(c.insets);
+        UiRect *corner = nullptr, *backdrop = nullptr, *inside = nullptr;
+        game.build([&](Scene& s) {
+            corner = &s.createObject("BottomLeft").addComponent<UiRect>();
+            corner->anchorMin = corner->anchorMax = corner->pivot = Vec2(0.0f);
+            corner->size = Vec2(200.0f, 100.0f);
+            SceneObject& b = s.createObject("Backdrop");
+            backdrop = &b.addComponent<UiRect>();
+            backdrop->anchorMin = Vec2(0.0f);
+            backdrop->anchorMax = Vec2(1.0f);
+            backdrop->size = Vec2(0.0f);
+            backdrop->reachesScreenEdges = true;
+            b.addComponent<Image>().catchesInput = true;
+            inside = &s.createObject("TopRight", &b).addComponent<UiRect>();
+            inside->anchorMin = inside->anchorMax = inside->pivot = Vec2(1.0f);
+            inside->size = Vec2(100.0f);
+        });
+        UiSystem& ui = game.scene().system<platform::UiSystem>();
+        EXPECT_NEAR(ui.scale(), c.scale, 1e-4f);
+        const Rect at = ui.screenRect(*corner);
+        EXPECT_NEAR(at.min.x, c.safe.min.x, 0.01f);
+        EXPECT_NEAR(at.max().y, c.safe.max().y, 0.01f);  // on the safe area's bottom edge
+        EXPECT_NEAR(at.width(), 200.0f * c.scale, 0.01f);
+        const Rect topRight = ui.screenRect(*inside);
+        EXPECT_NEAR(topRight.max().x, c.safe.max().x, 0.01f);
+        EXPECT_NEAR(topRight.min.y, c.safe.min.y, 0.01f);
+        EXPECT_NEAR(ui.screenRect(*backdrop).width(), c.safe.width(), 0.01f) << "laid out in the safe area";
+        const Rect drawn = ui.drawnScreenRect(*backdrop);
+        EXPECT_NEAR(drawn.min.x, 0.0f, 0.01f);
+        EXPECT_NEAR(drawn.min.y, 0.0f, 0.01f);
+        EXPECT_NEAR(drawn.max().x, static_cast<float>(c.width), 0.01f);
+        EXPECT_NEAR(drawn.max().y, static_cast<float>(c.height), 0.01f);
+        // A press in the left strip lands on the backdrop.
+        EXPECT_EQ(ui.hitTest(ui.screenToCanvas({0.5f, static_cast<float>(c.height) * 0.5f})),
+                  &backdrop->object());
+    }
+}
+
+// A bar along the safe area's top reaches out on the sides it touches only: its bottom edge stays.
+TEST(UiLayout, ABackdropReachesOutOnlyWhereItMeetsTheSafeAreasEdge) {
+    TestGame game;
+    game.engine.input().setScreenSize(2000, 1000);
+    game.engine.input().setSafeArea({40, 0, 40, 20});
+    UiRect* bar = nullptr;
+    game.build([&](Scene& s) {
+        bar = &s.createObject("Bar").addComponent<UiRect>();
+        bar->anchorMin = Vec2(0.0f, 0.0f);
+        bar->anchorMax = Vec2(1.0f, 0.0f);
+        bar->pivot = Vec2(0.5f, 0.0f);
+        bar->size = Vec2(0.0f, 150.0f);
+        bar->reachesScreenEdges = true;
+    });
+    UiSystem& ui = game.scene().system<platform::UiSystem>();
+    const Rect laid = ui.screenRect(*bar), drawn = ui.drawnScreenRect(*bar);
+    EXPECT_NEAR(drawn.min.x, 0.0f, 0.01f);
+    EXPECT_NEAR(drawn.max().x, 2000.0f, 0.01f);
+    EXPECT_NEAR(drawn.max().y, 1000.0f, 0.01f) << "down into the home bar's strip";
+    EXPECT_NEAR(drawn.min.y, laid.min.y, 0.01f) << "its top edge is inside the safe area and stays";
 }

@@ -163,7 +163,7 @@ TEST_F(SaveCommandTest, TheLongestListSetAcceptsLoadsBackAndOneMoreIsRefused) {
         EXPECT_NE(tooLong.err.find("entries"), std::string::npos) << tooLong.err;
         EXPECT_EQ(stored(key), longest) << "the refused value was written";
     }
-    EXPECT_EQ(arrays, 4) << "levels_unlocked, high_scores, purchased_ships, settings";
+    EXPECT_EQ(arrays, 6) << "levels_unlocked, high_scores, purchased_ships, settings, controls, key_bindings";
 
     // 5,000 ships, as a hostile tester set them: refused, and the ships set before still load.
     const Result ships = run({"set", "purchased_ships", list(5000, "false")});

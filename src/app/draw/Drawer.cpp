@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 #include "app/draw/Shapes.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Input.h"
 #include "platform/core/Quality.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Joystick.h"
@@ -104,7 +106,7 @@ std::optional<ColorFold> veilOf(const UiSystem& ui, SceneObject& object, int wid
     if (object.findComponent<platform::Button>() || object.findComponent<platform::Toggle>() ||
         object.findComponent<platform::Joystick>() || object.findComponent<platform::Text>())
         return std::nullopt;
-    const Rect box = ui.screenRect(*area);
+    const Rect box = ui.drawnScreenRect(*area);
     if (box.min.x > 0.0f || box.min.y > 0.0f || box.max().x < static_cast<float>(width) ||
         box.max().y < static_cast<float>(height))
         return std::nullopt;
@@ -163,6 +165,7 @@ void Drawer::draw(platform::Engine& engine) {
     if (!fold_.hidesAll()) drawWorld(engine);  // an opaque veil hides the world whole
     drawUi(engine);
     fold_ = ColorFold();
+    if (engine.input().screenIsPortrait()) drawTurnNotice();
     if (text_) text_->endFrame();
     pictures_.endFrame();
 }
@@ -340,13 +343,14 @@ void Drawer::drawElement(const UiSystem& ui, SceneObject& object) {
     const Rect box = ui.screenRect(*area);
 
     if (const auto* image = object.findComponent<platform::Image>(); image && image->enabled()) {
+        const Rect drawn = area->reachesScreenEdges ? ui.drawnScreenRect(*area) : box;
         const Color c = withAlpha(controlTint(object, image->color), alpha);
         const Shape& shape = !image->picture.empty()                        ? shapeNamed(image->picture)
                              : image->shape == platform::ImageShape::Circle ? shapeNamed("circle")
                                                                             : shapeNamed("square");
         const float turn = image->picture.empty() ? 0.0f : turnDegrees(object.localRotation);
-        if (std::abs(turn) > 0.01f || !copyPicture(shape, box, c))
-            appendShape(solid_, shape, placeInRect(box, turn), c);
+        if (std::abs(turn) > 0.01f || !copyPicture(shape, drawn, c))
+            appendShape(solid_, shape, placeInRect(drawn, turn), c);
     } else if (const auto* toggle = object.findComponent<platform::Toggle>(); toggle && toggle->enabled()) {
         // A toggle with no picture of its own is drawn as a switch.
         const Color track =
@@ -393,6 +397,48 @@ bool Drawer::copyPicture(const Shape& shape, const Rect& box, const Color& color
     return true;
 }
 
+void Drawer::drawTurnNotice() {
+    // Over everything, on the whole screen: a phone on its side and two lines, sized by the
+    // screen's width so that they read the same on any phone.
+    const Vec2 screen(static_cast<float>(canvas_.width()), static_cast<float>(canvas_.height()));
+    const float unit = screen.x / 100.0f;
+    const Color ink{0.5f, 0.89f, 1.0f, 1.0f};
+    solid_.addRect(Vec2(0.0f), screen, {0.02f, 0.03f, 0.08f, 0.97f});
+    const Vec2 middle(screen.x * 0.5f, screen.y * 0.4f);
+    const Vec2 half(24.0f * unit, 12.0f * unit);
+    solid_.addRoundedRect(middle - half, middle + half, 4.0f * unit, ink);
+    solid_.addRoundedRect(middle - half + Vec2(2.0f * unit), middle + half - Vec2(2.0f * unit), 2.5f * unit,
+                          {0.05f, 0.08f, 0.18f, 1.0f});
+    solid_.addCircle(middle + Vec2(half.x - 5.0f * unit, 0.0f), 1.2f * unit, ink);
+    flush(solid_, Blend::Alpha);
+    if (!text_) return;
+    float y = middle.y + half.y + 10.0f * unit;
+    for (const auto& [line, size, color] :
+         {std::tuple{"TURN YOUR PHONE", 8.0f, Color{0.91f, 0.96f, 1.0f, 1.0f}},
+          std::tuple{"Quorvane plays sideways", 5.0f, Color{0.62f, 0.76f, 0.91f, 1.0f}}}) {
+        const int pixels = std::max(1, static_cast<int>(std::lround(size * unit)));
+        const TextCache::Entry* entry = text_->get(line, pixels, static_cast<int>(screen.x * 0.9f));
+        if (!entry) continue;
+        drawTextTexture(*entry,
+                        Vec2(std::round(middle.x - static_cast<float>(entry->width) * 0.5f), std::round(y)),
+                        color);
+        y += static_cast<float>(entry->height) + 3.0f * unit;
+    }
+}
+
+void Drawer::drawTextTexture(const TextCache::Entry& entry, Vec2 at, const Color& color) {
+    const float w = static_cast<float>(entry.width), h = static_cast<float>(entry.height);
+    label_.clear();
+    MeshVertex v = vertexAt(at, fold_.blended(color));
+    for (const Vec2 corner : {Vec2(0.0f, 0.0f), Vec2(1.0f, 0.0f), Vec2(1.0f, 1.0f), Vec2(0.0f, 1.0f)}) {
+        v.position = at + corner * Vec2(w, h);
+        v.uv = corner;
+        label_.vertices.push_back(v);
+    }
+    label_.indices.insert(label_.indices.end(), {0, 1, 2, 0, 2, 3});
+    canvas_.drawMesh(label_, Blend::Alpha, entry.texture, entry.pixels);
+}
+
 void Drawer::drawText(const UiSystem& ui, SceneObject& object, const Rect& box, float alpha) {
     const auto& label = *object.findComponent<platform::Text>();
     const Color c = withAlpha(label.color, alpha);
@@ -408,17 +454,7 @@ void Drawer::drawText(const UiSystem& ui, SceneObject& object, const Rect& box, 
     const int row = static_cast<int>(label.alignment) / 3;     // top, middle, bottom
     const float x = column == 0 ? box.min.x : column == 1 ? box.center().x - w * 0.5f : box.max().x - w;
     const float y = row == 0 ? box.min.y : row == 1 ? box.center().y - h * 0.5f : box.max().y - h;
-    // White text, tinted: a square of the texture, pixel for pixel.
-    const Vec2 at(std::round(x), std::round(y));
-    label_.clear();
-    MeshVertex v = vertexAt(at, fold_.blended(c));
-    for (const Vec2 corner : {Vec2(0.0f, 0.0f), Vec2(1.0f, 0.0f), Vec2(1.0f, 1.0f), Vec2(0.0f, 1.0f)}) {
-        v.position = at + corner * Vec2(w, h);
-        v.uv = corner;
-        label_.vertices.push_back(v);
-    }
-    label_.indices.insert(label_.indices.end(), {0, 1, 2, 0, 2, 3});
-    canvas_.drawMesh(label_, Blend::Alpha, entry->texture, entry->pixels);
+    drawTextTexture(*entry, Vec2(std::round(x), std::round(y)), c);
 }
 
 }  // namespace app

@@ -2,7 +2,8 @@
 // Draws one frame of the running scene: the star field, the world through the follow camera
 // (sprites as vector shapes, trails and particles with additive glow), then the UI in screen
 // space: images, panels at their alpha, buttons pressed or disabled, toggles, the joystick and
-// text, and the ring of the keys' focus. The same code draws into a window and onto the headless surface.
+// text, and the ring of the keys' focus; on a screen taller than wide, the notice to turn the
+// phone over all of it. The same code draws into a window and onto the headless surface.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -81,6 +82,10 @@ class Drawer {
     void drawFocus(const platform::UiSystem& ui, const platform::UiControl& control);
     void drawText(const platform::UiSystem& ui, platform::SceneObject& object, const platform::Rect& box,
                   float alpha);
+    /// White text, tinted: a square of the texture, pixel for pixel, its top left at `at`.
+    void drawTextTexture(const TextCache::Entry& entry, Vec2 at, const Color& color);
+    /// On a screen taller than wide: the notice to turn the phone, over everything.
+    void drawTurnNotice();
     /// Sends the mesh to the canvas, under the veils above it, and empties it.
     void flush(Mesh& mesh, Blend blend, SDL_Texture* texture = nullptr, const SDL_Surface* pixels = nullptr);
     /// Finds the veils among the UI elements, and the fold of them all.

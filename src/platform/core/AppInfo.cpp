@@ -1,5 +1,6 @@
 #include "platform/core/AppInfo.h"
 
+#include "platform/core/StaticState.h"
 #include "platform/core/Version.h"
 
 namespace platform {
@@ -8,6 +9,18 @@ namespace {
 std::string& dataPath() {
     static std::string path = ".";
     return path;
+}
+struct Notice {
+    std::string line;
+    unsigned count = 0;
+};
+Notice& noticeState() {
+    static Notice& n = []() -> Notice& {
+        static Notice state;
+        StaticState::addReset([] { state = Notice(); });
+        return state;
+    }();
+    return n;
 }
 }  // namespace
 
@@ -31,6 +44,19 @@ bool AppInfo::canQuit() {
 #else
     return true;
 #endif
+}
+
+void AppInfo::setNotice(std::string line) {
+    noticeState().line = std::move(line);
+    ++noticeState().count;
+}
+
+const std::string& AppInfo::notice() {
+    return noticeState().line;
+}
+
+unsigned AppInfo::noticeCount() {
+    return noticeState().count;
 }
 
 }  // namespace platform

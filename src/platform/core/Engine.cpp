@@ -6,6 +6,7 @@
 
 #include "platform/core/Audio.h"
 #include "platform/core/ContentError.h"
+#include "platform/core/Haptics.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Quality.h"
@@ -23,6 +24,7 @@ Engine::Engine()
     : input_(std::make_unique<Input>()),
       audio_(std::make_unique<AudioMixer>()),
       quality_(std::make_unique<QualitySettings>()),
+      haptics_(std::make_unique<Haptics>()),
       scene_(std::make_unique<Scene>(*this, time_, *audio_, "", -1)) {}
 
 Engine::~Engine() {

@@ -1,6 +1,6 @@
 #pragma once
 // The engine: the frame loop with fixed physics steps, time, the scene list and scene loading,
-// and the engine-wide services (input, audio, quality presets). One frame runs, in order:
+// and the engine-wide services (input, audio, quality presets, haptics). One frame runs, in order:
 //   1. input becomes UI events and joystick state;
 //   2. pending scene starts;
 //   3. physics steps (each: pending starts, components' onPhysicsStep, world step, contacts;
@@ -29,6 +29,7 @@ class Scene;
 class Input;
 class AudioMixer;
 class QualitySettings;
+class Haptics;
 
 /// A scene loading in the background, its activation held until allowed.
 class AsyncLoad {
@@ -104,6 +105,8 @@ class Engine {
     Input& input() { return *input_; }
     AudioMixer& audio() { return *audio_; }
     QualitySettings& quality() { return *quality_; }
+    /// What the game asks the player's hands to feel; the front end plays it.
+    Haptics& haptics() { return *haptics_; }
 
   private:
     void runPhysicsSteps(double scaledSeconds);
@@ -117,6 +120,7 @@ class Engine {
     std::unique_ptr<Input> input_;
     std::unique_ptr<AudioMixer> audio_;
     std::unique_ptr<QualitySettings> quality_;
+    std::unique_ptr<Haptics> haptics_;
     std::unique_ptr<Scene> scene_;
     std::optional<int> requestedLoad_;
     std::shared_ptr<AsyncLoad> backgroundLoad_;

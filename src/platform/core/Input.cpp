@@ -16,6 +16,29 @@ void Input::setScreenSize(int widthPixels, int heightPixels) {
     screenHeight_ = std::max(heightPixels, 1);
 }
 
+void Input::setSafeArea(SafeAreaInsets insets) {
+    const auto clean = [](float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; };
+    safeArea_ = {clean(insets.left), clean(insets.top), clean(insets.right), clean(insets.bottom)};
+}
+
+namespace {
+// Cuts a pair of opposite insets so that at least a quarter of `length` stays between them.
+void fitInsets(float& low, float& high, float length) {
+    const float most = length * 0.75f;
+    if (low + high <= most) return;
+    const float keep = most / (low + high);
+    low *= keep;
+    high *= keep;
+}
+}  // namespace
+
+SafeAreaInsets Input::safeArea() const {
+    SafeAreaInsets fitted = safeArea_;
+    fitInsets(fitted.left, fitted.right, static_cast<float>(screenWidth_));
+    fitInsets(fitted.top, fitted.bottom, static_cast<float>(screenHeight_));
+    return fitted;
+}
+
 void Input::pointerDown(int id, Vec2 screenPosition) {
     pointers_.push_back({PointerEvent::Kind::Down, id, screenPosition});
 }

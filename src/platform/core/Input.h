@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/InputBindings.h"
 #include "platform/core/Math.h"
 
 namespace platform {
@@ -48,12 +49,32 @@ struct ActionEvent {
     bool down;  ///< true when the key or button went down, false when it came up
 };
 
+/// Strips along the screen's edges that the UI keeps clear (a phone's notch, rounded corners and
+/// home bar), in screen pixels. The world is still drawn under them.
+struct SafeAreaInsets {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+
+    bool operator==(const SafeAreaInsets&) const = default;
+};
+
 class Input {
   public:
     /// The window's (or offscreen surface's) size in pixels; 1920 x 1080 until the front end says.
     void setScreenSize(int widthPixels, int heightPixels);
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
+    /// Taller than wide.
+    bool screenIsPortrait() const { return screenHeight_ > screenWidth_; }
+
+    /// The strips the UI keeps clear, in screen pixels; none until the front end says. Negative or
+    /// not finite values read as 0, and insets that would leave less than a quarter of the
+    /// screen's width or height are cut down so that at least that much stays.
+    void setSafeArea(SafeAreaInsets insets);
+    /// The insets as set, cut to fit the current screen (see setSafeArea).
+    SafeAreaInsets safeArea() const;
 
     // Fed by the front end; each call queues one event for the next frame.
     void pointerDown(int id, Vec2 screenPosition);
@@ -78,6 +99,10 @@ class Input {
     /// pushed most (a unit vector, y up): a held push counts once, however long it is held.
     std::span<const Vec2> navigationPushes() const { return pushes_; }
 
+    /// The keys and gamepad buttons the player has chosen (the front end maps with them).
+    InputBindings& bindings() { return bindings_; }
+    const InputBindings& bindings() const { return bindings_; }
+
     // Engine side.
     std::span<const PointerEvent> pointerEvents() const { return pointers_; }
     std::span<const ActionEvent> actionEvents() const { return actions_; }
@@ -87,6 +112,8 @@ class Input {
   private:
     int screenWidth_ = 1920;
     int screenHeight_ = 1080;
+    SafeAreaInsets safeArea_;
+    InputBindings bindings_;
     std::vector<PointerEvent> pointers_;
     std::vector<ActionEvent> actions_;
     std::array<bool, kInputActionCount> held_{};

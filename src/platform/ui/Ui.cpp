@@ -60,13 +60,26 @@ void UiSystem::setReferenceResolution(Vec2 size) {
 
 float UiSystem::scale() const {
     const Input& input = scene_.engine().input();
-    return std::min(static_cast<float>(input.screenWidth()) / referenceResolution_.x,
-                    static_cast<float>(input.screenHeight()) / referenceResolution_.y);
+    const SafeAreaInsets insets = input.safeArea();
+    const float width = static_cast<float>(input.screenWidth()) - insets.left - insets.right;
+    const float height = static_cast<float>(input.screenHeight()) - insets.top - insets.bottom;
+    return std::min(width / referenceResolution_.x, height / referenceResolution_.y);
 }
 
 Rect UiSystem::canvasRect() const {
     const Input& input = scene_.engine().input();
     return {Vec2(0.0f), Vec2(input.screenWidth(), input.screenHeight()) / scale()};
+}
+
+Rect UiSystem::safeRect() const {
+    const Input& input = scene_.engine().input();
+    const SafeAreaInsets insets = input.safeArea();
+    const float s = scale();
+    const Vec2 min = Vec2(insets.left, insets.bottom) / s;
+    const Vec2 max = Vec2(static_cast<float>(input.screenWidth()) - insets.right,
+                          static_cast<float>(input.screenHeight()) - insets.top) /
+                     s;
+    return {min, max - min};
 }
 
 int UiSystem::screenWidth() const {
@@ -90,6 +103,12 @@ Rect UiSystem::screenRect(const UiRect& element) const {
     return {topLeft, r.size * scale()};
 }
 
+Rect UiSystem::drawnScreenRect(const UiRect& element) const {
+    const Rect r = element.drawnRect();
+    const Vec2 topLeft = canvasToScreen(Vec2(r.min.x, r.max().y));
+    return {topLeft, r.size * scale()};
+}
+
 Vec2 UiSystem::screenCenter(const SceneObject& object) const {
     const UiRect* element = object.findComponent<UiRect>();
     return element ? canvasToScreen(element->rect().center()) : Vec2(0.0f);
@@ -107,7 +126,7 @@ SceneObject* UiSystem::hitTest(Vec2 canvasPosition) const {
     for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it) {
         SceneObject& object = **it;
         if (!takesPresses(object) || !groupsTakeInput(object)) continue;
-        if (object.findComponent<UiRect>()->rect().contains(canvasPosition)) return &object;
+        if (object.findComponent<UiRect>()->drawnRect().contains(canvasPosition)) return &object;
     }
     return nullptr;
 }

@@ -2,10 +2,14 @@
 // The scene's UI: lays the UI out against a reference resolution and routes the frame's input to
 // its controls.
 //
-// Layout: the canvas is the screen seen in UI units. scale = min(screen width / reference width,
-// screen height / reference height) screen pixels per UI unit, so the reference area always fits
-// on the screen whatever its aspect ratio, and the canvas is the reference area widened (or
-// heightened) to the screen's shape; anchored elements follow the canvas's edges.
+// Layout: the canvas is the screen seen in UI units. The safe area is the screen without the
+// strips a phone keeps for its notch, corners and home bar (Input::safeArea; the whole screen
+// where there are none). scale = min(safe width / reference width, safe height / reference
+// height) screen pixels per UI unit, so the reference area always fits inside the safe area
+// whatever its aspect ratio. The top elements of the UI are laid out in the safe area (the
+// reference area widened or heightened to its shape), so anchored elements follow its edges; a
+// rectangle that reaches the screen's edges (a backdrop) is drawn and hit out to them on each
+// side where it meets the safe area's edge. The world is drawn on the whole screen.
 //
 // Routing, each frame, in the order the events came:
 //   - a press goes to the top-most element under the pointer that takes input: later in
@@ -73,6 +77,8 @@ class UiSystem final : public SceneSystem {
     float scale() const;
     /// The whole canvas in UI units: from (0, 0) to the screen's size divided by scale().
     Rect canvasRect() const;
+    /// The safe area in UI units, inside canvasRect(): what the UI's top elements are laid out in.
+    Rect safeRect() const;
     /// The screen's width in pixels.
     int screenWidth() const;
 
@@ -81,6 +87,9 @@ class UiSystem final : public SceneSystem {
     Vec2 canvasToScreen(Vec2 canvasUnits) const;
     /// Where `element` lies on the screen, in pixels: `min` is its top-left corner.
     Rect screenRect(const UiRect& element) const;
+    /// Where `element` is drawn and hit, in pixels: its screenRect, widened to the screen's edges
+    /// where it reaches them (UiRect::reachesScreenEdges).
+    Rect drawnScreenRect(const UiRect& element) const;
     /// The centre of `object`'s UiRect in screen pixels (the point a test presses).
     Vec2 screenCenter(const SceneObject& object) const;
 

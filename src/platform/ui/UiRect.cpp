@@ -1,5 +1,7 @@
 #include "platform/ui/UiRect.h"
 
+#include <algorithm>
+
 #include "platform/core/Scene.h"
 #include "platform/ui/Ui.h"
 
@@ -11,7 +13,7 @@ void UiRect::onCreate() {
 
 void UiRect::fields(FieldVisitor& f) {
     f("anchorMin", anchorMin)("anchorMax", anchorMax)("pivot", pivot);
-    f("offset", offset)("size", size, {-100000, 100000});
+    f("offset", offset)("size", size, {-100000, 100000})("reachesScreenEdges", reachesScreenEdges);
 }
 
 const UiRect* UiRect::parentElement() const {
@@ -22,7 +24,7 @@ const UiRect* UiRect::parentElement() const {
 
 Rect UiRect::parentRect() const {
     if (const UiRect* parent = parentElement()) return parent->rect();
-    return scene().system<platform::UiSystem>().canvasRect();
+    return scene().system<platform::UiSystem>().safeRect();
 }
 
 Vec2 UiRect::pivotPosition(const Rect& parent) const {
@@ -37,9 +39,25 @@ Rect UiRect::rect() const {
     return {pivotPosition(parent) - pivot * extent, extent};
 }
 
+Rect UiRect::drawnRect() const {
+    const Rect r = rect();
+    if (!reachesScreenEdges) return r;
+    const UiSystem& ui = scene().system<platform::UiSystem>();
+    const Rect safe = ui.safeRect();
+    const Rect screen = ui.canvasRect();
+    // Layout sums in floats; a rectangle within a hundredth of a unit of an edge meets it.
+    constexpr float kMeets = 0.01f;
+    Vec2 low = r.min, high = r.max();
+    for (int axis = 0; axis < 2; ++axis) {
+        if (low[axis] <= safe.min[axis] + kMeets) low[axis] = std::min(low[axis], screen.min[axis]);
+        if (high[axis] >= safe.max()[axis] - kMeets) high[axis] = std::max(high[axis], screen.max()[axis]);
+    }
+    return {low, high - low};
+}
+
 Vec3 UiRect::localPosition() const {
     const UiRect* parent = parentElement();
-    const Rect parentArea = parent ? parent->rect() : scene().system<platform::UiSystem>().canvasRect();
+    const Rect parentArea = parent ? parent->rect() : scene().system<platform::UiSystem>().safeRect();
     const Vec2 parentPivot = parent ? parentArea.min + parent->pivot * parentArea.size : parentArea.center();
     return Vec3(pivotPosition(parentArea) - parentPivot, localZ_);
 }

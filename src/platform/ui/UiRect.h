@@ -8,6 +8,10 @@
 //   - size is added to the anchors' span to give its size;
 //   - pivot is the point of the element (fractions of its own size) that the anchored position
 //     places, relative to the anchors' reference point (the anchors' span at the pivot fraction).
+// The UI's top elements are placed in the safe area (UiSystem::safeRect), clear of a phone's notch
+// and home bar. A backdrop that should cover those strips too sets reachesScreenEdges: it is
+// drawn and hit out to the screen's edge on each side where it meets the safe area's edge, while
+// what lies inside it is still placed in its rectangle.
 #include "platform/core/Math.h"
 #include "platform/core/SceneObject.h"
 
@@ -41,6 +45,8 @@ class UiRect : public Component {
     Vec2 pivot{0.5f};
     Vec2 offset{0.0f};
     Vec2 size{100.0f};
+    /// True: drawn and hit out to the screen's edges where the rectangle meets the safe area's.
+    bool reachesScreenEdges = false;
 
     void fields(FieldVisitor& f) override;
 
@@ -48,6 +54,8 @@ class UiRect : public Component {
     Rect rect() const;
     float width() const { return rect().width(); }
     float height() const { return rect().height(); }
+    /// Where it is drawn and hit, in UI units: rect(), widened for reachesScreenEdges.
+    Rect drawnRect() const;
 
     /// The pivot's position relative to the parent rectangle's pivot (z kept as given), in UI
     /// units. Setting it moves the anchored position by the same amount.
