@@ -8,6 +8,7 @@
 #include "platform/core/Random.h"
 #include "platform/ui/Joystick.h"
 #include "platform/view/FollowCamera.h"
+#include "ship/PlayerMovement.h"
 #include "ship/ShipScene.h"
 #include "support/TestGame.h"
 

@@ -3,8 +3,6 @@
 
 #include "blocks/BlockGenerator.h"
 #include "blocks/Boom.h"
-#include "blocks/BoomBlock.h"
-#include "blocks/DebrisBlock.h"
 #include "blocks/DestroyBlock.h"
 #include "blocks/SpeedBlock.h"
 #include "platform/core/Random.h"
@@ -14,6 +12,7 @@
 #include "platform/view/Rendering.h"
 #include "shared/Health.h"
 #include "ship/PlayerMovement.h"
+#include "support/GameGraphs.h"
 #include "support/TestGame.h"
 
 using namespace platform;
@@ -180,16 +179,10 @@ struct Smash : ::testing::Test {
     }
     void start() {
         game.build([&](Scene& s) {
-            ship = &s.createObject("ship");
-            ship->localPosition = Vec3(0, -10, 0);
-            ship->addComponent<Rigidbody>().bodyType = BodyType::Kinematic;
-            ship->addComponent<BoxCollider>().isTrigger = true;
-            movement = &ship->addComponent<PlayerMovement>();
-            movement->ship = *ship;
-            movement->dash_time = 1.0f;
-            ship->addComponent<BoomBlock>();
-            ship->addComponent<DebrisBlock>();
-            ship->addComponent<SpeedBlock>().speedTime = 5.0f;
+            ship = &s.copyOf(*testing_support::shipTemplate(
+                {.position = {0, -10}, .body = BodyType::Kinematic, .dashTime = 1.0f}));
+            movement = ship->findComponent<PlayerMovement>();
+            ship->findComponent<SpeedBlock>()->speedTime = 5.0f;
         });
         game.frames(1);
     }

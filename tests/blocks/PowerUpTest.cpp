@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "blocks/DestroyBlock.h"
+#include "blocks/FirePowerBlock.h"
+#include "blocks/HeartBlock.h"
 #include "blocks/StatusText.h"
 #include "ship/ShipScene.h"
 #include "support/TestGame.h"
@@ -22,14 +24,11 @@ struct PowerUpTest : ::testing::Test {
     std::vector<Shoot*> guns;  // active ones first, the inactive one last
 
     void SetUp() override {
-        game.build([&](Scene& s) {
-            sounds.addTo(s);
+        ship = &startShipLevel(game, sounds, [&](Scene& s) {
             auto& status = s.createObject("status");
             label = &status.addComponent<Text>();
             status.addComponent<game::StatusText>();
-            ship = &s.copyOf(*shipTemplate());
         });
-        game.frames(1);
         auto* status = game.scene().find("status")->findComponent<game::StatusText>();
         ship->findComponent<FirePowerBlock>()->statusTextScript = status;
         ship->findComponent<HeartBlock>()->statusTextScript = status;

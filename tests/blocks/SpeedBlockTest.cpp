@@ -5,11 +5,11 @@
 #include "blocks/StatusText.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/view/FollowCamera.h"
 #include "platform/view/Rendering.h"
 #include "shared/Health.h"
 #include "ship/PlayerMovement.h"
+#include "support/GameGraphs.h"
 #include "support/TestGame.h"
 
 using namespace platform;
@@ -45,33 +45,23 @@ struct Boost : ::testing::Test {
             auto& label = s.createObject("status");
             status = &label.addComponent<Text>();
             auto& statusText = label.addComponent<StatusText>();
-            ship = &s.createObject("ship");
-            ship->localPosition = Vec3(0, -20, 0);
-            ship->addComponent<Rigidbody>().bodyType = BodyType::Kinematic;
-            ship->addComponent<BoxCollider>().isTrigger = true;
-            movement = &ship->addComponent<PlayerMovement>();
-            movement->ship = *ship;
-            movement->max_move_speed = 500;
-            movement->dash_speed = 1000;
-            movement->speedBoostAmount = 200;
-            light = &s.createObject("light", ship).addComponent<Trail>();
-            dark = &s.createObject("dark", ship).addComponent<Trail>();
+            ship = &s.copyOf(*testing_support::shipTemplate(
+                {.position = {0, -20}, .body = BodyType::Kinematic, .speedBoostAmount = 200}));
+            movement = ship->findComponent<PlayerMovement>();
+            speed = ship->findComponent<SpeedBlock>();
+            light = speed->lightTrail.get();
+            dark = speed->darkTrail.get();
+            smoke = speed->smoke.get();
             light->colorGradient = twoKeys(Color{0, 0, 1, 1}, Color{0, 0, 0.5f, 1});
             dark->colorGradient = twoKeys(Color{0, 1, 0, 1}, Color{0, 0.5f, 0, 1});
-            smoke = &s.createObject("smoke", ship).addComponent<Particles>();
-            smoke->playOnAwake = false;
             smokeBefore = Gradient{
                 {{Color{1, 1, 1, 1}, 0.0f}, {Color{0.2f, 0.2f, 0.2f, 1}, 0.6f}, {Color{0, 0, 0, 1}, 1.0f}},
                 {{0.8f, 0.0f}, {0.0f, 1.0f}}};
             smoke->colorOverLifetime.color = smokeBefore;
-            speed = &ship->addComponent<SpeedBlock>();
             speed->speedTime = 2.0f;
             speed->speedOrthoSize = 12.0f;
             speed->speedOrthoTime = 0.5f;
             speed->speedColorTweenTime = 0.5f;
-            speed->lightTrail = light;
-            speed->darkTrail = dark;
-            speed->smoke = smoke;
             speed->speedLight = twoKeys(Color{1, 1, 0, 1}, Color{1, 0.5f, 0, 1});
             speed->speedDark = twoKeys(Color{1, 0, 0, 1}, Color{0.5f, 0, 0, 1});
             speed->speedSmoke = twoKeys(Color{1, 0.8f, 0, 1}, Color{1, 0, 0, 1}, 0.1f, 0.9f);

@@ -1,21 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "enemies/DieEnemy.h"
 #include "enemies/Drop.h"
 #include "enemies/EnemyAI.h"
 #include "level/SpawnPlayer.h"
-#include "platform/core/Audio.h"
 #include "platform/physics/Collider.h"
 #include "platform/view/FollowCamera.h"
 #include "platform/view/Rendering.h"
-#include "services/AudioManager.h"
 #include "services/ScreenShaker.h"
 #include "shared/Health.h"
 #include "shared/StatController.h"
 #include "ship/Shoot.h"
+#include "support/GameGraphs.h"
+#include "support/ShippedContent.h"
 #include "support/TestGame.h"
 
 using namespace platform;
@@ -43,7 +42,7 @@ struct EnemyDeath : ::testing::Test {
     game::StatController* stats = nullptr;
     Text* scoreText = nullptr;
     FollowCamera* camera = nullptr;
-    game::AudioManager* audio = nullptr;
+    testing_support::SoundBoard sounds;
     SceneObject* enemy = nullptr;
     Health* health = nullptr;
     game::Shoot* gun = nullptr;
@@ -51,13 +50,8 @@ struct EnemyDeath : ::testing::Test {
     TemplateRef gem = plainTemplate("gem");
 
     void SetUp() override {
-        auto clip = std::make_shared<SoundClip>();
-        clip->name = "blip";
-        clip->samples.assign(1000, 0.1f);
-        game.engine.audio().addClip(clip);
         game.build([&](Scene& s) {
-            audio = &s.createObject("audio").addComponent<game::AudioManager>();
-            audio->gameSounds = {{"die", "blip"}, {"bullet hit", "blip"}};
+            sounds.addTo(s);
             scoreText = &s.createObject("score").addComponent<Text>();
             stats = &s.createObject("stats").addComponent<game::StatController>();
             stats->scoreText = scoreText;
@@ -71,38 +65,23 @@ struct EnemyDeath : ::testing::Test {
             game::SpawnPlayer::player = player;
         });
         game.frames(1);
-        enemy = &game.scene().copyOf(*enemyTemplate(), {0, 0, 0}, angleAxis(30.0f, {0, 0, 1}));
+        const TemplateRef ship = testing_support::enemyTemplate({.dieOn = LayerMask::of(kWallLayer),
+                                                                 .drops = {{coin, 3}, {gem, 2}},
+                                                                 .dropTweenTime = 1.0f,
+                                                                 .dropDistance = 2.0f,
+                                                                 .ai = [](EnemyAI& ai) {
+                                                                     ai.speed = 3.0f;
+                                                                     ai.rotateAmount = 50.0f;
+                                                                     ai.captureAmount = 0;
+                                                                     ai.minimumAngleToShoot = 180;
+                                                                 }});
+        enemy = &game.scene().copyOf(*ship, {0, 0, 0}, angleAxis(30.0f, {0, 0, 1}));
         health = enemy->findComponent<Health>();
         gun = enemy->findInChildren<game::Shoot>();
         game.physicsSteps(2);
     }
 
-    TemplateRef enemyTemplate() {
-        return Template::make("enemy", [this](SceneObject& root) {
-            root.addComponent<BoxCollider>().isTrigger = true;
-            root.addComponent<SpriteRenderer>();
-            root.addComponent<Health>();
-            auto& ai = root.addComponent<EnemyAI>();
-            ai.speed = 3.0f;
-            ai.rotateAmount = 50.0f;
-            ai.captureAmount = 0;
-            ai.minimumAngleToShoot = 180;
-            auto& gun = root.createChild("gun").addComponent<game::Shoot>();
-            gun.setEnabled(false);
-            ai.shooters.emplace_back(&gun);
-            root.addComponent<DieEnemy>().layerMask = LayerMask::of(kWallLayer);
-            auto& drop = root.addComponent<Drop>();
-            drop.dropAbles = {{coin, 3}, {gem, 2}};
-            drop.tweenTime = 1.0f;
-            drop.maxDistance = 2.0f;
-        });
-    }
-
-    int playCount(const char* sound) {
-        for (auto& entry : audio->gameSounds)
-            if (entry.name == sound) return static_cast<int>(entry.source->playCount());
-        return -1;
-    }
+    int playCount(const char* sound) const { return sounds.plays(sound); }
 };
 
 }  // namespace
@@ -145,6 +124,39 @@ TEST_F(EnemyDeath, ALaterHitOnTheDeadShipDoesNotScoreAgain) {
     health->Damage(100);
     EXPECT_EQ(stats->sceneScoreAmount, 20);
     EXPECT_EQ(playCount("die"), 1);
+}
+
+// Each shipped enemy, as the waves spawn it: its death scores, plays "die", hides the ship and
+// drops every coin of its list, which slide out from where it died.
+TEST(ShippedEnemyDeath, EachShippedEnemyScoresHidesAndDropsItsCoins) {
+    for (const char* name : {"enemies/Drifter", "enemies/Gunship", "enemies/Warden"}) {
+        TestGame game;
+        testing_support::ShippedContent content(game);
+        auto& stats = game.scene().createObject("stats").addComponent<game::StatController>();
+        SceneObject& enemy = content.place(name, {4, 2, 0});
+        game.frames(1);
+        const Drop& drop = *enemy.findComponent<Drop>();
+        int listed = 0;
+        for (const DropAble& entry : drop.dropAbles) listed += entry.obj ? entry.times : 0;
+        ASSERT_GT(listed, 0) << name;
+
+        Health& health = *enemy.findComponent<Health>();
+        health.Damage(Health::kMaxHp);
+        EXPECT_EQ(health.aliveStatus(), Health::State::Dead) << name;
+        EXPECT_EQ(stats.sceneScoreAmount, DieEnemy::kScore) << name;
+        EXPECT_EQ(content.plays("die"), 1) << name;
+        EXPECT_FALSE(enemy.findComponent<BoxCollider>()->enabled()) << name;
+        EXPECT_FALSE(enemy.findComponent<SpriteRenderer>()->enabled()) << name;
+        game.seconds(drop.tweenTime + 0.1);
+        int coins = 0;
+        for (std::size_t i = 0; i < game.scene().rootCount(); ++i) {
+            const SceneObject& o = game.scene().root(i);
+            if (!o.alive() || o.tag != "coin") continue;
+            ++coins;
+            EXPECT_NE(o.position(), enemy.position()) << name << ": slid out";
+        }
+        EXPECT_EQ(coins, listed) << name;
+    }
 }
 
 // ---- the layer kill ----

@@ -10,6 +10,7 @@
 #include "platform/view/Rendering.h"
 #include "shared/Health.h"
 #include "ship/Shoot.h"
+#include "support/GameGraphs.h"
 #include "support/TestGame.h"
 
 using namespace platform;
@@ -28,39 +29,22 @@ void expectNear(Vec2 actual, Vec2 expected, const char* what) {
     EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
 }
 
-// An enemy ship as the templates build it: box collider, sprite, Health, steering, a trails child
-// and two guns. The guns are switched off, so only their trigger state matters here. The defaults
-// keep the ship still (no speed, no turning, no random bias) so that each test sees one rule.
-TemplateRef enemyTemplate(std::function<void(EnemyAI&)> tune) {
-    return Template::make("enemy", [tune](SceneObject& root) {
-        auto& box = root.addComponent<BoxCollider>();
-        box.isTrigger = true;
-        root.addComponent<SpriteRenderer>();
-        root.addComponent<Health>();
-        auto& ai = root.addComponent<EnemyAI>();
-        ai.speed = 0.0f;
-        ai.rotateAmount = 0.0f;
-        ai.randomVectorWeight = 0.0f;
-        ai.targetWeight = 1.0f;
-        ai.newRandomTime = 1000.0f;
-        ai.captureAmount = 0;
-        ai.totalAngle = 90.0f;
-        ai.seekWeight = 2.0f;
-        ai.fleeWeight = -1.0f;
-        ai.rayCastDistance = 1.5f;
-        ai.detectionSphereRadius = 5.0f;
-        ai.maxCollidersInView = 8;
-        ai.minimumAngleToShoot = 10;
-        SceneObject& trails = root.createChild("trails");
-        trails.addComponent<Trail>();
-        ai.trails = trails;
-        for (const char* name : {"gun0", "gun1"}) {
-            auto& gun = root.createChild(name).addComponent<game::Shoot>();
-            gun.setEnabled(false);
-            ai.shooters.emplace_back(&gun);
-        }
-        tune(ai);
-    });
+// The steering the tests start from: the ship holds still (no speed, no turning, no random bias)
+// so that each test sees one rule. Its guns are switched off: only their trigger state matters.
+void holdStill(EnemyAI& ai) {
+    ai.speed = 0.0f;
+    ai.rotateAmount = 0.0f;
+    ai.randomVectorWeight = 0.0f;
+    ai.targetWeight = 1.0f;
+    ai.newRandomTime = 1000.0f;
+    ai.captureAmount = 0;
+    ai.totalAngle = 90.0f;
+    ai.seekWeight = 2.0f;
+    ai.fleeWeight = -1.0f;
+    ai.rayCastDistance = 1.5f;
+    ai.detectionSphereRadius = 5.0f;
+    ai.maxCollidersInView = 8;
+    ai.minimumAngleToShoot = 10;
 }
 
 struct PlayerSetup {
@@ -96,7 +80,12 @@ struct Steering : ::testing::Test {
             if (extra) extra(s);
         });
         game.frames(1);
-        enemy = &game.scene().copyOf(*enemyTemplate(tune), Vec3(enemyAt, 0.0f), enemyRotation);
+        // An enemy as the templates build it, with two guns.
+        const TemplateRef enemyShip = testing_support::enemyTemplate({.guns = 2, .ai = [tune](EnemyAI& a) {
+                                                                          holdStill(a);
+                                                                          tune(a);
+                                                                      }});
+        enemy = &game.scene().copyOf(*enemyShip, Vec3(enemyAt, 0.0f), enemyRotation);
         ai = enemy->findComponent<EnemyAI>();
     }
 

@@ -2,15 +2,11 @@
 // the level, held until the dialogue ends, and the waves wait for it too.
 #include <gtest/gtest.h>
 
-#include "blocks/FirePowerBlock.h"
-#include "blocks/HeartBlock.h"
-#include "blocks/SpeedBlock.h"
 #include "level/DialogueScreen.h"
 #include "level/GameManager.h"
 #include "level/SpawnPlayer.h"
 #include "level/WaveSystem.h"
 #include "level/WinPanel.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/ui/Joystick.h"
 #include "platform/view/FollowCamera.h"
 #include "save/PurchaseShipsManager.h"
@@ -18,6 +14,8 @@
 #include "ship/PlayerMovement.h"
 #include "ship/Shoot.h"
 #include "ship/ShootEvent.h"
+#include "support/GameGraphs.h"
+#include "support/ShippedContent.h"
 #include "support/TestGame.h"
 
 using namespace platform;
@@ -26,26 +24,18 @@ using testing_support::TestGame;
 
 namespace {
 
+// A ship placed below its start-up, with a gun on its root beside the one on its hull (and a
+// spare one switched off).
 TemplateRef shipTemplate(const std::string& name, bool withInactiveGun = false) {
-    return Template::make(name, [withInactiveGun](SceneObject& root) {
-        root.localPosition = Vec3(0, -3, 0);
-        root.addComponent<Rigidbody>().bodyType = BodyType::Kinematic;
-        auto& movement = root.addComponent<PlayerMovement>();
-        movement.ship = root;
-        movement.min_move_speed = 100;
-        movement.max_move_speed = 300;
-        root.addComponent<SpeedBlock>();
-        root.addComponent<FirePowerBlock>();
-        root.addComponent<HeartBlock>();
-        root.addComponent<DiePlayer>();
-        root.addComponent<Shoot>();
-        root.createChild("left").addComponent<Shoot>();
-        if (withInactiveGun) {
-            auto& spare = root.createChild("spare");
-            spare.addComponent<Shoot>();
-            spare.setSwitchedOn(false);
-        }
-    });
+    std::vector<testing_support::GunSpot> guns{{{-0.3f, 0.5f}}};
+    if (withInactiveGun) guns.push_back({{0.3f, 0.5f}, false});
+    return testing_support::shipTemplate({.name = name,
+                                          .position = {0, -3},
+                                          .body = BodyType::Kinematic,
+                                          .minMoveSpeed = 100,
+                                          .maxMoveSpeed = 300,
+                                          .guns = guns,
+                                          .extra = [](SceneObject& root) { root.addComponent<Shoot>(); }});
 }
 
 struct LevelStart : ::testing::Test {
@@ -128,6 +118,32 @@ TEST_F(LevelStart, TheEquippedShipIsSpawnedUnderTheStartUpAndWiredToTheLevel) {
     EXPECT_EQ(driver->playerMovementInstance.get(), &movement());
     ASSERT_EQ(fire->shootInstances.size(), 2u) << "the inactive spare gun does not answer the fire button";
     EXPECT_EQ(fire->shootInstances[0].get(), ship().findComponent<Shoot>()) << "the root's own gun first";
+}
+
+// The shipped ships, each equipped in turn: every part the start-up wires is there, and every
+// gun the ship carries answers the fire button.
+TEST_F(LevelStart, EachShippedShipIsSpawnedWithEveryPartWiredAndAllItsGunsOnTheFireButton) {
+    const char* names[] = {"Falcon", "Viper", "Titan"};
+    std::vector<TemplateRef> ships;
+    for (const char* name : names)
+        ships.push_back(testing_support::shippedTemplate(game, std::string("ships/") + name));
+    for (int id = 0; id < static_cast<int>(std::size(names)); ++id) {
+        PurchaseShipsManager::equippedShipId() = id;
+        start({"hello"}, ships);
+        ASSERT_TRUE(SpawnPlayer::player) << names[id];
+        EXPECT_EQ(ship().name, names[id]);
+        EXPECT_EQ(camera->followTarget.get(), &ship()) << names[id];
+        EXPECT_TRUE(movement().joystick) << names[id];
+        EXPECT_EQ(ship().findComponent<DiePlayer>()->loseScreen.get(), lose) << names[id];
+        EXPECT_EQ(driver->playerMovementInstance.get(), &movement()) << names[id];
+        std::vector<Shoot*> guns;
+        ship().findAllInChildren(guns, true);
+        ASSERT_FALSE(guns.empty()) << names[id];
+        ASSERT_EQ(fire->shootInstances.size(), guns.size()) << names[id];
+        for (std::size_t i = 0; i < guns.size(); ++i)
+            EXPECT_EQ(fire->shootInstances[i].get(), guns[i]) << names[id] << " gun " << i;
+        EXPECT_EQ(game.log.countContaining(LogLevel::Error, "SpawnPlayer"), 0) << names[id];
+    }
 }
 
 TEST_F(LevelStart, AnUnknownEquippedShipFliesShipZeroWithAWarning) {

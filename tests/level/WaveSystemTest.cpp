@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "enemies/DieEnemy.h"
@@ -12,11 +11,10 @@
 #include "level/WaveSystem.h"
 #include "platform/content/EngineComponents.h"
 #include "platform/content/SceneListFile.h"
-#include "platform/core/Audio.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Random.h"
-#include "services/AudioManager.h"
 #include "shared/Health.h"
+#include "support/GameGraphs.h"
 #include "support/TestGame.h"
 
 using namespace platform;
@@ -50,16 +48,11 @@ struct Waves : ::testing::Test {
     Text* label = nullptr;
     PanelGroup* controls = nullptr;
     SceneObject* winPanel = nullptr;
-    game::AudioManager* audio = nullptr;
+    testing_support::SoundBoard sounds;
 
     void start(std::vector<EnemyConfiguration> configs, Vec3 driverAt = {0, 0, 0}) {
-        auto clip = std::make_shared<SoundClip>();
-        clip->name = "chime";
-        clip->samples.assign(100, 0.1f);
-        game.engine.audio().addClip(clip);
         game.build([&](Scene& s) {
-            audio = &s.createObject("audio").addComponent<game::AudioManager>();
-            audio->gameSounds = {{"wave indicator", "chime"}};
+            sounds.addTo(s);
             SceneObject& announcement = s.createObject("wave indicator");
             indicator = &announcement.addComponent<PanelGroup>();
             label = &announcement.addComponent<Text>();
@@ -87,7 +80,7 @@ struct Waves : ::testing::Test {
         waves->setEnabled(true);
         game.frames(1);
     }
-    int announcements() const { return static_cast<int>(audio->gameSounds[0].source->playCount()); }
+    int announcements() const { return sounds.plays("wave indicator"); }
     std::vector<Health*> current() const {
         std::vector<Health*> out;
         for (auto& h : *waves->currentEnemies) out.push_back(h.get());

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "blocks/SpeedBlock.h"
+#include "platform/physics/Rigidbody.h"
 #include "save/CoinManager.h"
 #include "shared/StatController.h"
+#include "ship/DiePlayer.h"
+#include "ship/PlayerMovement.h"
 #include "ship/ShipScene.h"
 #include "support/TestGame.h"
 
@@ -22,14 +25,11 @@ struct DeathAndCoinsTest : ::testing::Test {
     PlayerMovement* movement = nullptr;
 
     void SetUp() override {
-        game.build([&](Scene& s) {
-            sounds.addTo(s);
+        ship = &startShipLevel(game, sounds, [&](Scene& s) {
             addPool(s, {.speed = 25.0f, .damage = 100, .hits = LayerMask::of(kShipLayer)});
             losePanel = &s.createObject("lose");
             losePanel->setSwitchedOn(false);
-            ship = &s.copyOf(*shipTemplate());
         });
-        game.frames(1);
         health = ship->findComponent<Health>();
         movement = ship->findComponent<PlayerMovement>();
         ship->findComponent<game::DiePlayer>()->loseScreen = losePanel;
@@ -63,7 +63,7 @@ TEST_F(DeathAndCoinsTest, TheShipDiesOnceAndLaterHitsOnlyFlash) {
     health->Damage(100);
     EXPECT_EQ(sounds.plays("die"), 1) << "no second death";
     EXPECT_EQ(sounds.plays("bullet hit"), 2);
-    EXPECT_EQ(ship->findComponent<SpriteRenderer>()->color, Color::white()) << "the flash";
+    EXPECT_EQ(health->spriteRenderer->color, Color::white()) << "the flash";
     const Vec3 where = ship->position();
     game.physicsSteps(10);
     EXPECT_EQ(ship->position(), where) << "a dead ship is no longer steered";

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Input.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/ui/Joystick.h"
+#include "ship/PlayerMovement.h"
 #include "ship/ShipScene.h"
 #include "support/TestGame.h"
 
@@ -22,12 +24,8 @@ struct PlayerMovementTest : ::testing::Test {
     Joystick* stick = nullptr;
 
     void SetUp() override {
-        game.build([&](Scene& s) {
-            sounds.addTo(s);
-            stick = &s.createObject("joystick").addComponent<Joystick>();
-            ship = &s.copyOf(*shipTemplate());
-        });
-        game.frames(1);
+        ship = &startShipLevel(
+            game, sounds, [&](Scene& s) { stick = &s.createObject("joystick").addComponent<Joystick>(); });
         movement = ship->findComponent<PlayerMovement>();
         movement->joystick = stick;
         body = ship->findComponent<Rigidbody>();

@@ -1,52 +1,30 @@
 #pragma once
-// Test scenes for the player's ship: a named-sound board, a projectile pool, a ship template as
-// the level start-up would spawn it, and targets to shoot, ram and touch. Built in code.
+// Test scenes for the player's ship: a projectile pool, guns, and targets to shoot, ram and touch,
+// beside the code-built ship and sound board of support/GameGraphs.h. Built in code.
+#include <functional>
 #include <string>
-#include <string_view>
 
-#include "blocks/FirePowerBlock.h"
-#include "blocks/HeartBlock.h"
-#include "blocks/ShieldBlock.h"
-#include "blocks/SpeedBlock.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Template.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/view/Rendering.h"
-#include "services/AudioManager.h"
 #include "shared/Health.h"
 #include "ship/Bullet.h"
-#include "ship/DiePlayer.h"
-#include "ship/PickCoin.h"
-#include "ship/PlayerMovement.h"
 #include "ship/ProjectilePool.h"
 #include "ship/Shoot.h"
+#include "support/GameGraphs.h"
+#include "support/TestGame.h"
 
 namespace ship_test {
 
 using namespace platform;
 
-constexpr int kShipLayer = 8;
-constexpr int kEnemyLayer = 9;
-constexpr int kDeadlyLayer = 10;
-constexpr int kBlockLayer = 11;
-
-/// An audio manager that knows every sound the ship asks for; counts how often each was requested.
-struct SoundBoard {
-    game::AudioManager* manager = nullptr;
-
-    void addTo(Scene& scene) {
-        auto& o = scene.createObject("audio");
-        manager = &o.addComponent<game::AudioManager>();
-        for (const char* name : {"shoot", "dash", "die", "coin", "powerup", "bullet hit", "break block"})
-            manager->gameSounds.push_back(game::Sound{name, name});
-    }
-    int plays(std::string_view name) const {
-        for (const game::Sound& sound : manager->gameSounds)
-            if (sound.name == name && sound.source) return static_cast<int>(sound.source->playCount());
-        return -1;
-    }
-};
+using testing_support::kBlockLayer;
+using testing_support::kDeadlyLayer;
+using testing_support::kEnemyLayer;
+using testing_support::kShipLayer;
+using testing_support::shipTemplate;
+using testing_support::SoundBoard;
 
 /// What a projectile is made of; `hits` are the layers it damages.
 struct BulletSettings {
@@ -97,53 +75,18 @@ inline game::Shoot& addGun(Scene& scene, Vec2 at, float degrees = 0.0f, int fire
     return gun;
 }
 
-/// The player's ship as the templates carry it: a body, a box collider, a hull that turns, smoke,
-/// health, the movement and every ship-side handler, and two guns (a third one switched off).
-inline TemplateRef shipTemplate() {
-    return Template::make("ship", [](SceneObject& root) {
-        root.setLayer(kShipLayer);
-        auto& body = root.addComponent<Rigidbody>();
-        body.gravityScale = 0.0f;
-        root.addComponent<BoxCollider>();
-        auto& sprite = root.addComponent<SpriteRenderer>();
-        sprite.color = Color{0.2f, 0.4f, 0.8f, 1.0f};
-        auto& health = root.addComponent<game::Health>();
-        health.spriteRenderer = &sprite;
-        health.colorTweenTime = 0.1f;
-
-        SceneObject& hull = root.createChild("hull");
-        SceneObject& smoke = root.createChild("smoke");
-        auto& smokeEffect = smoke.addComponent<Particles>();
-        smokeEffect.loop = true;
-        auto& movement = root.addComponent<game::PlayerMovement>();
-        movement.ship = hull;
-        movement.smoke = &smokeEffect;
-        movement.min_move_speed = 200.0f;
-        movement.max_move_speed = 500.0f;
-        movement.speedBoostAmount = 100.0f;
-        movement.dash_speed = 1000.0f;
-        movement.dash_time = 0.2f;
-        movement.dash_cooldown = 0.5f;
-        movement.rot_speed = 10.0f;
-
-        root.addComponent<game::SpeedBlock>();
-        auto& fire = root.addComponent<game::FirePowerBlock>();
-        fire.shooters = root;
-        fire.maxFireRate = 30;
-        fire.minFireRate = 12;
-        fire.time = 5.0f;
-        root.addComponent<game::HeartBlock>();
-        root.addComponent<game::ShieldBlock>();
-        root.addComponent<game::DiePlayer>().layerMask = LayerMask::of(kDeadlyLayer);
-        root.addComponent<game::PickCoin>();
-
-        for (float x : {-0.3f, 0.3f, 0.0f}) {
-            SceneObject& gun = hull.createChild("gun");
-            gun.localPosition = Vec3(x, 0.5f, 0.0f);
-            gun.addComponent<game::Shoot>();
-            if (x == 0.0f) gun.setSwitchedOn(false);  // a gun the ship does not use in this level
-        }
+/// Starts a level of the sound board, what `around` adds and then the code-built ship, and runs
+/// its first frame. Returns the ship.
+inline SceneObject& startShipLevel(testing_support::TestGame& game, SoundBoard& sounds,
+                                   const std::function<void(Scene&)>& around = nullptr) {
+    SceneObject* ship = nullptr;
+    game.build([&](Scene& s) {
+        sounds.addTo(s);
+        if (around) around(s);
+        ship = &s.copyOf(*shipTemplate());
     });
+    game.frames(1);
+    return *ship;
 }
 
 /// A trigger box on `layer` at `at`, with `tag`, optionally with hit points and a block's death.

@@ -13,9 +13,6 @@
 namespace testing_support {
 
 namespace {
-// Every sound name the level's components ask for.
-constexpr const char* kSounds[] = {"shoot",      "dash",        "die",       "coin",     "powerup",
-                                   "bullet hit", "break block", "explosion", "dialogue", "wave indicator"};
 platform::ContentFolder folder() {
     platform::ContentFolder content;
     content.root = std::filesystem::path(QUORVANE_SOURCE_DIR) / "content";
@@ -29,6 +26,11 @@ void useShippedScenes(TestGame& game) {
     loadSceneList(folder(), game.engine.scenes());
 }
 
+platform::TemplateRef shippedTemplate(TestGame& game, std::string_view name) {
+    useShippedScenes(game);
+    return platform::loadTemplate(folder(), name);
+}
+
 ShippedContent::ShippedContent(TestGame& game) : game_(game) {
     useShippedScenes(game);  // for the layer names
     game.build([&](platform::Scene& scene) {
@@ -36,8 +38,7 @@ ShippedContent::ShippedContent(TestGame& game) : game_(game) {
         camera.tag = "vCam";
         camera_ = &camera.addComponent<platform::FollowCamera>();
         camera.addComponent<game::ScreenShaker>();
-        audio_ = &scene.createObject("Audio").addComponent<game::AudioManager>();
-        for (const char* name : kSounds) audio_->gameSounds.push_back(game::Sound{name, name});
+        sounds_.addTo(scene);
     });
     game.frames(1);
 }
@@ -48,9 +49,7 @@ platform::SceneObject& ShippedContent::place(std::string_view name, platform::Ve
 }
 
 int ShippedContent::plays(std::string_view sound) const {
-    for (const game::Sound& entry : audio_->gameSounds)
-        if (entry.name == sound && entry.source) return static_cast<int>(entry.source->playCount());
-    return -1;
+    return sounds_.plays(sound);
 }
 
 }  // namespace testing_support

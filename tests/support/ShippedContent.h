@@ -10,7 +10,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Template.h"
 #include "platform/view/FollowCamera.h"
-#include "services/AudioManager.h"
+#include "support/GameGraphs.h"
 #include "support/TestGame.h"
 
 namespace testing_support {
@@ -18,6 +18,10 @@ namespace testing_support {
 /// Registers every component type and reads the game's scene list from content/ into `game`, so
 /// that it can load the shipped scenes by name.
 void useShippedScenes(TestGame& game);
+
+/// content/templates/`name`.json, read after useShippedScenes(`game`): for a test that builds its
+/// own scene round a shipped object.
+platform::TemplateRef shippedTemplate(TestGame& game, std::string_view name);
 
 class ShippedContent {
   public:
@@ -33,7 +37,7 @@ class ShippedContent {
 
   private:
     TestGame& game_;
-    game::AudioManager* audio_ = nullptr;
+    SoundBoard sounds_;
     platform::FollowCamera* camera_ = nullptr;
     std::vector<platform::TemplateRef> loaded_;
 };
