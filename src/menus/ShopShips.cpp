@@ -3,6 +3,7 @@
 #include "menus/CoinUpdater.h"
 #include "menus/LoadShipData.h"
 #include "menus/ShopPage.h"
+#include "menus/ShopSelectorNavigation.h"
 #include "platform/core/Log.h"
 #include "platform/core/Operations.h"
 #include "platform/core/Scene.h"
@@ -13,6 +14,7 @@ namespace game {
 void ShopShips::fields(platform::FieldVisitor& f) {
     f("levelSelector", levelSelector)("loadShipDataScript", loadShipDataScript);
     f("coinUpdaterInstance", coinUpdaterInstance)("pagePrefab", pagePrefab)("pageParentLG", pageParentLG);
+    f("navigation", navigation);
 }
 
 void ShopShips::operations(platform::OperationVisitor& ops) {
@@ -35,6 +37,7 @@ void ShopShips::CreatePages() {
         }
         pages.emplace_back(copy);
     }
+    if (navigation) navigation->setPageCount(static_cast<int>(pages.size()));
 }
 
 void ShopShips::UpdateBuyingDataForAll() {

@@ -1,6 +1,7 @@
 #pragma once
-// The ship shop screen: builds one page per authored ship when it first opens, relabels them all
-// after a purchase, and leads back to the level selection.
+// The ship shop screen: builds one page per ship of the ship list when it first opens (and gives
+// the page navigation as many pages), relabels them all after a purchase, and leads back to the
+// level selection.
 #include <vector>
 
 #include "platform/core/SceneObject.h"
@@ -10,6 +11,7 @@ namespace game {
 
 class CoinUpdater;
 class LoadShipData;
+class ShopSelectorNavigation;
 
 class ShopShips : public platform::Component {
   public:
@@ -18,8 +20,9 @@ class ShopShips : public platform::Component {
     platform::ObjectRef levelSelector;  ///< shown again by back()
     platform::Handle<LoadShipData> loadShipDataScript;
     platform::Handle<CoinUpdater> coinUpdaterInstance;
-    platform::TemplateRef pagePrefab;  ///< one ship page; it carries a ShopPage
-    platform::ObjectRef pageParentLG;  ///< the pages are made under it, side by side
+    platform::TemplateRef pagePrefab;                     ///< one ship page; it carries a ShopPage
+    platform::ObjectRef pageParentLG;                     ///< the pages are made under it, side by side
+    platform::Handle<ShopSelectorNavigation> navigation;  ///< pages the strip; gets the page count
     std::vector<platform::ObjectRef> pages;
 
     void fields(platform::FieldVisitor& f) override;
