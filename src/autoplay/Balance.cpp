@@ -21,13 +21,20 @@ namespace app {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quorvane balance [--levels 1-5] [--runs N] [--ship ID[,ID...]] [--jobs N] [--first-seed N]\n"
+    "usage: quorvane balance [--levels FROM-TO] [--runs N] [--ship ID[,ID...]] [--jobs N] [--first-seed N]\n"
     "                        [--input both|autopilot|none]\n"
     "Plays each level N times (seeds first-seed .. first-seed + N - 1) headless, once with the autopilot\n"
     "and once with no input at all, and prints a table per level and ship.\n";
 
+/// Every level of the game, 1 to the level count.
+std::vector<int> everyLevel() {
+    std::vector<int> levels;
+    for (int level = 1; level <= game::LevelManager::numLevels; ++level) levels.push_back(level);
+    return levels;
+}
+
 struct Settings {
-    std::vector<int> levels{1, 2, 3, 4, 5};
+    std::vector<int> levels = everyLevel();
     std::vector<int> ships{0};
     int runs = 10;
     int jobs = 0;
