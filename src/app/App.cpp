@@ -26,6 +26,7 @@
 #include "app/Canvas.h"
 #include "app/DemoScene.h"
 #include "app/Drawer.h"
+#include "app/HumanPilot.h"
 #include "app/InputLog.h"
 #include "app/InputMapper.h"
 #include "app/RunReport.h"
@@ -279,7 +280,8 @@ int Game::run() {
         log_.startFiles = readSaveFiles(*folder);
         recorder_ = std::make_unique<InputRecorder>(log_);
     }
-    if (options_.autopilot) autopilot_ = std::make_unique<Autopilot>();
+    if (options_.autopilot)
+        autopilot_ = options_.humanPilot ? std::make_unique<HumanPilot>(seed_) : std::make_unique<Autopilot>();
     // Measured and replayed runs must see each scene arrive on the same frame every time.
     engine_.loadsInStep = options_.headless || options_.record || options_.replay || options_.autopilot;
     platform::AppInfo::setPersistentDataPath(*folder);

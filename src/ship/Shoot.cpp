@@ -41,8 +41,14 @@ void Shoot::onSceneStart() {
 }
 
 void Shoot::onPhysicsStep(float dt) {
-    if (!hasPressedFire_) return;
+    // The timer runs whether the trigger is held or not: a released trigger is rearmed by time,
+    // not by the release (a gun whose aim flickered in and out of its cone, or a fire button
+    // tapped quickly, used to fire on every press).
     timeCount_ += dt * static_cast<float>(fireRate);
+    if (!hasPressedFire_) {
+        timeCount_ = std::min(timeCount_, 1.0f);
+        return;
+    }
     if (timeCount_ > 1.0f) fire();
 }
 

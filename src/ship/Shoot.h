@@ -33,11 +33,10 @@ class Shoot : public platform::Component {
 
     /// Holds the trigger.
     void FireDown() { hasPressedFire_ = true; }
-    /// Releases the trigger and rearms the gun, so that its next press fires on the next step.
-    void FireUp() {
-        timeCount_ = 1.0f;
-        hasPressedFire_ = false;
-    }
+    /// Releases the trigger. The gun rearms itself while the trigger is up: once it has been up
+    /// for one period of its fire rate, the next press fires on the next step, and no pattern of
+    /// presses and releases makes it fire more often than its fire rate.
+    void FireUp() { hasPressedFire_ = false; }
     /// Returns every finished projectile to the pool (every gun runs it on each frame; the first
     /// finds the work).
     void ReplaceProjectiles();
