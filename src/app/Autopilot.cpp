@@ -230,7 +230,7 @@ void Autopilot::fly(platform::Engine& engine) {
             --extendFrames_;
             goal = extendDirection_;
             activity_ = "extending";
-        } else if (facesMe && targetDistance < 16.0f && off > 10.0f) {
+        } else if (flanks_ && facesMe && targetDistance < 16.0f && off > 10.0f) {
             goal = unit(perpendicular(aim) * side + aim * 0.25f);
             activity_ = "flanking";
         } else if (targetDistance > 13.0f) {

@@ -119,6 +119,8 @@ class Autopilot {
     virtual void pressDash(platform::Input& input);
 
     World world_;
+    /// Slides across the line of fire of an enemy whose nose points at it (a quick eye's move).
+    bool flanks_ = true;
     std::vector<platform::Vec2> lastEnemies_;
     std::vector<platform::Vec2> enemyVelocity_;
     bool firing_ = false;

@@ -17,6 +17,8 @@ constexpr float kShotSpeed = 40.0f;
 // The ship never moves this far between two pictures: when it seems to, the picture is a new one
 // (another scene, or the level loaded again) and what was seen before it is forgotten.
 constexpr float kJump = 8.0f;
+// How far apart the two pictures are from which it judges how its ship moves and turns.
+constexpr double kJudgeMotionSeconds = 0.1;
 
 Vec2 turned(Vec2 v, float cosine, float sine) {
     return {v.x * cosine - v.y * sine, v.x * sine + v.y * cosine};
@@ -25,6 +27,7 @@ Vec2 turned(Vec2 v, float cosine, float sine) {
 }  // namespace
 
 HumanPilot::HumanPilot(std::uint32_t seed) : random_(0x9E3779B97F4A7C15ull ^ seed) {
+    flanks_ = false;  // it reads an enemy's nose too late to slip out of its line of fire
     aimError_ = kAimSpreadDegrees * gaussian();
 }
 
@@ -50,15 +53,34 @@ void HumanPilot::perceive(platform::Engine&) {
     moment.world = world_;
     moments_.push_back(std::move(moment));
 
-    // The newest picture that is at least a reaction time old; the ones before it are done with.
+    // The newest picture that is at least a reaction time old, and the oldest one kept, a little
+    // before it, to judge how things moved; the ones before those are done with.
     const double seenAt = now_ - kSeesLateSeconds + kEpsilon;
-    while (moments_.size() > 1 && moments_[1].at <= seenAt) moments_.pop_front();
-    const Moment& late = moments_.front();
+    while (moments_.size() > 2 && moments_[1].at <= seenAt - kJudgeMotionSeconds) moments_.pop_front();
+    std::size_t lateIndex = 0;
+    while (lateIndex + 1 < moments_.size() && moments_[lateIndex + 1].at <= seenAt) ++lateIndex;
+    const Moment& late = moments_[lateIndex];
     if (late.at > seenAt) {
         world_ = World();  // nothing on the screen long enough to act on yet
         return;
     }
     World seen = late.world;
+
+    // What it saw is a reaction time old: it reckons where things are now by carrying on the
+    // motion it saw, its own ship's turn included (a person leads what moves, and knows their
+    // ship is still turning).
+    const Moment& before = moments_.front();
+    const auto ahead = static_cast<float>(now_ - late.at);
+    if (late.at - before.at > kJudgeMotionSeconds * 0.5) {
+        const auto span = static_cast<float>(late.at - before.at);
+        const Seen& was = before.world.ship;
+        seen.ship.position += (late.world.ship.position - was.position) * (ahead / span);
+        const Vec2 h = late.world.ship.heading;
+        const float turn = std::atan2(was.heading.x * h.y - was.heading.y * h.x, glm::dot(was.heading, h));
+        seen.ship.heading = turned(h, std::cos(turn * ahead / span), std::sin(turn * ahead / span));
+    }
+    for (std::size_t i = 0; i < seen.enemies.size() && i < seen.enemyVelocity.size(); ++i)
+        seen.enemies[i].position += seen.enemyVelocity[i] * ahead;
 
     // Only shots it has watched for a while are dodged: the others it has not made out yet.
     seen.shots.clear();
