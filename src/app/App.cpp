@@ -281,7 +281,8 @@ int Game::run() {
         recorder_ = std::make_unique<InputRecorder>(log_);
     }
     if (options_.autopilot)
-        autopilot_ = options_.humanPilot ? std::make_unique<HumanPilot>(seed_) : std::make_unique<Autopilot>();
+        autopilot_ =
+            options_.humanPilot ? std::make_unique<HumanPilot>(seed_) : std::make_unique<Autopilot>();
     // Measured and replayed runs must see each scene arrive on the same frame every time.
     engine_.loadsInStep = options_.headless || options_.record || options_.replay || options_.autopilot;
     platform::AppInfo::setPersistentDataPath(*folder);

@@ -180,7 +180,8 @@ std::string balanceTables(const std::vector<BalanceRun>& runs) {
         out << "### Level" << key.first << ", ship " << key.second << "\n\n"
             << "| input | runs | won | median win (s) | worst win (s) | median score | median coins | median "
                "HP "
-               "left (wins) | shortest life (s) | deaths: shot / explosive / ram | did not end | median damage, "
+               "left (wins) | shortest life (s) | deaths: shot / explosive / ram | did not end | median "
+               "damage, "
                "first 20 s | lost in the first 15 s |\n"
             << "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
         for (const char* input : {"autopilot", "human pilot", "none"}) {

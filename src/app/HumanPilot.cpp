@@ -85,7 +85,8 @@ void HumanPilot::perceive(platform::Engine&) {
     // Only shots it has watched for a while are dodged: the others it has not made out yet.
     seen.shots.clear();
     for (std::size_t i = 0; i < late.world.shots.size(); ++i)
-        if (late.at - late.shotSince[i] + kEpsilon >= kDodgeAfterSeconds) seen.shots.push_back(late.world.shots[i]);
+        if (late.at - late.shotSince[i] + kEpsilon >= kDodgeAfterSeconds)
+            seen.shots.push_back(late.world.shots[i]);
 
     // Where the enemies lie, judged a little wrong: turned about the ship by the aim error.
     const float radians = aimError_ * 3.14159265f / 180.0f;
@@ -93,7 +94,8 @@ void HumanPilot::perceive(platform::Engine&) {
     for (std::size_t i = 0; i < seen.enemies.size(); ++i) {
         Seen& enemy = seen.enemies[i];
         enemy.position = seen.ship.position + turned(enemy.position - seen.ship.position, cosine, sine);
-        if (i < seen.enemyVelocity.size()) seen.enemyVelocity[i] = turned(seen.enemyVelocity[i], cosine, sine);
+        if (i < seen.enemyVelocity.size())
+            seen.enemyVelocity[i] = turned(seen.enemyVelocity[i], cosine, sine);
     }
     world_ = std::move(seen);
 }

@@ -6,8 +6,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/Autopilot.h"

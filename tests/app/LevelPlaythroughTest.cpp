@@ -115,7 +115,8 @@ struct Playthrough : ::testing::Test, level_test::LevelScene {
         const Vec2 ship(PlayerShip::current->position());
         std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
             if (o.tag == "boomBlock" && o.isActiveInScene() &&
-                (!best || glm::distance(Vec2(o.position()), ship) < glm::distance(Vec2(best->position()), ship)))
+                (!best ||
+                 glm::distance(Vec2(o.position()), ship) < glm::distance(Vec2(best->position()), ship)))
                 best = &o;
             for (std::size_t i = 0; i < o.childCount(); ++i) visit(o.child(i));
         };

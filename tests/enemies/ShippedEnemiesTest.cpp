@@ -28,8 +28,11 @@ TEST(ShippedEnemies, StopFiringWhenTheyDie) {
         enemy.findAllInChildren(guns);
         ASSERT_FALSE(guns.empty());
         // Killed while it fires at the ship, every trigger held.
-        auto held = [&] { return std::all_of(guns.begin(), guns.end(), [](auto* g) { return g->hasPressedFire(); }); };
-        for (int step = 0; step < 250 && !(held() && content.plays("shoot") > 0); ++step) game.physicsSteps(1);
+        auto held = [&] {
+            return std::all_of(guns.begin(), guns.end(), [](auto* g) { return g->hasPressedFire(); });
+        };
+        for (int step = 0; step < 250 && !(held() && content.plays("shoot") > 0); ++step)
+            game.physicsSteps(1);
         ASSERT_TRUE(held()) << "it fires at the ship in front of it";
         const int whileAlive = content.plays("shoot");
 

@@ -89,7 +89,8 @@ TEST_P(UntouchedLevel, TheFirstWaveSpawnsAheadOfTheShipBeyondTheEnemiesReach) {
         for (const auto& enemy : *waves.currentEnemies) {
             const Vec2 offset = Vec2(enemy->object().position()) - ship;
             const float reach = enemy->object().getComponent<EnemyAI>()->detectionSphereRadius;
-            EXPECT_GT(glm::length(offset), reach) << enemy->object().name << " at " << offset.x << ", " << offset.y;
+            EXPECT_GT(glm::length(offset), reach)
+                << enemy->object().name << " at " << offset.x << ", " << offset.y;
             EXPECT_GT(glm::dot(offset, heading), 0.0f) << enemy->object().name << " behind the ship";
         }
     }

@@ -103,7 +103,8 @@ TEST_F(GunTest, PressingAndReleasingNeverFiresFasterThanTheFireRate) {
                 game.physicsSteps(1);
                 if (sounds.plays("shoot") > before) fired.push_back(static_cast<int>(i) + 1);
             }
-            EXPECT_EQ(fired, c.steps) << c.name << (button ? ", through the fire button" : ", on the trigger");
+            EXPECT_EQ(fired, c.steps)
+                << c.name << (button ? ", through the fire button" : ", on the trigger");
             if (held && button) input.actionUp(InputAction::Fire);
         }
     }
