@@ -31,7 +31,7 @@ void removeRecordOf(const ObjectRef& obj) {
 }  // namespace
 
 void Shoot::fields(platform::FieldVisitor& f) {
-    f("fireRate", fireRate, {0, 100});
+    f("fireRate", fireRate, {0, 100})("shotColor", shotColor);
 }
 
 void Shoot::onSceneStart() {
@@ -56,6 +56,7 @@ void Shoot::fire() {
     playSound("shoot");
     ObjectRef projectile = ProjectilePool::GetProjectile(shooter->position(), object().rotation());
     if (projectile) {
+        if (auto* bullet = projectile->getComponent<Bullet>()) bullet->tint(shotColor);
         const platform::Vec3 up = shooter->up();
         activeProjectiles.emplace_back(platform::Vec2(up.x, up.y), std::move(projectile));
     }

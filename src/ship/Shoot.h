@@ -4,6 +4,7 @@
 // enemies' guns share the pool and the list of shots in flight.
 #include <vector>
 
+#include "platform/Color.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
 
@@ -25,6 +26,9 @@ class Shoot : public platform::Component {
     static std::vector<Projectile> activeProjectiles;
 
     int fireRate = 10;  ///< shots per second while held (before the physics-step rounding)
+    /// The colour its shots are drawn in; fully transparent: the projectile's own. Enemies' guns
+    /// fire in a warm colour of their own, so that a player tells the dangerous shots apart.
+    platform::Color shotColor = platform::Color::clear();
 
     void fields(platform::FieldVisitor& f) override;
     void onSceneStart() override;

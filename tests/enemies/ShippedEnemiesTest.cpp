@@ -13,10 +13,10 @@ using namespace platform;
 using testing_support::ShippedContent;
 using testing_support::TestGame;
 
-// A dying ship leaves its guns as they were, trigger held or not, and a held gun goes on firing
-// until it is switched off: every enemy switches its guns off as it dies, or it would go on
-// shooting from where it died, unseen.
-TEST(ShippedEnemies, StopFiringWhenTheyDie) {
+// Every enemy's guns fire warm shots. A dying ship leaves its guns as they were, trigger held or not, and a
+// held gun goes on firing until it is switched off: every enemy switches its guns off as it dies, or it would
+// go on shooting from where it died, unseen.
+TEST(ShippedEnemies, FireWarmShotsAndStopFiringWhenTheyDie) {
     for (const char* name : {"enemies/Drifter", "enemies/Gunship", "enemies/Warden"}) {
         SCOPED_TRACE(name);
         TestGame game;
@@ -27,6 +27,12 @@ TEST(ShippedEnemies, StopFiringWhenTheyDie) {
         std::vector<game::Shoot*> guns;
         enemy.findAllInChildren(guns);
         ASSERT_FALSE(guns.empty());
+        // Its shots are drawn in a warm colour of their own, never in the projectile's cool one
+        // that the player's guns fire.
+        for (const game::Shoot* gun : guns) {
+            EXPECT_EQ(gun->shotColor.a, 1.0f) << gun->object().name;
+            EXPECT_GT(gun->shotColor.r, gun->shotColor.b) << gun->object().name;
+        }
         // Killed while it fires at the ship, every trigger held.
         auto held = [&] {
             return std::all_of(guns.begin(), guns.end(), [](auto* g) { return g->hasPressedFire(); });

@@ -110,6 +110,28 @@ TEST_F(GunTest, PressingAndReleasingNeverFiresFasterThanTheFireRate) {
     }
 }
 
+// Every gun takes its shots from one pool: a gun with a shot colour draws its shots in it, a gun
+// without one in the projectile's own colour, also a projectile that another gun tinted before.
+TEST_F(GunTest, AShotIsDrawnInItsGunsColourOrInTheProjectilesOwn) {
+    start({.time = 0.02f});
+    const Color own = ProjectilePool::projectilePool.back()->getComponent<SpriteRenderer>()->color;
+    const Color warm{1.0f, 0.54f, 0.16f, 1.0f};
+    struct Case {
+        Color shotColor;
+        Color drawn;
+    };
+    for (const Case& c : {Case{warm, warm}, Case{Color::clear(), own}, Case{warm, warm}}) {
+        gun->shotColor = c.shotColor;
+        gun->FireDown();
+        game.physicsSteps(1);
+        gun->FireUp();
+        ASSERT_EQ(inFlight(), 1u);
+        EXPECT_EQ(Shoot::activeProjectiles.front().obj->getComponent<SpriteRenderer>()->color, c.drawn);
+        game.physicsSteps(10);  // timed out and back in the pool, to be handed out again
+        ASSERT_EQ(inFlight(), 0u);
+    }
+}
+
 TEST_F(GunTest, AShotTakesTheGunsPlaceAndHeading) {
     start();
     gun->object().localPosition = Vec3(2, 3, 0);
