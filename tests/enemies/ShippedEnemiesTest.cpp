@@ -13,9 +13,10 @@ using namespace platform;
 using testing_support::ShippedContent;
 using testing_support::TestGame;
 
-// Every enemy's guns fire warm shots. A dying ship leaves its guns as they were, trigger held or not, and a
-// held gun goes on firing until it is switched off: every enemy switches its guns off as it dies, or it would
-// go on shooting from where it died, unseen.
+// Every enemy's guns fire warm shots, told apart from the player's. A dying ship leaves its guns
+// as they were, trigger held or not, and a held gun goes on firing until it is switched off:
+// every enemy switches its guns off as it dies, or it would go on shooting from where it died,
+// unseen.
 TEST(ShippedEnemies, FireWarmShotsAndStopFiringWhenTheyDie) {
     for (const char* name : {"enemies/Drifter", "enemies/Gunship", "enemies/Warden"}) {
         SCOPED_TRACE(name);
