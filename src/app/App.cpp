@@ -72,6 +72,7 @@ RunPlan Shell::planFor(const Options& options, bool& failed) {
     plan.frames = options.frames;
     plan.seed = options.seed;
     plan.autopilot = options.autopilot;
+    plan.humanPilot = options.humanPilot;
     plan.record = options.record;
     plan.replay = options.replay;
     plan.report = options.report;

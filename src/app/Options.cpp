@@ -98,8 +98,11 @@ class Parser {
             if (auto v = value(name)) safeArea(*v);
         } else if (name == "--tap") {
             if (auto v = value(name)) tap(*v);
-        } else if (name == "--autopilot") {
+        } else if (name == "--autopilot" || name == "--autopilot=expert" || name == "--autopilot=human") {
             options_.autopilot = true;
+            options_.humanPilot = name == "--autopilot=human";
+        } else if (name.starts_with("--autopilot=")) {
+            fail("--autopilot= takes expert or human, not \"" + name.substr(12) + "\"");
         } else if (name == "--record") {
             if (auto v = value(name)) {
                 if (v->empty()) fail("--record needs a file name");
@@ -207,8 +210,10 @@ options:
                       right and bottom edges, as a phone's notch and home bar ask
   --tap X,Y@FRAME     tap at pixel X,Y (from the top left) just before frame FRAME; repeatable
                       (every other option may be given once)
-  --autopilot         let the autopilot play, through the same input a player has; the run
-                      ends five seconds into the End scene (with --frames, after N frames)
+  --autopilot[=expert|human]
+                      let the autopilot play, through the same input a player has; the run
+                      ends five seconds into the End scene (with --frames, after N frames);
+                      =human gives it a person's reaction time, hands and aim
   --record FILE       write the seed, the save files at the start and every input event to FILE
   --replay FILE       play a recorded run back exactly, at the screen size it had (into DIR of
                       --data-dir, which must be empty, or a new temporary folder); it fails when

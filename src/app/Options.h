@@ -32,6 +32,7 @@ struct Options {
     };
     std::vector<Tap> taps;              ///< scripted taps, for play-testing and screenshots of any screen
     bool autopilot = false;             ///< the autopilot plays, through the player's input
+    bool humanPilot = false;            ///< with --autopilot=human: the pilot with a person's limits
     std::optional<std::string> record;  ///< input log that receives the run's seed and input
     std::optional<std::string> replay;  ///< input log to play back exactly
     bool report = false;                ///< print a level's result as a line of JSON and stop when it ends

@@ -102,6 +102,7 @@ void Autopilot::beforeFrame(platform::Engine& engine) {
     }
     ++framesInScene_;
     look(engine);
+    perceive(engine);
     // A ship drawn on a screen without the HUD's hit points is a picture (the title's), not the
     // player's ship in a level.
     if (world_.hasShip && readNumber(engine, "HP: ") < 0) world_.hasShip = false;
@@ -176,6 +177,9 @@ void Autopilot::look(platform::Engine& engine) {
     enemyVelocity_ = std::move(velocity);
     lastEnemies_.clear();
     for (const Seen& e : seen.enemies) lastEnemies_.push_back(e.position);
+    seen.enemyVelocity = enemyVelocity_;
+    seen.hp = readNumber(engine, "HP: ");
+    seen.markers = markerDirections(engine);
     world_ = std::move(seen);
 }
 
@@ -183,7 +187,7 @@ void Autopilot::fly(platform::Engine& engine) {
     platform::Input& input = engine.input();
     const Vec2 me = world_.ship.position;
     const Vec2 heading = world_.ship.heading;
-    const int hp = readNumber(engine, "HP: ");
+    const int hp = world_.hp;
     if (std::getenv("QUORVANE_TRACE") && hp != lastHp_ && lastHp_ >= 0)
         std::fprintf(stderr, "  hit %d->%d while %s, %zu enemies seen, %zu shots\n", lastHp_, hp,
                      activity_.c_str(), world_.enemies.size(), world_.shots.size());
@@ -201,7 +205,7 @@ void Autopilot::fly(platform::Engine& engine) {
     }
     auto aimAt = [&](std::size_t i) {
         const Vec2 p = world_.enemies[i].position;
-        return p + enemyVelocity_[i] * (glm::distance(p, me) / kShotSpeed);
+        return p + world_.enemyVelocity[i] * (glm::distance(p, me) / kShotSpeed);
     };
 
     Vec2 goal(0.0f);
@@ -226,7 +230,7 @@ void Autopilot::fly(platform::Engine& engine) {
             --extendFrames_;
             goal = extendDirection_;
             activity_ = "extending";
-        } else if (facesMe && targetDistance < 16.0f && off > 10.0f) {
+        } else if (flanks_ && facesMe && targetDistance < 16.0f && off > 10.0f) {
             goal = unit(perpendicular(aim) * side + aim * 0.25f);
             activity_ = "flanking";
         } else if (targetDistance > 13.0f) {
@@ -239,7 +243,7 @@ void Autopilot::fly(platform::Engine& engine) {
             activity_ = "attacking";
         }
     } else {
-        const std::vector<Vec2> markers = markerDirections(engine);
+        const std::vector<Vec2>& markers = world_.markers;
         if (!markers.empty()) {
             goal = markers.front();
             activity_ = "following a marker";
@@ -306,7 +310,7 @@ void Autopilot::fly(platform::Engine& engine) {
     Vec2 steer = unit(goal + push);
     if (glm::length(steer) < 1e-3f) steer = heading;
     if (glm::length(push) > 0.8f) throttle = 1.0f;
-    input.setJoystickSource(platform::JoystickSource::Gamepad, steer * throttle);
+    moveStick(input, steer * throttle);
 
     // Fire while an enemy sits in the guns' cone and no explosive block is about to take the shots.
     bool inCone = false;
@@ -322,10 +326,7 @@ void Autopilot::fly(platform::Engine& engine) {
     }
     setFire(input, inCone);
 
-    if (wantDash) {
-        input.actionDown(InputAction::Dash);
-        dashHeld_ = true;
-    }
+    if (wantDash) pressDash(input);
 }
 
 std::vector<Vec2> Autopilot::markerDirections(platform::Engine& engine) const {
@@ -658,7 +659,16 @@ void Autopilot::setFire(platform::Input& input, bool held) {
 }
 
 void Autopilot::releaseStick(platform::Input& input) {
-    input.setJoystickSource(platform::JoystickSource::Gamepad, Vec2(0.0f));
+    moveStick(input, Vec2(0.0f));
+}
+
+void Autopilot::moveStick(platform::Input& input, Vec2 stick) {
+    input.setJoystickSource(platform::JoystickSource::Gamepad, stick);
+}
+
+void Autopilot::pressDash(platform::Input& input) {
+    input.actionDown(InputAction::Dash);
+    dashHeld_ = true;
 }
 
 }  // namespace app

@@ -42,13 +42,15 @@ class Autopilot {
     /// Pointer id of the autopilot's finger (above any real finger a test or phone would use).
     static constexpr int kFinger = 9;
 
+    virtual ~Autopilot() = default;
+
     /// Reads what `engine` draws and sets its input for the next frame. Call before each frame.
-    void beforeFrame(platform::Engine& engine);
+    virtual void beforeFrame(platform::Engine& engine);
 
     /// What the pilot is doing, for a log line (e.g. "hunting", "tapping PLAY").
     const std::string& activity() const { return activity_; }
 
-  private:
+  protected:
     struct Seen {
         platform::Vec2 position{0.0f};
         platform::Vec2 heading{0.0f, 1.0f};
@@ -60,6 +62,9 @@ class Autopilot {
         std::vector<Seen> enemies, explosives, rocks, debris, coins, hearts, powerUps, shots;
         platform::Vec2 viewHalf{16.0f, 9.0f};
         platform::Vec2 viewCenter{0.0f};
+        int hp = -1;                                ///< the HUD's hit points; -1 when not shown
+        std::vector<platform::Vec2> markers;        ///< screen directions of the edge markers
+        std::vector<platform::Vec2> enemyVelocity;  ///< of each of `enemies`, units per second
     };
     struct Tap {
         std::string label;
@@ -102,10 +107,20 @@ class Autopilot {
     int readNumber(platform::Engine& engine, const std::string& prefix) const;
     std::vector<Tap> buttons(platform::Engine& engine) const;
     void tap(platform::Input& input, platform::Vec2 at);
-    void setFire(platform::Input& input, bool held);
     void releaseStick(platform::Input& input);
 
+    // What a pilot with a person's limits changes (HumanPilot): what it sees, and its hands.
+    /// Called once `world_` holds what the screen shows now, before the pilot acts on it.
+    virtual void perceive(platform::Engine&) {}
+    /// The gamepad stick, `stick` of length 0 to 1.
+    virtual void moveStick(platform::Input& input, platform::Vec2 stick);
+    virtual void setFire(platform::Input& input, bool held);
+    /// A dash: pressed now, let go on the next frame.
+    virtual void pressDash(platform::Input& input);
+
     World world_;
+    /// Slides across the line of fire of an enemy whose nose points at it (a quick eye's move).
+    bool flanks_ = true;
     std::vector<platform::Vec2> lastEnemies_;
     std::vector<platform::Vec2> enemyVelocity_;
     bool firing_ = false;

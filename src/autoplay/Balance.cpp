@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include <unistd.h>
@@ -22,9 +23,10 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: quorvane balance [--levels FROM-TO] [--runs N] [--ship ID[,ID...]] [--jobs N] [--first-seed N]\n"
-    "                        [--input both|autopilot|none]\n"
+    "                        [--input both|autopilot|none] [--pilot expert|human]\n"
     "Plays each level N times (seeds first-seed .. first-seed + N - 1) headless, once with the autopilot\n"
-    "and once with no input at all, and prints a table per level and ship.\n";
+    "(the expert pilot, or the human pilot with a person's limits) and once with no input at all, and\n"
+    "prints a table per level and ship.\n";
 
 /// Every level of the game, 1 to the level count.
 std::vector<int> everyLevel() {
@@ -41,6 +43,7 @@ struct Settings {
     unsigned firstSeed = 1;
     bool autopilot = true;
     bool noInput = true;
+    bool human = false;
 };
 
 std::optional<int> number(const std::string& text, int min, int max) {
@@ -103,16 +106,23 @@ std::string fixed(double value, int decimals) {
     return buffer;
 }
 
+/// The input column's word for a run: the expert pilot is "autopilot".
+std::string_view inputName(const BalanceRun& run) {
+    return !run.autopilot ? "none" : run.human ? "human pilot" : "autopilot";
+}
+
 BalanceRun playOne(const std::string& program, const std::filesystem::path& scratch, int level, int ship,
-                   bool autopilot, unsigned seed) {
+                   bool autopilot, bool human, unsigned seed) {
     BalanceRun run;
     run.level = level;
     run.ship = ship;
     run.autopilot = autopilot;
+    run.human = autopilot && human;
     run.seed = seed;
     run.result = "failed";
     const auto folder = scratch / ("L" + std::to_string(level) + "-s" + std::to_string(ship) +
                                    (autopilot ? "-pilot-" : "-none-") + std::to_string(seed));
+    const std::string pilot = run.human ? " --autopilot=human" : " --autopilot";
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     std::filesystem::create_directories(folder, ignored);
@@ -130,7 +140,7 @@ BalanceRun playOne(const std::string& program, const std::filesystem::path& scra
     }
     const std::string command = quoted(program) + " --headless --report --scene Level" +
                                 std::to_string(level) + " --seed " + std::to_string(seed) + " --data-dir " +
-                                quoted(folder.string()) + (autopilot ? " --autopilot" : "") + " 2>/dev/null";
+                                quoted(folder.string()) + (autopilot ? pilot : "") + " 2>/dev/null";
     const std::string output = runChild(command, ok);
     std::stringstream lines(output);
     std::string line;
@@ -139,6 +149,7 @@ BalanceRun playOne(const std::string& program, const std::filesystem::path& scra
             parsed->level = level;
             parsed->ship = ship;
             parsed->autopilot = autopilot;
+            parsed->human = run.human;
             run = *parsed;
         }
     std::filesystem::remove_all(folder, ignored);
@@ -164,6 +175,7 @@ std::optional<BalanceRun> parseReportLine(const std::string& line) {
         run.wave = j.at("wave").get<int>();
         run.waves = j.at("waves").get<int>();
         run.cause = j.at("cause").get<std::string>();
+        run.earlyDamage = j.value("damage20", 0);
         return run;
     } catch (const std::exception&) {
         return std::nullopt;
@@ -178,22 +190,26 @@ std::string balanceTables(const std::vector<BalanceRun>& runs) {
         out << "### Level" << key.first << ", ship " << key.second << "\n\n"
             << "| input | runs | won | median win (s) | worst win (s) | median score | median coins | median "
                "HP "
-               "left (wins) | shortest life (s) | deaths: shot / explosive / ram | did not end |\n"
-            << "|---|---|---|---|---|---|---|---|---|---|---|\n";
-        for (bool autopilot : {true, false}) {
-            std::vector<double> winTimes, scores, coins, hpLeft, lives;
-            int count = 0, won = 0, shot = 0, blast = 0, ram = 0, open = 0;
+               "left (wins) | shortest life (s) | deaths: shot / explosive / ram | did not end | median "
+               "damage, "
+               "first 20 s | lost in the first 15 s |\n"
+            << "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+        for (const char* input : {"autopilot", "human pilot", "none"}) {
+            std::vector<double> winTimes, scores, coins, hpLeft, lives, early;
+            int count = 0, won = 0, shot = 0, blast = 0, ram = 0, open = 0, quick = 0;
             for (const BalanceRun* r : group) {
-                if (r->autopilot != autopilot) continue;
+                if (inputName(*r) != std::string_view(input)) continue;
                 ++count;
                 scores.push_back(r->score);
                 coins.push_back(r->coins);
+                early.push_back(r->earlyDamage);
                 if (r->result == "won") {
                     ++won;
                     winTimes.push_back(r->seconds);
                     hpLeft.push_back(r->hp);
                 } else if (r->result == "lost") {
                     lives.push_back(r->seconds);
+                    quick += r->seconds < 15.0;
                     shot += r->cause == "shot";
                     blast += r->cause == "explosive";
                     ram += r->cause == "ram";
@@ -203,13 +219,14 @@ std::string balanceTables(const std::vector<BalanceRun>& runs) {
             }
             if (count == 0) continue;
             const bool anyWin = !winTimes.empty();
-            out << "| " << (autopilot ? "autopilot" : "none") << " | " << count << " | " << won << " | "
+            out << "| " << input << " | " << count << " | " << won << " | "
                 << (anyWin ? fixed(median(winTimes), 1) : "-") << " | "
                 << (anyWin ? fixed(*std::max_element(winTimes.begin(), winTimes.end()), 1) : "-") << " | "
                 << fixed(median(scores), 0) << " | " << fixed(median(coins), 0) << " | "
                 << (anyWin ? fixed(median(hpLeft), 0) : "-") << " | "
                 << (lives.empty() ? "-" : fixed(*std::min_element(lives.begin(), lives.end()), 1)) << " | "
-                << shot << " / " << blast << " / " << ram << " | " << open << " |\n";
+                << shot << " / " << blast << " / " << ram << " | " << open << " | " << fixed(median(early), 0)
+                << " | " << quick << " |\n";
         }
         out << "\n";
     }
@@ -300,6 +317,9 @@ int runBalanceCommand(const std::vector<std::string>& args, const std::string& p
             auto v = number(value, 0, 1 << 30);
             good = v.has_value();
             if (v) settings.firstSeed = static_cast<unsigned>(*v);
+        } else if (name == "--pilot") {
+            good = value == "expert" || value == "human";
+            settings.human = value == "human";
         } else if (name == "--input") {
             good = value == "both" || value == "autopilot" || value == "none";
             settings.autopilot = value != "none";
@@ -346,7 +366,7 @@ int runBalanceCommand(const std::vector<std::string>& args, const std::string& p
         workers.emplace_back([&] {
             for (std::size_t i = next++; i < tasks.size(); i = next++) {
                 const Task& t = tasks[i];
-                results[i] = playOne(program, scratch, t.level, t.ship, t.autopilot, t.seed);
+                results[i] = playOne(program, scratch, t.level, t.ship, t.autopilot, settings.human, t.seed);
                 std::lock_guard lock(progress);
                 ++done;
                 err << "\r" << done << " / " << tasks.size() << " runs" << std::flush;

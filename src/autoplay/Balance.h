@@ -1,8 +1,8 @@
 #pragma once
 // `quorvane balance`: plays levels headless over many seeds, each run in its own process with
 // its own fresh data folder (the game's records are process-wide), as many at once as there are
-// cores, and prints a table per level and ship: once with the autopilot at the controls and once
-// with no input at all.
+// cores, and prints a table per level and ship: once with the autopilot at the controls (the
+// expert pilot, or the human pilot with a person's limits) and once with no input at all.
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -16,6 +16,7 @@ struct BalanceRun {
     int level = 0;
     int ship = 0;
     bool autopilot = true;
+    bool human = false;  ///< the autopilot with a person's limits, not the expert
     unsigned seed = 0;
     std::string result;  ///< "won", "lost" or "unfinished"; "failed" when the run did not report
     double seconds = 0.0;
@@ -25,6 +26,7 @@ struct BalanceRun {
     int wave = 0;
     int waves = 0;
     std::string cause;
+    int earlyDamage = 0;  ///< hit points lost in the first 20 s after the release
 };
 
 /// Reads a --report line; nothing when it is not one.

@@ -21,6 +21,8 @@ namespace {
 constexpr float kBlastReach = 4.0f;
 // The most one hit of a shot takes.
 constexpr int kShotDamage = 20;
+// The opening of a level whose damage the report counts: how gentle the start is.
+constexpr double kEarlySeconds = 20.0;
 
 game::WaveSystem* findWaves(platform::Scene& scene) {
     for (std::size_t i = 0; i < scene.rootCount(); ++i)
@@ -106,6 +108,8 @@ void RunReport::afterFrame(platform::Engine& engine) {
     if (trace && hp != lastHp_)
         std::fprintf(stderr, "t=%.2f hp %d -> %d at (%.1f, %.1f)\n", result_.playSeconds(now), lastHp_, hp,
                      ship->position().x, ship->position().y);
+    if (result_.releasedAt >= 0.0 && lastHp_ > hp && now - result_.releasedAt <= kEarlySeconds)
+        result_.earlyDamage += lastHp_ - hp;
     result_.hp = hp;
     lastHp_ = hp;
     explosives_.swap(explosives);
@@ -119,11 +123,12 @@ std::string RunReport::line(const platform::Engine& engine, unsigned seed, int s
     char buffer[512];
     std::snprintf(buffer, sizeof buffer,
                   "{\"scene\":\"%s\",\"seed\":%u,\"ship\":%d,\"result\":\"%s\",\"seconds\":%.2f,\"score\":%d,"
-                  "\"coins\":%d,\"hp\":%d,\"wave\":%d,\"waves\":%d,\"cause\":\"%s\",\"released\":%s}",
+                  "\"coins\":%d,\"hp\":%d,\"wave\":%d,\"waves\":%d,\"cause\":\"%s\",\"released\":%s,"
+                  "\"damage20\":%d}",
                   result_.scene.c_str(), seed, ship, outcomeWord(result_.outcome),
                   result_.playSeconds(engine.time().time), result_.score, result_.coins, result_.hp,
                   result_.wave, result_.waves, result_.cause.c_str(),
-                  result_.releasedAt >= 0.0 ? "true" : "false");
+                  result_.releasedAt >= 0.0 ? "true" : "false", result_.earlyDamage);
     return buffer;
 }
 

@@ -25,7 +25,8 @@ struct LevelResult {
     int hp = 0;
     int wave = 0;  ///< waves started
     int waves = 0;
-    std::string cause;  ///< "shot", "explosive" or "ram" for a lost level
+    std::string cause;    ///< "shot", "explosive" or "ram" for a lost level
+    int earlyDamage = 0;  ///< hit points lost in the first kEarlySeconds after the release
 
     /// Seconds from release to the end (or to now, while running).
     double playSeconds(double now) const;

@@ -12,6 +12,7 @@
 
 #include "autoplay/Autopilot.h"
 #include "autoplay/DemoScene.h"
+#include "autoplay/HumanPilot.h"
 #include "autoplay/RunFiles.h"
 #include "autoplay/RunReport.h"
 #include "game/GameComponents.h"
@@ -134,7 +135,8 @@ bool GameRun::prepare() {
         log_.startFiles = readSaveFiles(dataFolder_);
         recorder_ = std::make_unique<InputRecorder>(log_);
     }
-    if (plan_.autopilot) autopilot_ = std::make_unique<Autopilot>();
+    if (plan_.autopilot)
+        autopilot_ = plan_.humanPilot ? std::make_unique<HumanPilot>(seed_) : std::make_unique<Autopilot>();
     if (plan_.report) report_ = std::make_unique<RunReport>();
     // Measured and replayed runs must see each scene arrive on the same frame every time.
     engine_.loadsInStep = plan_.headless || plan_.record || plan_.replay || plan_.autopilot;

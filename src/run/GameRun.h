@@ -35,6 +35,7 @@ struct RunPlan {
     std::optional<std::string> dataFolder;  ///< folder of the saves; none: a new temporary one (replays only)
     std::vector<Tap> taps;
     bool autopilot = false;             ///< the autopilot plays, through the player's input
+    bool humanPilot = false;            ///< the autopilot with a person's limits (HumanPilot)
     std::optional<std::string> record;  ///< input log written at the end
     std::optional<std::string> replay;  ///< input log played back exactly
     bool report = false;                ///< stop once a level ends and print its result as JSON

@@ -13,6 +13,23 @@ void Bullet::fields(platform::FieldVisitor& f) {
     f("hitParticleGO", hitParticleGO);
 }
 
+void Bullet::tint(platform::Color color) {
+    auto* sprite = object().findComponent<platform::SpriteRenderer>();
+    auto* trail = object().findComponent<platform::Trail>();
+    if (!ownLook_)
+        ownLook_ = Look{sprite ? sprite->color : platform::Color::white(),
+                        trail ? trail->startColor() : platform::Color::white(),
+                        trail ? trail->endColor() : platform::Color::white()};
+    const bool own = color.a <= 0.0f;
+    constexpr float kTailShade = 0.45f;
+    const platform::Color tail{color.r * kTailShade, color.g * kTailShade, color.b * kTailShade, color.a};
+    if (sprite) sprite->color = own ? ownLook_->sprite : color;
+    if (trail) {
+        trail->setStartColor(own ? ownLook_->trailStart : color);
+        trail->setEndColor(own ? ownLook_->trailEnd : tail);
+    }
+}
+
 void Bullet::onSceneStart() {
     isDone = false;
 }

@@ -2,6 +2,9 @@
 // The behaviour of every projectile: it flies straight along its heading, times out, and on
 // touching an object of its target layers shows a hit effect and deals damage. A finished
 // projectile keeps flying until the next frame, when a gun returns it to the pool.
+#include <optional>
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
 #include "platform/core/Layers.h"
 #include "platform/core/SceneObject.h"
 
@@ -32,8 +35,19 @@ class Bullet : public platform::Component {
     /// True while no camera sees it; it hits nothing meanwhile.
     bool isOutOfView() const { return bulletIsOutOfView; }
 
+    /// Draws this flight, the shot and its trail, in `color` (the trail darkening towards its
+    /// tail), or in the projectile's own colours when `color` is fully transparent: the pool
+    /// hands the same projectiles to every gun.
+    void tint(platform::Color color);
+
   private:
+    struct Look {
+        platform::Color sprite, trailStart, trailEnd;
+    };
+
     void showHit();
+
+    std::optional<Look> ownLook_;  ///< the authored colours, kept at the first tint
 
     float timeElapsed_ = 0.0f;
     bool bulletIsOutOfView = false;

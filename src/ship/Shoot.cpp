@@ -31,7 +31,7 @@ void removeRecordOf(const ObjectRef& obj) {
 }  // namespace
 
 void Shoot::fields(platform::FieldVisitor& f) {
-    f("fireRate", fireRate, {0, 100});
+    f("fireRate", fireRate, {0, 100})("shotColor", shotColor);
 }
 
 void Shoot::onSceneStart() {
@@ -41,8 +41,14 @@ void Shoot::onSceneStart() {
 }
 
 void Shoot::onPhysicsStep(float dt) {
-    if (!hasPressedFire_) return;
+    // The timer runs whether the trigger is held or not: a released trigger is rearmed by time,
+    // not by the release (a gun whose aim flickered in and out of its cone, or a fire button
+    // tapped quickly, used to fire on every press).
     timeCount_ += dt * static_cast<float>(fireRate);
+    if (!hasPressedFire_) {
+        timeCount_ = std::min(timeCount_, 1.0f);
+        return;
+    }
     if (timeCount_ > 1.0f) fire();
 }
 
@@ -50,6 +56,7 @@ void Shoot::fire() {
     playSound("shoot");
     ObjectRef projectile = ProjectilePool::GetProjectile(shooter->position(), object().rotation());
     if (projectile) {
+        if (auto* bullet = projectile->findComponent<Bullet>()) bullet->tint(shotColor);
         const platform::Vec3 up = shooter->up();
         activeProjectiles.emplace_back(platform::Vec2(up.x, up.y), std::move(projectile));
     }

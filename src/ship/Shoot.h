@@ -4,6 +4,8 @@
 // enemies' guns share the pool and the list of shots in flight.
 #include <vector>
 
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/SceneObject.h"
 #include "ship/ProjectilePool.h"
@@ -20,6 +22,9 @@ class Shoot : public platform::Component {
     static std::vector<Projectile>& activeProjectiles;
 
     int fireRate = 10;  ///< shots per second while held (before the physics-step rounding)
+    /// The colour its shots are drawn in; fully transparent: the projectile's own. Enemies' guns
+    /// fire in a warm colour of their own, so that a player tells the dangerous shots apart.
+    platform::Color shotColor = platform::Color::clear();
 
     void fields(platform::FieldVisitor& f) override;
     void onSceneStart() override;
@@ -28,11 +33,10 @@ class Shoot : public platform::Component {
 
     /// Holds the trigger.
     void FireDown() { hasPressedFire_ = true; }
-    /// Releases the trigger and rearms the gun, so that its next press fires on the next step.
-    void FireUp() {
-        timeCount_ = 1.0f;
-        hasPressedFire_ = false;
-    }
+    /// Releases the trigger. The gun rearms itself while the trigger is up: once it has been up
+    /// for one period of its fire rate, the next press fires on the next step, and no pattern of
+    /// presses and releases makes it fire more often than its fire rate.
+    void FireUp() { hasPressedFire_ = false; }
     /// Returns every finished projectile to the pool (every gun runs it on each frame; the first
     /// finds the work).
     void ReplaceProjectiles();

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <functional>
 
 #include "app/InputMapper.h"
 #include "autoplay/Autopilot.h"
@@ -27,6 +28,28 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
+/// The key's place on the keyboard. SDL looks it up only once its video is started, which these
+/// tests do not do: without this every key would share place 0, and a key held would swallow the
+/// next one pressed.
+SDL_Scancode scancodeOf(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LEFT:
+            return SDL_SCANCODE_LEFT;
+        case SDLK_RIGHT:
+            return SDL_SCANCODE_RIGHT;
+        case SDLK_UP:
+            return SDL_SCANCODE_UP;
+        case SDLK_DOWN:
+            return SDL_SCANCODE_DOWN;
+        case SDLK_ESCAPE:
+            return SDL_SCANCODE_ESCAPE;
+        case SDLK_SPACE:
+            return SDL_SCANCODE_SPACE;
+        default:
+            return SDL_SCANCODE_UNKNOWN;
+    }
+}
+
 struct Playthrough : ::testing::Test, level_test::LevelScene {
     app::InputMapper mapper{game.engine};
     std::array<SDL_Keycode, 2> steering{SDLK_UNKNOWN, SDLK_UNKNOWN};
@@ -41,9 +64,9 @@ struct Playthrough : ::testing::Test, level_test::LevelScene {
         mapper.handle(e);
     }
     void press(SDL_Keycode key) {
-        sdlKey(key, SDL_GetScancodeFromKey(key), true);
+        sdlKey(key, scancodeOf(key), true);
         game.frames(1);
-        sdlKey(key, SDL_GetScancodeFromKey(key), false);
+        sdlKey(key, scancodeOf(key), false);
         game.frames(1);
     }
     /// A finger tap on the centre of the object at `path`.
@@ -70,8 +93,8 @@ struct Playthrough : ::testing::Test, level_test::LevelScene {
         const std::array<SDL_Keycode, 2> wanted{horizontal, vertical};
         for (std::size_t i = 0; i < 2; ++i) {
             if (steering[i] == wanted[i]) continue;
-            if (steering[i] != SDLK_UNKNOWN) sdlKey(steering[i], SDL_GetScancodeFromKey(steering[i]), false);
-            if (wanted[i] != SDLK_UNKNOWN) sdlKey(wanted[i], SDL_GetScancodeFromKey(wanted[i]), true);
+            if (steering[i] != SDLK_UNKNOWN) sdlKey(steering[i], scancodeOf(steering[i]), false);
+            if (wanted[i] != SDLK_UNKNOWN) sdlKey(wanted[i], scancodeOf(wanted[i]), true);
             steering[i] = wanted[i];
         }
     }
@@ -86,19 +109,36 @@ struct Playthrough : ::testing::Test, level_test::LevelScene {
         }
         return best;
     }
-    /// Flies at the wave's ships, firing or not, until `done` holds; false after `seconds`.
+    /// The nearest explosive block still standing, if any.
+    SceneObject* nearestExplosive() {
+        SceneObject* best = nullptr;
+        const Vec2 ship(PlayerShip::current->position());
+        std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
+            if (o.tag == "boomBlock" && o.isActiveInScene() &&
+                (!best ||
+                 glm::distance(Vec2(o.position()), ship) < glm::distance(Vec2(best->position()), ship)))
+                best = &o;
+            for (std::size_t i = 0; i < o.childCount(); ++i) visit(o.child(i));
+        };
+        for (std::size_t i = 0; i < scene().rootCount(); ++i) visit(scene().root(i));
+        return best;
+    }
+    /// Flies at the wave's ships (or at what `target` gives), firing or not, until `done` holds;
+    /// false after `seconds`.
     template <class Done>
-    bool chaseEnemies(bool fire, double seconds, Done done) {
+    bool chaseEnemies(bool fire, double seconds, Done done, SceneObject* (Playthrough::*target)() = nullptr) {
         if (fire) sdlKey(SDLK_SPACE, SDL_SCANCODE_SPACE, true);
         bool reached = false;
         for (int frame = 0; frame < seconds * 60 && !(reached = done()); ++frame) {
-            if (SceneObject* enemy = nearestEnemy()) steerTowards(Vec2(enemy->position()));
+            if (SceneObject* enemy = target ? (this->*target)() : nearestEnemy())
+                steerTowards(Vec2(enemy->position()));
             game.frames(1);
         }
         if (fire) sdlKey(SDLK_SPACE, SDL_SCANCODE_SPACE, false);
+        // The key is read before it is cleared: the order in which arguments are worked out is open.
         for (SDL_Keycode& held : steering)
-            if (held != SDLK_UNKNOWN)
-                sdlKey(std::exchange(held, SDLK_UNKNOWN), SDL_GetScancodeFromKey(held), false);
+            if (const SDL_Keycode key = std::exchange(held, SDLK_UNKNOWN); key != SDLK_UNKNOWN)
+                sdlKey(key, scancodeOf(key), false);
         return reached;
     }
     bool shown(const std::string& path) {
@@ -114,8 +154,9 @@ TEST_F(Playthrough, LoseReplayPauseResumeAndWinWithTheProgressSaved) {
     fingerTap("Level/Canvas/Dialogue/Overlay/Skip");
     game.seconds(3.0);  // the first wave's announcement
 
-    // Lose on purpose: fly into the drifters without firing.
-    ASSERT_TRUE(chaseEnemies(false, 120.0, [&] { return shown("Level/Canvas/LosePanel"); }));
+    // Lose on purpose: fly into an explosive block, which destroys a ship.
+    ASSERT_TRUE(chaseEnemies(
+        false, 120.0, [&] { return shown("Level/Canvas/LosePanel"); }, &Playthrough::nearestExplosive));
     game.seconds(1.0);
     EXPECT_FALSE(shown("Level/Canvas/WinPanel"));
     const int lostScore = StatController::instance->sceneScoreAmount;

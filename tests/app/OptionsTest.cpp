@@ -69,6 +69,21 @@ TEST(Options, TapsAddUpAndHelpIsRecognisedHoweverOftenGiven) {
     EXPECT_TRUE(parsed.options->help);
 }
 
+TEST(Options, TheAutopilotIsTheExpertUnlessAskedForTheHumanPilot) {
+    struct Case {
+        std::vector<std::string> args;
+        bool autopilot, human;
+    };
+    for (const Case& c : {Case{{}, false, false}, Case{{"--autopilot"}, true, false},
+                          Case{{"--autopilot=expert"}, true, false}, Case{{"--autopilot=human"}, true, true},
+                          Case{{"--autopilot=human", "--autopilot"}, true, false}}) {
+        const auto parsed = parseOptions(c.args);
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        EXPECT_EQ(parsed.options->autopilot, c.autopilot) << testing::PrintToString(c.args);
+        EXPECT_EQ(parsed.options->humanPilot, c.human) << testing::PrintToString(c.args);
+    }
+}
+
 TEST(Options, SeedCoversTheWholeUnsignedRange) {
     for (const char* seed : {"0", "4294967295"}) {
         const auto parsed = parseOptions(std::vector<std::string>{"--seed", seed});
@@ -117,6 +132,8 @@ TEST(Options, MistakesAreRefusedWithAMessageNamingTheProblem) {
         {{"--safe-area", "47,0,47,21,3"}, "\"47,0,47,21,3\""},
         {{"--safe-area", "47,,47,21"}, "LEFT,TOP,RIGHT,BOTTOM"},
         {{"--safe-area", "-1,0,0,0"}, "0 to 8192"},
+        {{"--autopilot=robot"}, "expert or human, not \"robot\""},
+        {{"--replay", "run.log", "--autopilot=human"}, "cannot take --autopilot"},
     };
     for (const Case& c : cases) {
         const auto parsed = parseOptions(c.args);

@@ -420,13 +420,22 @@ TEST(Balance, ReadsReportLinesAndTabulatesThem) {
     EXPECT_EQ(won->ship, 1);
     EXPECT_EQ(won->result, "won");
     EXPECT_DOUBLE_EQ(won->seconds, 81.5);
+    EXPECT_EQ(won->earlyDamage, 0) << "a line from before the early damage was counted";
+    const auto hurt = app::parseReportLine(
+        R"({"scene":"Level1","seed":5,"ship":0,"result":"lost","seconds":14.0,"score":0,"coins":0,"hp":0,)"
+        R"("wave":1,"waves":5,"cause":"shot","released":true,"damage20":100})");
+    ASSERT_TRUE(hurt);
+    EXPECT_EQ(hurt->earlyDamage, 100);
     EXPECT_FALSE(app::parseReportLine("quorvane: could not load"));
     EXPECT_FALSE(app::parseReportLine(R"({"scene":"Level2"})"));
 
-    auto runOf = [](bool autopilot, const char* result, double seconds, int score, const char* cause) {
+    auto runOf = [](bool autopilot, const char* result, double seconds, int score, const char* cause,
+                    bool human = false, int earlyDamage = 0) {
         app::BalanceRun r;
         r.level = 1;
         r.autopilot = autopilot;
+        r.human = human;
+        r.earlyDamage = earlyDamage;
         r.result = result;
         r.seconds = seconds;
         r.score = score;
@@ -441,6 +450,9 @@ TEST(Balance, ReadsReportLinesAndTabulatesThem) {
         runOf(true, "lost", 40.0, 100, "shot"),
         runOf(false, "lost", 6.5, 0, "explosive"),
         runOf(false, "unfinished", 600.0, 0, ""),
+        runOf(true, "won", 100.0, 300, "", true, 5),
+        runOf(true, "lost", 12.5, 0, "shot", true, 100),
+        runOf(true, "won", 120.0, 300, "", true, 15),
     });
     EXPECT_NE(table.find("### Level1, ship 0"), std::string::npos) << table;
     // 3 of 4 won, median win 90 s, worst 200 s, median score of all four runs 330.
@@ -448,6 +460,10 @@ TEST(Balance, ReadsReportLinesAndTabulatesThem) {
     EXPECT_NE(table.find("| 40.0 | 1 / 0 / 0 | 0 |"), std::string::npos) << table;
     EXPECT_NE(table.find("| none | 2 | 0 | - | - | 0 |"), std::string::npos) << table;
     EXPECT_NE(table.find("| 6.5 | 0 / 1 / 0 | 1 |"), std::string::npos) << table;
+    // The human pilot's runs in a row of their own: the median damage of its first 20 s and the
+    // runs lost within 15 s.
+    EXPECT_NE(table.find("| human pilot | 3 | 2 | 110.0 | 120.0 | 300 |"), std::string::npos) << table;
+    EXPECT_NE(table.find("| 12.5 | 1 / 0 / 0 | 0 | 15 | 1 |"), std::string::npos) << table;
 }
 
 // Levels and ships the game does not have, and more runs than a day holds, are refused before

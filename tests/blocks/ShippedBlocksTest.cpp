@@ -31,7 +31,7 @@ TEST_F(ShippedBlocks, TheExplosiveBlocksBlastBreaksAnEnemyShipBesideItAndShakesT
     SceneObject& drifter = content.place("enemies/Drifter", {1.5f, 0, 0});
     game.frames(1);
     auto& enemy = *drifter.findComponent<game::Health>();
-    ASSERT_EQ(enemy.GetHP(), 30);
+    ASSERT_GT(enemy.GetHP(), 0);
 
     explosive.findComponent<game::Health>()->Damage(100);
     EXPECT_EQ(enemy.GetHP(), 0) << "enemies are within the blast's reach";

@@ -366,6 +366,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, FiringCone,
                                            ConeCase{"onTopOfThePlayerCountsAsAligned", {0, 0}, 1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An aim that crosses the cone's edge on every step presses and releases the guns on every step;
+// they still fire no faster than a steady aim would: at 10 shots a second, on every 6th step.
+TEST_F(Steering, AnAimFlickeringAcrossTheConesEdgeFiresNoFasterThanTheGunsRate) {
+    start(
+        [](EnemyAI& a) {
+            for (auto& gun : a.shooters) {
+                gun->setEnabled(true);
+                gun->fireRate = 10;
+            }
+        },
+        {0, 0}, {.at = {0, 3}});
+    std::vector<int> shots;
+    float timer = guns()[0]->timeCount();
+    for (int step = 1; step <= 30; ++step) {
+        // 9 degrees off the player (inside the 10 degree cone) on odd steps, 11 degrees on even ones.
+        enemy->localRotation = angleAxis(step % 2 ? 9.0f : -11.0f, Vec3(0, 0, 1));
+        game.physicsSteps(1);
+        EXPECT_EQ(allGunsPressed(), step % 2 == 1) << "step " << step;
+        if (guns()[0]->timeCount() < timer) shots.push_back(step);  // a shot sets the timer to 0
+        timer = guns()[0]->timeCount();
+    }
+    EXPECT_EQ(shots, (std::vector<int>{1, 7, 13, 19, 25}));
+}
+
 // ---- wandering ----
 
 TEST_F(Steering, TheWanderTimerFiresOnlyWhenStrictlyExceededAndKeepsTheOldTargetOnThatStep) {

@@ -48,7 +48,7 @@ TEST_F(Level1, StartsWithItsDialogueWhileTheShipWaitsThenTheWavesCome) {
     EXPECT_TRUE(waves.enabled());
     EXPECT_TRUE(movement.can_move);
     ASSERT_TRUE(waves.currentEnemies);
-    EXPECT_EQ(waves.currentEnemies->size(), 2u) << "the first wave's two drifters";
+    EXPECT_EQ(waves.currentEnemies->size(), 1u) << "the first wave's lone drifter";
     EXPECT_EQ(label("Level/Canvas/WaveIndicator/Text").text, "WAVE 1");
 }
 

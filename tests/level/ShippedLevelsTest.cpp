@@ -1,6 +1,7 @@
 // The levels as the game ships them. With nobody at the controls the ship flies straight on from
 // its start when the dialogue lets it go, and the lane ahead of it must be clear, so a new player
-// who has not yet found the joystick is not killed in their first seconds. Enemies off the screen
+// who has not yet found the joystick is not killed in their first seconds; nor may the first
+// wave arrive on top of the ship or from behind it. Enemies off the screen
 // are shown by markers at its edge, which point the right way and leave the HUD readable.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "enemies/EnemyAI.h"
 #include "level/LevelScene.h"
 #include "level/WaveSystem.h"
 #include "platform/core/Random.h"
@@ -68,15 +70,41 @@ TEST_P(UntouchedLevel, TheShipsFirstFiveSecondsAfterReleasePassNoExplosiveBlock)
 INSTANTIATE_TEST_SUITE_P(EveryLevel, UntouchedLevel, ::testing::Range(1, 6),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
+// A gentle start: the first wave comes at the moment the ship is let go, and none of it may be
+// within its reach of the ship (its pursuit and firing range) nor behind the ship, out of sight:
+// every enemy of it lies ahead, where the ship looks and flies.
+TEST_P(UntouchedLevel, TheFirstWaveSpawnsAheadOfTheShipBeyondTheEnemiesReach) {
+    const std::string level = "Level" + std::to_string(GetParam());
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(level + ", seed " + std::to_string(seed));
+        Random::seed(seed);
+        open(level);
+        auto& waves = get<WaveSystem>("Level/Driver");
+        for (int frame = 0; !waves.currentEnemies && frame < 60 * 30; ++frame) game.frames(1);
+        ASSERT_TRUE(waves.currentEnemies) << "the first wave never comes";
+        ASSERT_FALSE(waves.currentEnemies->empty());
+        const Vec2 ship(PlayerShip::current->position());
+        const Vec3 up = PlayerShip::current->findComponent<PlayerMovement>()->ship->up();
+        const Vec2 heading(up.x, up.y);
+        for (const auto& enemy : *waves.currentEnemies) {
+            const Vec2 offset = Vec2(enemy->object().position()) - ship;
+            const float reach = enemy->object().findComponent<EnemyAI>()->detectionSphereRadius;
+            EXPECT_GT(glm::length(offset), reach)
+                << enemy->object().name << " at " << offset.x << ", " << offset.y;
+            EXPECT_GT(glm::dot(offset, heading), 0.0f) << enemy->object().name << " behind the ship";
+        }
+    }
+}
+
 TEST(EdgeMarkers, PointAtEveryEnemyOffTheScreenFromInsideTheEdgeAndBelowTheHud) {
-    // Where the first wave's two drifters are put, relative to the ship (the view's centre).
+    // Where the first wave's two drifters (Level2's) are put, relative to the ship (the view's centre).
     const Vec2 placements[][2] = {
         {{0.0f, 60.0f}, {-60.0f, 0.0f}},    // straight up, into the HUD's band; straight left
         {{50.0f, 45.0f}, {-50.0f, 45.0f}},  // up to the right and to the left: the corners
         {{30.0f, -70.0f}, {90.0f, 5.0f}},   // down, and right a little up
     };
     level_test::LevelScene level;
-    level.open("Level1");
+    level.open("Level2");
     level.game.seconds(11.0);  // past the dialogue: the first wave is out
     auto& waves = level.get<WaveSystem>("Level/Driver");
     ASSERT_TRUE(waves.currentEnemies);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/core/Input.h"
@@ -59,6 +60,78 @@ TEST_F(GunTest, AHeldTriggerFiresOnTheFirstStepThenWhenTheSinglePrecisionTimerPa
     }
 }
 
+// However the trigger goes down and up, a gun fires no more often than a held trigger would; a
+// press after the trigger has been up for a period (5 steps at 10 shots a second, 0.1 s) fires at
+// once. The pattern gives the trigger for each step: x held, . up. Played on the gun's own trigger
+// (an enemy's aim flickering at its cone's edge) and through the fire button (a player tapping).
+TEST_F(GunTest, PressingAndReleasingNeverFiresFasterThanTheFireRate) {
+    struct Case {
+        const char* name;
+        std::string pattern;
+        std::vector<int> steps;
+    };
+    const std::vector<Case> cases{
+        {"held", "xxxxxxxxxxxxxxxxxxxx", {1, 7, 13, 19}},
+        {"flickering every step", "x.x.x.x.x.x.x.x.x.x.", {1, 7, 13, 19}},
+        {"flickering every two steps", "xx..xx..xx..xx..xx..", {1, 9, 17}},
+        {"up for one period, then a press fires at once", "x.....x.....x", {1, 7, 13}},
+        {"up for less than a period waits out the period", "x...xxxx", {1, 7}},
+        {"up long, then a press fires at once", "x..........x", {1, 12}},
+    };
+    for (const bool button : {false, true}) {
+        for (const Case& c : cases) {
+            start({.time = 10.0f}, 10);
+            SceneObject& fire = game.scene().createObject("fire");
+            fire.addComponent<Button>().action = InputAction::Fire;
+            fire.addComponent<game::ShootEvent>().shootInstances = {gun};
+            game.frames(1);
+            Input& input = game.engine.input();
+            std::vector<int> fired;
+            bool held = false;
+            for (std::size_t i = 0; i < c.pattern.size(); ++i) {
+                const bool hold = c.pattern[i] == 'x';
+                if (hold != held && button) {
+                    if (hold)
+                        input.actionDown(InputAction::Fire);
+                    else
+                        input.actionUp(InputAction::Fire);
+                } else if (hold != held) {
+                    hold ? gun->FireDown() : gun->FireUp();
+                }
+                held = hold;
+                const int before = sounds.plays("shoot");
+                game.physicsSteps(1);
+                if (sounds.plays("shoot") > before) fired.push_back(static_cast<int>(i) + 1);
+            }
+            EXPECT_EQ(fired, c.steps)
+                << c.name << (button ? ", through the fire button" : ", on the trigger");
+            if (held && button) input.actionUp(InputAction::Fire);
+        }
+    }
+}
+
+// Every gun takes its shots from one pool: a gun with a shot colour draws its shots in it, a gun
+// without one in the projectile's own colour, also a projectile that another gun tinted before.
+TEST_F(GunTest, AShotIsDrawnInItsGunsColourOrInTheProjectilesOwn) {
+    start({.time = 0.02f});
+    const Color own = ProjectilePool::projectilePool.back()->findComponent<SpriteRenderer>()->color;
+    const Color warm{1.0f, 0.54f, 0.16f, 1.0f};
+    struct Case {
+        Color shotColor;
+        Color drawn;
+    };
+    for (const Case& c : {Case{warm, warm}, Case{Color::clear(), own}, Case{warm, warm}}) {
+        gun->shotColor = c.shotColor;
+        gun->FireDown();
+        game.physicsSteps(1);
+        gun->FireUp();
+        ASSERT_EQ(inFlight(), 1u);
+        EXPECT_EQ(Shoot::activeProjectiles.front().obj->findComponent<SpriteRenderer>()->color, c.drawn);
+        game.physicsSteps(10);  // timed out and back in the pool, to be handed out again
+        ASSERT_EQ(inFlight(), 0u);
+    }
+}
+
 TEST_F(GunTest, AShotTakesTheGunsPlaceAndHeading) {
     start();
     gun->object().localPosition = Vec3(2, 3, 0);
@@ -106,7 +179,8 @@ TEST_F(GunTest, TheFireButtonHoldsAndReleasesThePlayersGuns) {
     input.actionUp(InputAction::Fire);
     game.physicsSteps(1);
     EXPECT_FALSE(gun->hasPressedFire());
-    EXPECT_EQ(gun->timeCount(), 1.0f) << "rearmed";
+    game.physicsSteps(5);
+    EXPECT_EQ(gun->timeCount(), 1.0f) << "rearmed once the trigger has been up for a period";
 
     second->object().destroy();
     game.frames(1);
