@@ -118,6 +118,11 @@ export async function timeTheStart(page) {
   });
 }
 
+/// When the game showed, in ms since 1970 (after `startTime`).
+export function shownAt(page) {
+  return page.evaluate(() => performance.timeOrigin + window.quorvaneShownAt);
+}
+
 /// Waits until the game runs; returns the time `timeTheStart` recorded.
 export async function startTime(page, seconds = 60) {
   await page.waitForFunction(() => window.quorvaneShownAt !== undefined || document.body?.dataset.state === "failed",
@@ -127,11 +132,12 @@ export async function startTime(page, seconds = 60) {
   return page.evaluate(() => window.quorvaneShownAt);
 }
 
-/// Every answer `server` sends from now on: { url, status, bytes } (bytes of the body).
+/// Every answer `server` sends from now on: { url, status, bytes, at } (bytes of the body; at:
+/// when the request came, ms since 1970).
 export function answersOf(server) {
   const log = [];
   server.on("request", (request, response) => {
-    const entry = { url: request.url, status: 0, bytes: 0 };
+    const entry = { url: request.url, status: 0, bytes: 0, at: Date.now() };
     log.push(entry);
     const write = response.write.bind(response);
     const end = response.end.bind(response);

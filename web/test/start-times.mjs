@@ -1,13 +1,13 @@
 // How soon the game shows on a slow phone (web/test/browser.mjs: about 184 KiB/s, 562 ms per
 // request, the CPU four times slower): a first visit, a second one (what the browser kept), and
-// the second one on this machine's own speed. Prints the medians over a few runs; docs/web.md
+// the second one on this machine's own speed; with the bytes the page asked for before it showed. Prints the medians over a few runs; docs/web.md
 // holds the figures.
 //   node web/test/start-times.mjs [--root build/web/page] [--server web/serve.mjs] [--runs 3]
 // --server takes another build's server module (one that exports pageServer), to measure an
 // older page as it was served.
 import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { answersOf, phonePage, slowPhone, startChromium, startTime, timeTheStart } from "./browser.mjs";
+import { answersOf, phonePage, shownAt, slowPhone, startChromium, startTime, timeTheStart } from "./browser.mjs";
 
 const option = (name, fallback) => {
   const at = process.argv.indexOf(name);
@@ -32,7 +32,8 @@ async function visit(context, slow) {
   await page.goto(origin, { waitUntil: "load", timeout: 120000 });
   const ms = await startTime(page, 120);
   await lift();
-  const bytes = log.slice(before).reduce((sum, answer) => sum + answer.bytes, 0);
+  const shown = await shownAt(page);
+  const bytes = log.slice(before).filter((a) => a.at <= shown).reduce((sum, answer) => sum + answer.bytes, 0);
   return { page, ms, bytes };
 }
 
