@@ -3,14 +3,13 @@
 // in the content) climbing to the upper right through a few stars, over its own glow, on the
 // dark of space. Everything stays inside the middle 60 %, so a launcher may crop it to a circle.
 // The page's icons are made with it at the sizes browsers ask for.
-#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <ostream>
 #include <span>
 #include <string>
-#include <vector>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -42,7 +41,7 @@ bool parseColor(const std::string& text, Color& color) {
 }
 
 /// The icon at `side` pixels, y down: every distance below is a share of the side.
-void drawIcon(SDL_Surface& target, float side, const Color& hull) {
+void drawIcon(SDL_Surface& target, float side, const Shape& hullShape, const Color& hull) {
     Mesh mesh;
     const Vec2 center(side * 0.5f);
     // The background darkens from the top left, as space does away from a sun.
@@ -69,7 +68,7 @@ void drawIcon(SDL_Surface& target, float side, const Color& hull) {
     rasterize(target, mesh, Blend::Additive);
 
     mesh.clear();
-    appendShape(mesh, *findShape("ship"), ship, hull);
+    appendShape(mesh, hullShape, ship, hull);
     rasterize(target, mesh, Blend::Alpha);
 }
 
@@ -118,6 +117,11 @@ int runIconCommand(std::span<const std::string> args, std::ostream& out, std::os
         err << kIconUsage;
         return 2;
     }
+    const Shape* hullShape = findShape("ship");
+    if (!hullShape) {
+        err << "icon: the shape library has no \"ship\" to draw\n";
+        return 1;
+    }
     const int bigSide = size * kOversample;
     SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, bigSide, bigSide, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ABGR8888);
@@ -127,7 +131,7 @@ int runIconCommand(std::span<const std::string> args, std::ostream& out, std::os
         status = 1;
     } else {
         SDL_FillRect(big, nullptr, 0xFF000000);
-        drawIcon(*big, static_cast<float>(bigSide), hull);
+        drawIcon(*big, static_cast<float>(bigSide), *hullShape, hull);
         shrink(*big, *small, kOversample);
         if (IMG_SavePNG(small, args[1].c_str()) != 0) {
             err << "icon: could not write \"" << args[1] << "\": " << IMG_GetError() << "\n";

@@ -93,9 +93,9 @@ async function frames(count, on = page) {
 }
 
 /// The share of the screenshot's pixels that differ from its first pixel's colour.
-async function drawnShare(file) {
-  const png = await page.screenshot({ path: join(shotFolder, file), type: "png", encoding: "binary" });
-  return page.evaluate(async (base64) => {
+async function drawnShare(file, on = page) {
+  const png = await on.screenshot({ path: join(shotFolder, file), type: "png", encoding: "binary" });
+  return on.evaluate(async (base64) => {
     const image = new Image();
     image.src = `data:image/png;base64,${base64}`;
     await image.decode();
@@ -535,6 +535,51 @@ test("without a working indexedDB the game plays, and is told that progress will
       assert.equal(await written(), true, `${c.name}: the settings are written`);
       assert.equal(await p.evaluate(() => document.body.dataset.state), "running", `${c.name}: still running`);
       assert.deepEqual(seen, [], c.name);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+// Browsers without WebGL: the page no longer opens a trial context to find out.
+const drawingCases = [
+  {
+    name: "no WebGL at all: a clear message at once",
+    stub: () => {
+      delete window.WebGLRenderingContext;
+      delete window.WebGL2RenderingContext;
+    },
+    state: "failed",
+    says: /WebGL switched off or missing/,
+  },
+  {
+    name: "WebGL refused (a blocked graphics driver): the game still plays, drawn without it",
+    stub: () => {
+      const context = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+        return /webgl/.test(type) ? null : context.call(this, type, ...rest);
+      };
+    },
+    state: "running",
+  },
+];
+
+test("without WebGL the page says so, and where WebGL is refused the game plays", async () => {
+  for (const c of drawingCases) {
+    const context = await browser.createBrowserContext();
+    try {
+      const p = await phonePage(context);
+      await p.evaluateOnNewDocument(c.stub);
+      await p.goto(`${origin}?scene=Menu`, { waitUntil: "load" });
+      await p.waitForFunction(() => ["running", "failed"].includes(document.body.dataset.state), { timeout: 60000 });
+      assert.equal(await p.evaluate(() => document.body.dataset.state), c.state, c.name);
+      if (c.says) assert.match(await p.evaluate(() => document.getElementById("message").textContent), c.says, c.name);
+      else {
+        await p.waitForFunction(() => document.body.dataset.scene === "Menu", { timeout: 20000 });
+        await frames(70, p);
+        assert.equal((await describe("Canvas/MenuPanel/Story", p)).shown, true, `${c.name}: the menu is there`);
+        assert.ok(await drawnShare("page-menu-without-webgl.png", p) > 0.02, `${c.name}: and drawn`);
+      }
     } finally {
       await context.close();
     }

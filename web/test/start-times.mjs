@@ -1,6 +1,7 @@
 // How soon the game shows on a slow phone (web/test/browser.mjs: about 184 KiB/s, 562 ms per
 // request, the CPU four times slower): a first visit, a second one (what the browser kept), and
-// the second one on this machine's own speed; with the bytes the page asked for before it showed. Prints the medians over a few runs; docs/web.md
+// the second one on this machine's own speed; with the bytes the page asked for before it showed.
+// Last, the frame times of the first level with the CPU four times slower. Prints the medians over a few runs; docs/web.md
 // holds the figures.
 //   node web/test/start-times.mjs [--root build/web/page] [--server web/serve.mjs] [--runs 3]
 // --server takes another build's server module (one that exports pageServer), to measure an
@@ -59,6 +60,28 @@ for (let run = 0; run < runs; ++run) {
     `(${second.bytes} B), second at full speed ${local.ms.toFixed(0)} ms (${local.bytes} B)`);
 }
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// Frames of the first level at a quarter speed (CPU only): the size settings must not cost speed.
+{
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context);
+  const cpu = await page.createCDPSession();
+  await cpu.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+  await page.goto(`${origin}?scene=Level1`, { waitUntil: "load" });
+  await page.waitForFunction(() => document.body.dataset.state === "running", { timeout: 120000 });
+  const gaps = await page.evaluate(() => new Promise((done) => {
+    const times = [];
+    const step = (t) => {
+      times.push(t);
+      if (times.length < 420) requestAnimationFrame(step);
+      else done(times.slice(120).map((x, i, all) => (i ? x - all[i - 1] : 0)).slice(1));
+    };
+    requestAnimationFrame(step);
+  }));
+  console.log(`Level1 frames at a quarter speed: median ${median([...gaps]).toFixed(1)} ms, ` +
+    `worst ${Math.max(...gaps).toFixed(1)} ms over ${gaps.length}`);
+  await context.close();
+}
 for (const [name, list] of Object.entries(results))
   console.log(`${name}: median ${median(list.map((r) => r.ms)).toFixed(0)} ms, ${median(list.map((r) => r.bytes))} bytes sent`);
 await browser.close();
