@@ -293,9 +293,14 @@ test("the page installs as a fullscreen landscape app, with icons of the game's 
     const href = await page.evaluate((r) => document.querySelector(`link[rel="${r}"]`).href, rel);
     assert.ok((await imageOf(page, href, hullColour)).share > 0.02, `the ${rel} link shows the ship`);
   }
-  // The service worker keeps the game once it has started.
+  // The service worker keeps the game once it has started; then the browser has nothing against
+  // installing it.
   await page.waitForFunction(() => document.body.dataset.offline === "ready", { timeout: 30000 });
   assert.equal(await page.evaluate(() => navigator.serviceWorker.ready.then((r) => r.active.state)), "activated");
+  const session = await page.createCDPSession();
+  const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
+  await session.detach();
+  assert.deepEqual(installabilityErrors, [], "the browser would install it");
   assert.deepEqual(problems, []);
 });
 
