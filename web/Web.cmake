@@ -3,6 +3,11 @@
 # from the cache that scripts/build-web-libraries fills (CMAKE_PREFIX_PATH points there), so the
 # find_package calls of the main list find them as on the desktop.
 
+# Most of a phone's wait for the first frame is the download, so the browser build is made for
+# size: -Oz (the libraries too, scripts/build-web-libraries). docs/web.md has the figures.
+set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
+
 # No threads in the browser (no -pthread): background work runs on the main thread there
 # (platform/core/Threads.h).
 # Scene files report their faults as exceptions, which emscripten does not catch by default.
@@ -55,13 +60,39 @@ function(quorvane_web_targets)
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
     "SHELL:--preload-file ${font_out}@${QUORVANE_WEB_FONT}")
 
+  # The page's icons, drawn by the game's own ship shape (src/app/IconCommand.cpp) in the hull
+  # colour of the ships' shared template, by a small program run under node.
+  add_executable(quorvane_icon ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/icon.cpp)
+  target_link_libraries(quorvane_icon PRIVATE app)
+  target_link_options(quorvane_icon PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -O1)
+  set(ship_template ${CMAKE_SOURCE_DIR}/content/templates/ships/ShipBase.json)
+  file(READ ${ship_template} ship_json)
+  if(NOT ship_json MATCHES "\"shape\": *\"ship\", *\"color\": *\"(#[0-9A-Fa-f]+)\"")
+    message(FATAL_ERROR "web/Web.cmake: no ship shape with a colour in ${ship_template} for the icons")
+  endif()
+  set(ship_color ${CMAKE_MATCH_1})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ship_template})
+  set(icon_files)
+  foreach(size IN ITEMS 48 180 192 512)
+    set(icon ${CMAKE_BINARY_DIR}/page-files/icons/icon-${size}.png)
+    add_custom_command(OUTPUT ${icon}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/page-files/icons
+      COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:quorvane_icon> ${size} ${icon} ${ship_color}
+      DEPENDS quorvane_icon
+      COMMENT "Drawing the page's ${size} px icon")
+    list(APPEND icon_files ${icon})
+  endforeach()
+  add_custom_target(page_icons DEPENDS ${icon_files})
+  add_dependencies(quorvane page_icons)
+
   # The test programs run under node on the real file system: the source tree's content and
   # fixtures, and a temporary folder for saves.
   get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     if(target MATCHES "_tests$")
+      # Linked without the final size passes (-O1 comes after -Oz), which only slow their build.
       target_link_options(${target} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
-        -sTOTAL_STACK=8388608)
+        -sTOTAL_STACK=8388608 -O1)
     endif()
   endforeach()
 endfunction()

@@ -1,65 +1,54 @@
 // The browser build played in headless Chromium, by touch as on a phone: the page loads, the intro
 // and a tap on the title lead to the menu, the menu and the level selection start a level, two
 // fingers steer and fire at once, what is drawn is not blank, a hidden page pauses the level, and
-// a save made in the page survives a reload.
+// a save made in the page survives a reload. Then the page as an installed app: its manifest and
+// icons, a second visit that downloads only a check, a start with the network cut, a new build
+// seen on the next load, a slow phone's start, and a browser whose storage is missing or refuses.
 //   node --test web/test/page.test.mjs   (after scripts/build-web; scripts/test-web does both)
-// QUORVANE_CHROMIUM names the browser when it is not "chromium" on the PATH.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import puppeteer from "puppeteer-core";
+import { gzipSync } from "node:zlib";
 import { pageServer } from "../serve.mjs";
+import { answersOf, cutNetwork, phonePage, phoneScreen as screen, shownAt, slowPhone, startChromium, startTime,
+  timeTheStart } from "./browser.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const pageFolder = join(here, "..", "..", "build", "web", "page");
 const shotFolder = join(here, "..", "..", "build", "web");
-// A phone held sideways (19.5:9), in CSS pixels.
-const screen = { width: 780, height: 360 };
 
-function findChromium() {
-  if (process.env.QUORVANE_CHROMIUM) return process.env.QUORVANE_CHROMIUM;
-  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
-    } catch {
-      // not this one
-    }
-  }
-  throw new Error("no Chromium found: install Debian's chromium or set QUORVANE_CHROMIUM");
+let server, browser, page, origin, answers;
+const problems = [];
+
+/// Listens on a free port of this machine; resolves to the page's address.
+async function listen(s) {
+  await new Promise((ready) => s.listen(0, "127.0.0.1", ready));
+  return `http://127.0.0.1:${s.address().port}/`;
 }
 
-let server, browser, page, origin, profile;
-const problems = [];
+/// Collects the page's errors into `list` (a page test ends by checking it is empty).
+function watchProblems(p, list) {
+  p.on("pageerror", (error) => list.push(`page error: ${error.message}`));
+  p.on("console", (message) => {
+    if (message.type() === "error") list.push(`console error: ${message.text()}`);
+  });
+}
 
 before(async () => {
   server = pageServer(pageFolder);
-  await new Promise((ready) => server.listen(0, "127.0.0.1", ready));
-  origin = `http://127.0.0.1:${server.address().port}/`;
-  profile = mkdtempSync(join(tmpdir(), "quorvane-chromium-"));
-  const args = [
-    "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync",
-    "--disable-quic", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--mute-audio",
-    "--autoplay-policy=no-user-gesture-required",
-  ];
-  // Chromium refuses to start as root with its sandbox on; a user's run keeps it.
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, userDataDir: profile, args });
-  page = await browser.newPage();
-  await page.setViewport({ ...screen, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: true });
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
-  page.on("console", (message) => {
-    if (message.type() === "error") problems.push(`console error: ${message.text()}`);
-  });
+  origin = await listen(server);
+  answers = answersOf(server);
+  browser = await startChromium();
+  page = await phonePage(browser.defaultBrowserContext());
+  watchProblems(page, problems);
 });
 
 after(async () => {
   await browser?.close();
   await new Promise((closed) => (server ? server.close(closed) : closed()));
-  if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
 /// Waits until the page's game shows `scene`.
@@ -68,21 +57,21 @@ async function sceneShown(scene, seconds = 20) {
 }
 
 /// The object at `path` of the running scene, as the game describes it (null when there is none).
-async function describe(path) {
-  return page.evaluate((p) => JSON.parse(Module.ccall("quorvaneDescribe", "string", ["string"], [p])), path);
+async function describe(path, on = page) {
+  return on.evaluate((p) => JSON.parse(Module.ccall("quorvaneDescribe", "string", ["string"], [p])), path);
 }
 
 /// Waits until the object at `path` is shown, then returns it.
-async function shown(path, seconds = 10) {
-  await page.waitForFunction(
+async function shown(path, seconds = 10, on = page) {
+  await on.waitForFunction(
     (p) => JSON.parse(Module.ccall("quorvaneDescribe", "string", ["string"], [p]))?.shown === true,
     { timeout: seconds * 1000 }, path);
-  return describe(path);
+  return describe(path, on);
 }
 
-async function tapOn(path) {
-  const object = await shown(path);
-  await page.touchscreen.tap(object.pageX, object.pageY);
+async function tapOn(path, on = page) {
+  const object = await shown(path, 10, on);
+  await on.touchscreen.tap(object.pageX, object.pageY);
   return object;
 }
 
@@ -96,17 +85,17 @@ async function touch(type, points) {
   });
 }
 
-async function frames(count) {
-  await page.evaluate((n) => new Promise((done) => {
+async function frames(count, on = page) {
+  await on.evaluate((n) => new Promise((done) => {
     const step = () => (n-- <= 0 ? done() : requestAnimationFrame(step));
     requestAnimationFrame(step);
   }), count);
 }
 
 /// The share of the screenshot's pixels that differ from its first pixel's colour.
-async function drawnShare(file) {
-  const png = await page.screenshot({ path: join(shotFolder, file), type: "png", encoding: "binary" });
-  return page.evaluate(async (base64) => {
+async function drawnShare(file, on = page) {
+  const png = await on.screenshot({ path: join(shotFolder, file), type: "png", encoding: "binary" });
+  return on.evaluate(async (base64) => {
     const image = new Image();
     image.src = `data:image/png;base64,${base64}`;
     await image.decode();
@@ -144,6 +133,7 @@ test("the page loads, fills the screen and shows the first screen", async () => 
   assert.equal(layout.select, "none");
   assert.equal(layout.coverHidden, true, "the loading cover is gone");
   assert.ok(["Start", "Title"].includes(await page.evaluate(() => document.body.dataset.scene)));
+  assert.equal(await page.evaluate(() => Module.savesKept), true, "the game is told its saves are kept");
   assert.deepEqual(problems, []);
 });
 
@@ -260,4 +250,343 @@ test("a save made in the page survives a reload", async () => {
   await sceneShown("Menu", 60);
   assert.deepEqual(await savedRecord("settings"), changed, "the settings record is there after the reload");
   assert.deepEqual(problems, []);
+});
+
+/// `path` of the page as the page itself fetches it, decoded as an image: [width, height] and the
+/// share of its pixels near `rgb`.
+async function imageOf(p, path, rgb) {
+  return p.evaluate(async (src, [r, g, b]) => {
+    const image = new Image();
+    image.src = src;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.naturalWidth, image.naturalHeight);
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    let near = 0;
+    for (let i = 0; i < pixels.length; i += 4)
+      if (Math.abs(pixels[i] - r) + Math.abs(pixels[i + 1] - g) + Math.abs(pixels[i + 2] - b) < 60) ++near;
+    return { size: [image.naturalWidth, image.naturalHeight], share: near / (pixels.length / 4), corner: [...pixels.slice(0, 3)] };
+  }, path, rgb);
+}
+
+// The player's hull colour (content/templates/ships/ShipBase.json), which the icons are drawn in.
+const hullColour = [0x7f, 0xe3, 0xff];
+
+test("the page installs as a fullscreen landscape app, with icons of the game's own ship", async () => {
+  const manifest = await page.evaluate(async () => (await fetch(document.querySelector('link[rel="manifest"]').href)).json());
+  assert.equal(manifest.display, "fullscreen");
+  assert.equal(manifest.orientation, "landscape");
+  assert.equal(manifest.start_url, "./");
+  assert.equal(manifest.name, "Quorvane");
+  const sizes = [];
+  for (const icon of manifest.icons) {
+    const drawn = await imageOf(page, icon.src, hullColour);
+    assert.equal(drawn.size.join("x"), icon.sizes, `${icon.src} is as large as it says`);
+    assert.equal(icon.type, "image/png");
+    assert.ok(drawn.share > 0.05, `${icon.src} shows the ship in its hull colour (${drawn.share})`);
+    assert.ok(drawn.corner.every((c) => c < 64), `${icon.src} has the dark of space in its corner (${drawn.corner})`);
+    sizes.push(drawn.size[0]);
+  }
+  assert.ok(sizes.includes(192) && sizes.includes(512), "the two sizes every browser asks for");
+  for (const rel of ["icon", "apple-touch-icon"]) {
+    const href = await page.evaluate((r) => document.querySelector(`link[rel="${r}"]`).href, rel);
+    assert.ok((await imageOf(page, href, hullColour)).share > 0.02, `the ${rel} link shows the ship`);
+  }
+  // The service worker keeps the game once it has started; then the browser has nothing against
+  // installing it.
+  await page.waitForFunction(() => document.body.dataset.offline === "ready", { timeout: 30000 });
+  assert.equal(await page.evaluate(() => navigator.serviceWorker.ready.then((r) => r.active.state)), "activated");
+  const session = await page.createCDPSession();
+  const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
+  await session.detach();
+  assert.deepEqual(installabilityErrors, [], "the browser would install it");
+  assert.deepEqual(problems, []);
+});
+
+const isHashed = (url) => /\.[0-9a-f]{12}\.[a-z0-9]+$/.test(new URL(url, origin).pathname);
+
+/// Waits until the game in `p` runs (and its first scene is shown).
+async function running(p, seconds = 60) {
+  await p.waitForFunction(() => document.body.dataset.state === "running" || document.body.dataset.state === "failed",
+    { timeout: seconds * 1000 });
+  assert.equal(await p.evaluate(() => document.body.dataset.state), "running",
+    await p.evaluate(() => document.getElementById("message").textContent));
+}
+
+test("a second visit downloads nothing but a small check, and the game starts with the network cut", async () => {
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+  const context = browser.defaultBrowserContext();
+  const visit = await phonePage(context);
+  const visitProblems = [];
+  watchProblems(visit, visitProblems);
+  const from = answers.length;
+  await visit.goto(origin, { waitUntil: "load" });
+  await running(visit);
+  const sent = answers.slice(from);
+  assert.ok(sent.length > 0, "the page is checked with the server");
+  for (const answer of sent) {
+    assert.ok(!isHashed(answer.url), `${answer.url} is kept by the browser, not downloaded again`);
+    assert.ok(answer.status === 304 || answer.bytes < 4096, `${answer.url}: ${answer.status}, ${answer.bytes} bytes`);
+  }
+  assert.deepEqual(visitProblems, []);
+  await visit.close();
+
+  // The network cut for the page and its worker, and the server gone too: the browser's own
+  // check for a new worker goes past the page's emulation.
+  const offline = await phonePage(context);
+  const restore = await cutNetwork(offline);
+  await new Promise((closed) => {
+    server.close(closed);
+    server.closeAllConnections();
+  });
+  try {
+    await offline.goto(`${origin}?scene=Menu`, { waitUntil: "load" });
+    await running(offline);
+    await offline.waitForFunction(() => document.body.dataset.scene === "Menu", { timeout: 20000 });
+    await frames(30, offline);
+    assert.equal(await offline.evaluate(() => document.body.dataset.state), "running");
+  } finally {
+    await restore();
+    await offline.close();
+    await new Promise((ready) => server.listen(new URL(origin).port, "127.0.0.1", ready));
+  }
+});
+
+/// The file names and build of a page folder: { build, data } (data: the hashed data file).
+function builtPage(folder) {
+  const index = readFileSync(join(folder, "index.html"), "utf8");
+  return { build: index.match(/const BUILD = "([0-9a-f]+)"/)[1], data: index.match(/const GAME_DATA = "([^"]+)"/)[1] };
+}
+
+/// Writes `text` as `file` of `folder`, with its gzipped copy, as scripts/build-web does.
+function writePageFile(folder, file, text) {
+  writeFileSync(join(folder, file), text);
+  writeFileSync(join(folder, `${file}.gz`), gzipSync(text));
+}
+
+test("a new build is picked up on the next load", async () => {
+  const folder = mkdtempSync(join(tmpdir(), "quorvane-page-"));
+  cpSync(pageFolder, folder, { recursive: true });
+  const devServer = pageServer(folder);
+  const devOrigin = await listen(devServer);
+  const devAnswers = answersOf(devServer);
+  const context = await browser.createBrowserContext();
+  try {
+    const p = await phonePage(context);
+    await p.goto(devOrigin, { waitUntil: "load" });
+    await running(p);
+    await p.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+
+    // The next build: new data under a new name, so a new page and a new worker.
+    const old = builtPage(folder);
+    const next = { build: "0123456789ab", data: "quorvane.ba9876543210.data" };
+    for (const suffix of ["", ".gz"])
+      cpSync(join(folder, `${old.data}${suffix}`), join(folder, `${next.data}${suffix}`));
+    for (const file of ["index.html", "sw.js"]) {
+      const text = readFileSync(join(folder, file), "utf8");
+      writePageFile(folder, file, text.replaceAll(old.build, next.build).replaceAll(old.data, next.data));
+    }
+    const from = devAnswers.length;
+    await p.reload({ waitUntil: "load" });
+    await running(p);
+    assert.equal(await p.evaluate(() => document.body.dataset.build), next.build, "the new page is shown");
+    assert.ok(devAnswers.slice(from).some((a) => a.url === `/${next.data}` && a.status === 200), "with the new data");
+  } finally {
+    await context.close();
+    await new Promise((closed) => devServer.close(closed));
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+/// A visit to the page in `context` on the slow phone (web/test/browser.mjs): how soon the game
+/// shows (ms), the bytes the server sent, and when the code's compiling began and the code had
+/// arrived (ms).
+async function slowVisit(context) {
+  const p = await phonePage(context);
+  await timeTheStart(p);
+  await p.evaluateOnNewDocument(() => {
+    const compile = WebAssembly.compileStreaming;
+    WebAssembly.compileStreaming = (...args) => {
+      window.quorvaneCompileAt = performance.now();
+      return compile.apply(WebAssembly, args);
+    };
+  });
+  const lift = await slowPhone(p);
+  const from = answers.length;
+  await p.goto(origin, { waitUntil: "load", timeout: 60000 });
+  const ms = await startTime(p);
+  await lift();
+  const timing = await p.evaluate(() => ({
+    compileAt: window.quorvaneCompileAt,
+    codeArrived: performance.getEntriesByType("resource").find((e) => e.name.endsWith(".wasm"))?.responseEnd,
+  }));
+  // What the page asked for before the game showed (the worker's own copies come after).
+  const shown = await shownAt(p);
+  const bytes = answers.slice(from).filter((a) => a.at <= shown).reduce((sum, answer) => sum + answer.bytes, 0);
+  return { page: p, ms, bytes, ...timing };
+}
+
+// The page's own share of a slow phone's start: what it downloads, and that the code compiles
+// while it arrives. How soon the game shows depends on the game's start-up too (the next test).
+const slowStarts = {};
+test("on a slow phone the first visit downloads under 640 KiB and compiles the code while it arrives", async (t) => {
+  const context = await browser.createBrowserContext();
+  try {
+    const first = await slowVisit(context);
+    assert.ok(first.bytes < 640 * 1024, `the first visit downloads ${first.bytes} bytes`);
+    assert.ok(first.compileAt < first.codeArrived - 1000,
+      `the code compiles as it arrives (from ${first.compileAt?.toFixed(0)} ms, all there at ${first.codeArrived?.toFixed(0)} ms)`);
+    await first.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+    await first.page.close();
+    const second = await slowVisit(context);
+    assert.ok(second.bytes < 8 * 1024, `the second visit downloads ${second.bytes} bytes`);
+    await second.page.close();
+    Object.assign(slowStarts, { first: first.ms, second: second.ms });
+    t.diagnostic(`the game shows after ${first.ms.toFixed(0)} ms (${first.bytes} bytes), ` +
+      `then ${second.ms.toFixed(0)} ms (${second.bytes} bytes)`);
+  } finally {
+    await context.close();
+  }
+});
+
+// Not met yet: the game's own start-up before its first frame takes about 1.3 s at a quarter
+// speed, most of it preparing the sounds (docs/web.md); these pass once that is spread out.
+test("on a slow phone the game shows within 5 s, and within 1 s from what the browser kept",
+  { todo: "the game's start-up before its first frame" }, () => {
+    assert.ok(slowStarts.first <= 5000, `the first visit shows the game after ${slowStarts.first} ms`);
+    assert.ok(slowStarts.second <= 1000, `the second visit shows the game after ${slowStarts.second} ms`);
+  });
+
+// Browsers whose storage for pages is missing or refuses (private modes, locked-down profiles).
+const storageCases = [
+  {
+    name: "no indexedDB at all",
+    stub: () => Object.defineProperty(window, "indexedDB", { value: undefined, configurable: true }),
+    took: () => window.indexedDB === undefined,
+  },
+  {
+    name: "reading indexedDB throws",
+    stub: () => Object.defineProperty(window, "indexedDB", {
+      get() {
+        throw new DOMException("The operation is insecure.", "SecurityError");
+      },
+      configurable: true,
+    }),
+    took: () => {
+      try {
+        return !window.indexedDB;
+      } catch {
+        return true;
+      }
+    },
+  },
+  {
+    name: "open() throws",
+    stub: () => {
+      IDBFactory.prototype.open = () => {
+        throw new DOMException("A mutation operation was attempted on a database that did not allow mutations.",
+          "InvalidStateError");
+      };
+    },
+    took: () => {
+      try {
+        indexedDB.open("probe");
+        return false;
+      } catch {
+        return true;
+      }
+    },
+  },
+  {
+    name: "open() fails",
+    stub: () => {
+      IDBFactory.prototype.open = () => {
+        const request = { error: new DOMException("The user denied permission.", "UnknownError"), onerror: null };
+        setTimeout(() => request.onerror?.({ target: request, preventDefault() {} }), 20);
+        window.quorvaneRefusedOpens = (window.quorvaneRefusedOpens || 0) + 1;
+        return request;
+      };
+    },
+    took: () => window.quorvaneRefusedOpens > 0,
+  },
+];
+
+test("without a working indexedDB the game plays, and is told that progress will not be kept", async () => {
+  for (const c of storageCases) {
+    const context = await browser.createBrowserContext();
+    try {
+      const p = await phonePage(context);
+      const seen = [];
+      watchProblems(p, seen);
+      await p.evaluateOnNewDocument(c.stub);
+      await p.goto(`${origin}?scene=Menu`, { waitUntil: "load" });
+      await running(p);
+      assert.equal(await p.evaluate(c.took), true, `${c.name}: the browser is as the case says`);
+      const told = await p.evaluate(() => [Module.savesKept, Module.savesProblem]);
+      assert.equal(told[0], false, `${c.name}: the game is told`);
+      assert.match(told[1], /\w+ \w+/, `${c.name}: with a reason`);
+      // The menu plays and its settings are written, into the page's memory.
+      await p.waitForFunction(() => document.body.dataset.scene === "Menu", { timeout: 20000 });
+      await frames(70, p);
+      await tapOn("Canvas/MenuPanel/Settings", p);
+      const written = () => p.evaluate(() => FS.analyzePath("/save/saves").exists &&
+        FS.readdir("/save/saves").some((f) => f.includes("settings")));
+      // The toggle takes taps once the panel has faded in.
+      for (let tries = 0; tries < 10 && !(await written()); ++tries) {
+        await tapOn("Canvas/SettingsPanel/Music/Toggle", p);
+        await frames(20, p);
+      }
+      assert.equal(await written(), true, `${c.name}: the settings are written`);
+      assert.equal(await p.evaluate(() => document.body.dataset.state), "running", `${c.name}: still running`);
+      assert.deepEqual(seen, [], c.name);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+// Browsers without WebGL: the page no longer opens a trial context to find out.
+const drawingCases = [
+  {
+    name: "no WebGL at all: a clear message at once",
+    stub: () => {
+      delete window.WebGLRenderingContext;
+      delete window.WebGL2RenderingContext;
+    },
+    state: "failed",
+    says: /WebGL switched off or missing/,
+  },
+  {
+    name: "WebGL refused (a blocked graphics driver): the game still plays, drawn without it",
+    stub: () => {
+      const context = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+        return /webgl/.test(type) ? null : context.call(this, type, ...rest);
+      };
+    },
+    state: "running",
+  },
+];
+
+test("without WebGL the page says so, and where WebGL is refused the game plays", async () => {
+  for (const c of drawingCases) {
+    const context = await browser.createBrowserContext();
+    try {
+      const p = await phonePage(context);
+      await p.evaluateOnNewDocument(c.stub);
+      await p.goto(`${origin}?scene=Menu`, { waitUntil: "load" });
+      await p.waitForFunction(() => ["running", "failed"].includes(document.body.dataset.state), { timeout: 60000 });
+      assert.equal(await p.evaluate(() => document.body.dataset.state), c.state, c.name);
+      if (c.says) assert.match(await p.evaluate(() => document.getElementById("message").textContent), c.says, c.name);
+      else {
+        await p.waitForFunction(() => document.body.dataset.scene === "Menu", { timeout: 20000 });
+        await frames(70, p);
+        assert.equal((await describe("Canvas/MenuPanel/Story", p)).shown, true, `${c.name}: the menu is there`);
+        assert.ok(await drawnShare("page-menu-without-webgl.png", p) > 0.02, `${c.name}: and drawn`);
+      }
+    } finally {
+      await context.close();
+    }
+  }
 });
