@@ -14,9 +14,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "app/Mesh.h"
-#include "app/Rasterizer.h"
-#include "app/Shapes.h"
+#include "app/draw/Mesh.h"
+#include "app/draw/Rasterizer.h"
+#include "app/draw/Shapes.h"
 
 namespace app {
 
