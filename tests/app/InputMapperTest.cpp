@@ -14,6 +14,7 @@
 #include "platform/ui/UiControls.h"
 #include "platform/ui/UiRect.h"
 #include "support/TestGame.h"
+#include "support/WasmSkips.h"
 
 namespace {
 
@@ -358,6 +359,7 @@ TEST_F(InputMapping, WhatIsHeldWhileTheControlsAreLockedActsOnceTheyAreNot) {
 }
 
 TEST_F(InputMapping, PadAHeldWhereNothingFiresConfirmsAndFiresOnceTheControlsComeUp) {
+    SKIP_WITHOUT_GAMEPADS();
     // A virtual pad stands in for a real one; a build whose SDL cannot make one skips.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         GTEST_SKIP() << "no gamepads here: " << SDL_GetError();

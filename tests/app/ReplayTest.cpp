@@ -183,6 +183,7 @@ TEST(InputLog, RefusesWhatIsNotACompleteLog) {
 // What is no regular file is never opened for waiting nor read without end; a file larger than
 // hours of play is refused before a byte of it is read.
 TEST(InputLog, ReadsOnlyRegularFilesOfBoundedSize) {
+    SKIP_WITHOUT_SPECIAL_FILES();
     const fs::path folder = freshFolder("quorvane-input-log-kinds");
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
     fs::create_directories(folder / "folder.log");

@@ -18,6 +18,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "support/TestGame.h"
+#include "support/WasmSkips.h"
 
 namespace fs = std::filesystem;
 using platform::ContentFolder;
@@ -325,6 +326,7 @@ TEST_F(HostileContentTest, TheCheckAndTheGameRefuseTheSameScene) {
 }
 
 TEST_F(HostileContentTest, OnlyPlainFilesOfASensibleSizeAreRead) {
+    SKIP_WITHOUT_SPECIAL_FILES();
     // Each stood in for a file the check or the game reads: a pipe or a device blocked them for
     // ever, a folder reported bad_alloc, a huge file was read whole. Each is now refused at once.
     fs::remove(folder.root / "templates");  // the link to the shipped ones: this test plants its own

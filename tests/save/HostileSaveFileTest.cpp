@@ -205,6 +205,7 @@ TEST_F(HostileSaveFileTest, ALinkedSavesFolderIsNeitherReadNorWrittenThrough) {
 // Tools that copy a data folder's files (a recorded run) read each one as the store does: a
 // regular file at most one byte over the store's limit, at once, whatever lies there.
 TEST_F(HostileSaveFileTest, CopiesOfSaveFilesAreReadWithTheStoresLimits) {
+    SKIP_WITHOUT_SPECIAL_FILES();
     const std::size_t limit = SerializationManager::kMaxFileBytes;
     writeBytes(outside(), kCoins120);
     struct Case {
