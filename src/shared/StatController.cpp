@@ -21,7 +21,7 @@ void show(const Handle<Text>& label, const std::string& text) {
 void StatController::fields(platform::FieldVisitor& f) {
     f("coinText", coinText)("healthText", healthText)("scoreText", scoreText)("winCoinText", winCoinText);
     f("loseCoinText", loseCoinText)("winScoreText", winScoreText)("loseScoreText", loseScoreText);
-    f("setHighScoreOfIndex", setHighScoreOfIndex, {0, 99});
+    f("setHighScoreOfIndex", setHighScoreOfIndex, {0, 99})("lowHealthColor", lowHealthColor);
 }
 
 void StatController::onSceneStart() {
@@ -40,6 +40,10 @@ void StatController::SetCoinText() {
 
 void StatController::SetHealthText(int hp) {
     show(healthText, "HP: " + std::to_string(hp));
+    Text* label = healthText.get();
+    if (!label) return;
+    if (!healthColor_) healthColor_ = label->color;
+    label->color = hp < kLowHealth ? lowHealthColor : *healthColor_;
 }
 
 void StatController::SetScoreText() {

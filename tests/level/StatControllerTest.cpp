@@ -74,6 +74,21 @@ TEST_F(Hud, ScoreReadsTheSameEverywhereAndHitPointsGoToTheHud) {
     EXPECT_EQ(hp->text, "HP: -5");
 }
 
+TEST_F(Hud, TheHitPointsTurnWarmBelowThirtyAndBackAboveIt) {
+    start();
+    const Color own{0.5f, 1.0f, 0.6f, 1.0f};
+    hp->color = own;
+    struct Case {
+        int hp;
+        bool warm;
+    };
+    for (const Case c : {Case{100, false}, Case{30, false}, Case{29, true}, Case{0, true}, Case{55, false}}) {
+        stats->SetHealthText(c.hp);
+        SCOPED_TRACE(c.hp);
+        EXPECT_EQ(hp->color, c.warm ? stats->lowHealthColor : own);
+    }
+}
+
 TEST_F(Hud, TheHighScoreIsSavedOnlyWhenStrictlyBeaten) {
     game::ScoreManager::highScores()[2] = 40;
     game::ScoreManager::SaveData();
