@@ -1,6 +1,7 @@
 #include "game/GameComponents.h"
 
 #include "blocks/BlockGenerator.h"
+#include "blocks/BlastReach.h"
 #include "blocks/Boom.h"
 #include "blocks/BoomBlock.h"
 #include "blocks/DebrisBlock.h"
@@ -81,6 +82,7 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<DestroyBlock>();
     types.add<BlockGenerator>();
     types.add<Boom>();
+    types.add<BlastReach>();
     types.add<BoomBlock>();
     types.add<DebrisBlock>();
     types.add<SpeedBlock>();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/physics/Physics.h"
+#include "platform/view/Rendering.h"
 #include "shared/Health.h"
+#include "shared/PlayerShip.h"
 #include "ship/PlayerMovement.h"
 #include "support/ShippedContent.h"
 
@@ -67,4 +69,31 @@ TEST_F(ShippedBlocks, TheShipSmashesDebrisOnlyWhenDashingPowersUpAndSetsOffExplo
     EXPECT_EQ(content.plays("explosion"), 2) << "the touch's, then the block's own as it blows up";
     EXPECT_EQ(explosive.findComponent<game::Health>()->aliveStatus(), game::Health::State::Dead);
     EXPECT_EQ(ship.findComponent<game::Health>()->GetHP(), 0) << "and its blast takes the ship with it";
+}
+
+TEST_F(ShippedBlocks, AnExplosiveShowsItsBlastAsARingWhileTheShipIsNearUntilItGoesOff) {
+    SceneObject& ship = content.place("ships/Falcon", {40, 0, 0});
+    SceneObject& explosive = content.place("blocks/Explosive", {10, 0, 0});
+    game::PlayerShip::current = platform::ObjectRef(ship);
+    game.frames(1);
+    auto& ring = *explosive.findChild("Reach")->findComponent<platform::SpriteRenderer>();
+    EXPECT_FALSE(ring.enabled()) << "far from the ship";
+    EXPECT_FLOAT_EQ(ring.size.x * ring.object().worldScale().x, 6.0f) << "as wide as the blast";
+
+    struct Case {
+        float x;
+        bool shown;
+    };
+    // The blast reaches 3 units; the ring shows from 6 units beyond its edge.
+    for (const Case c : {Case{20.0f, false}, Case{18.5f, true}, Case{12.0f, true}, Case{30.0f, false}}) {
+        ship.setPosition({c.x, 0, 0});
+        game.frames(2);
+        EXPECT_EQ(ring.enabled(), c.shown) << "ship at x = " << c.x;
+    }
+    ship.setPosition({14, 0, 0});
+    game.frames(2);
+    ASSERT_TRUE(ring.enabled());
+    explosive.findComponent<game::Health>()->Damage(100);
+    game.frames(2);
+    EXPECT_FALSE(ring.enabled()) << "gone off: no more warning";
 }
