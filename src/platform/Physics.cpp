@@ -9,6 +9,7 @@
 #include "platform/Collider.h"
 #include "platform/ComponentTypes.h"
 #include "platform/Engine.h"
+#include "platform/QueryGrid.h"
 #include "platform/Rigidbody.h"
 #include "platform/Scene.h"
 #include "platform/WorkerPool.h"
@@ -184,6 +185,12 @@ constexpr float kFanBoxArea = 900.0f;  // fans whose rays fit a box this size ga
 struct PhysicsWorld::Impl {
     b2World world{b2Vec2(0.0f, 0.0f)};
     std::unique_ptr<WorkerPool> workers;  // started with the first batch that is worth sharing out
+    std::unique_ptr<QueryGrid> grid = std::make_unique<QueryGrid>();  // none: the queries walk the tree
+    bool gridStale = true;         // colliders came or changed outside a step: build it all again
+    bool gridMoved = false;        // transforms were brought in outside a step
+    std::uint64_t gridLayers = 0;  // the layer changes it has read
+    std::vector<QueryGrid::Source> stillSources, movingSources;
+    std::vector<std::uint32_t> near;  // a contact search's candidates
 };
 
 // What one query thread works in.
@@ -195,6 +202,7 @@ struct alignas(64) PhysicsWorld::Scratch {  // a cache line of its own: threads 
     bool rayAmongNear = false;                          // cast the next rays among `near` only
     b2Vec2 insideOf{0.0f, 0.0f};
     bool insideKnown = false;
+    QueryGrid::Scratch grid;
 };
 
 namespace {
@@ -284,6 +292,7 @@ void PhysicsWorld::step(float dt) {
     syncTransforms();
     impl_->world.Step(dt, kVelocityIterations, kPositionIterations);
     for (Rigidbody* rb : bodies_) writeBack(*rb);
+    refreshGrid(true);
     findBeginningContacts();
     ++stepCount_;
 }
@@ -303,6 +312,7 @@ void PhysicsWorld::syncTransforms() {
     }
     dirty_ = false;
     bodiesChanged_ = false;
+    impl_->gridMoved = true;
 }
 
 // Outside a step's updates a query first brings in the colliders switched on since the last
@@ -313,6 +323,7 @@ void PhysicsWorld::syncIfDirty() {
         if (!c->fixture_) {
             c->joinsAtStep_ = false;
             syncCollider(*c);
+            impl_->gridStale = true;
         }
     dirty_ = false;
 }
@@ -474,6 +485,8 @@ void PhysicsWorld::syncCollider(Collider& c) {
         c.fixture_->SetSensor(c.isTrigger);
         c.builtAfterStep_ = stepCount_;  // its contacts are looked for afresh
     }
+    if (!owner && c.ownBody_->IsEnabled() != (!impl_->grid || !c.isTrigger))
+        c.ownBody_->SetEnabled(!impl_->grid || !c.isTrigger);
     if (!owner && !samePose(pose, c.syncedPosition_, c.syncedAngle_)) {
         // It moves: from now on it is carried by a body that can.
         if (c.ownBody_->GetType() == b2_staticBody) c.ownBody_->SetType(b2_kinematicBody);
@@ -507,6 +520,7 @@ void PhysicsWorld::rebuildFixture(Collider& c, Rigidbody* owner) {
         def.type = b2_staticBody;
         def.position = toB2(pose.position);
         def.angle = pose.angle;
+        def.enabled = !impl_->grid || !c.isTrigger;  // the grid finds a trigger's contacts and queries
         c.ownBody_ = impl_->world.CreateBody(&def);
         c.syncedPosition_ = pose.position;
         c.syncedAngle_ = pose.angle;
@@ -535,6 +549,7 @@ void PhysicsWorld::rebuildFixture(Collider& c, Rigidbody* owner) {
 }
 
 void PhysicsWorld::dropFixture(Collider& c) {
+    if (impl_->grid) impl_->grid->forget(c.id_);
     c.still_ = false;
     if (c.fixture_) {
         Rigidbody* previous = c.attached_;
@@ -582,8 +597,13 @@ void PhysicsWorld::findBeginningContacts() {
         if (!mover->fixture_) continue;
         const b2Fixture* mine = mover->fixture_;
         const SceneObject* myBodyObject = mover->attached_ ? &mover->attached_->object() : &mover->object();
-        const b2AABB& box = mine->GetAABB(0);
-        queryBox(impl_->world, box.lowerBound, box.upperBound, [&](b2Fixture* fixture) {
+        QueryGrid* grid = impl_->grid.get();
+        b2AABB box;
+        if (!grid)
+            box = mine->GetAABB(0);
+        else if (!grid->boxOf(mover->id_, box))  // the grid holds its box (Box2D may hold none)
+            continue;
+        auto meet = [&](b2Fixture* fixture) {
             if (fixture == mine) return true;
             Collider* other = colliderOf(fixture);
             if (!mover->isTrigger && !other->isTrigger) return true;  // only triggers make contacts
@@ -591,7 +611,7 @@ void PhysicsWorld::findBeginningContacts() {
                 other->attached_ ? &other->attached_->object() : &other->object();
             if (otherBodyObject == myBodyObject) return true;                  // parts of one body never meet
             if (!standsStill(*other) && other->id_ < mover->id_) return true;  // found from its side
-            if (!boxesOverlap(box, fixture->GetAABB(0))) return true;
+            if (!grid && !boxesOverlap(box, fixture->GetAABB(0))) return true;  // the grid's boxes met
             if (shapesOverlap(*mine->GetShape(), mine->GetBody()->GetTransform(), *fixture->GetShape(),
                               fixture->GetBody()->GetTransform())) {
                 Collider* first = mover->id_ < other->id_ ? mover : other;
@@ -599,7 +619,14 @@ void PhysicsWorld::findBeginningContacts() {
                 nowPairs_.push_back({pairKey(first->id_, second->id_), first, second});
             }
             return true;
-        });
+        };
+        if (grid) {
+            grid->overlapping(box, impl_->near);
+            for (const std::uint32_t entry : impl_->near) meet(grid->fixtureAt(entry));
+        } else {
+            queryBox(impl_->world, box.lowerBound, box.upperBound,
+                     [&](b2Fixture* fixture) { return meet(fixture); });
+        }
     }
     std::sort(nowPairs_.begin(), nowPairs_.end(), [](const Pair& a, const Pair& b) { return a.key < b.key; });
 
@@ -658,6 +685,12 @@ int PhysicsWorld::castRay(Vec2 origin, Vec2 direction, float distance, LayerMask
                           std::vector<RayHit>& hits) {
     syncIfDirty();
     Scratch& scratch = mainScratch();
+    if (impl_->grid) {
+        refreshGrid(false);
+        const QueuedRay ray{origin, direction, distance, mask, &hits};
+        castOnGrid(&ray, 1, false, scratch);
+        return static_cast<int>(hits.size());
+    }
     scratch.insideKnown = false;
     castRayWith(origin, direction, distance, mask, hits, scratch);
     return static_cast<int>(hits.size());
@@ -737,6 +770,7 @@ void PhysicsWorld::castRayInBatch(Vec2 origin, Vec2 direction, float distance, L
 
 void PhysicsWorld::answerRays() {
     if (rays_.empty()) return;
+    refreshGrid(false);
     // One job per run of rays from one origin (an enemy's fan of probes).
     fanStarts_.clear();
     for (std::size_t i = 0; i < rays_.size(); ++i)
@@ -757,6 +791,11 @@ void PhysicsWorld::answerRays() {
         }
         const b2Vec2 size = box.upperBound - box.lowerBound;
         scratch.rayAmongNear = last - first >= 2 && size.x * size.y <= kFanBoxArea;
+        if (impl_->grid) {
+            castOnGrid(&rays_[first], last - first, scratch.rayAmongNear, scratch);
+            scratch.rayAmongNear = false;
+            return;
+        }
         if (scratch.rayAmongNear) {
             scratch.near.clear();
             queryBox(impl_->world, box.lowerBound, box.upperBound, [&](b2Fixture* fixture) {
@@ -788,6 +827,14 @@ void PhysicsWorld::runQueries(int jobs, std::size_t queries, Job& job) {
 // test. `nearest` of them (all when 0) are sorted to the front, nearest centre first.
 void PhysicsWorld::collectOverlaps(Vec2 center, float radius, const QueryFilter& filter, Scratch& scratch,
                                    std::size_t nearest) const {
+    if (impl_->grid) {
+        impl_->grid->findInCircle(toB2(center), radius, filter.layerMask.bits, filter.includeTriggers,
+                                  nearest, scratch.grid);
+        scratch.overlaps.clear();
+        for (const QueryGrid::Found& found : scratch.grid.found)
+            scratch.overlaps.push_back({found.distance, found.collider});
+        return;
+    }
     const float r = std::max(radius, 0.0f);
     gatherOverlaps(toB2(center), r, r, filter, scratch);
     sortNearest(scratch.overlaps, nearest);
@@ -830,6 +877,7 @@ int PhysicsWorld::findInCircle(Vec2 center, float radius, const QueryFilter& fil
                                std::span<Handle<Collider>> results) {
     syncIfDirty();
     if (results.empty()) return 0;
+    refreshGrid(false);
     Scratch& scratch = mainScratch();
     collectOverlaps(center, radius, filter, scratch, results.size());
     const std::size_t n = std::min(scratch.overlaps.size(), results.size());
@@ -862,11 +910,18 @@ void PhysicsWorld::forget(CircleQuery& query) {
 void PhysicsWorld::answerCircles() {
     std::erase(circles_, nullptr);
     if (circles_.empty()) return;
+    refreshGrid(false);
     auto job = [this](int index, int worker) {
         CircleQuery& query = *circles_[static_cast<std::size_t>(index)];
         Scratch& scratch = scratch_[static_cast<std::size_t>(worker)];
         if (query.found_.empty()) {
             query.count_ = 0;
+        } else if (impl_->grid) {
+            impl_->grid->findInCircle(toB2(query.center_), query.radius_, query.filter_.layerMask.bits,
+                                      query.filter_.includeTriggers, query.found_.size(), scratch.grid);
+            const auto& found = scratch.grid.found;
+            for (std::size_t i = 0; i < found.size(); ++i) query.found_[i] = found[i].collider;
+            query.count_ = static_cast<int>(found.size());
         } else {
             // In a crowd the nearest slots fill from the inner half of the circle: a collider
             // whose centre lies farther out is farther than every one found there, so when enough
@@ -915,6 +970,7 @@ int PhysicsWorld::findInCircle(CircleQuery& query, Vec2 center, float radius, co
 int PhysicsWorld::findAllInCircle(Vec2 center, float radius, std::vector<Handle<Collider>>& results,
                                   LayerMask mask) {
     syncIfDirty();
+    refreshGrid(false);
     QueryFilter filter;
     filter.layerMask = mask;
     Scratch& scratch = mainScratch();
@@ -922,6 +978,69 @@ int PhysicsWorld::findAllInCircle(Vec2 center, float radius, std::vector<Handle<
     results.clear();
     for (const auto& [distance, c] : scratch.overlaps) results.emplace_back(c);
     return static_cast<int>(results.size());
+}
+
+// ---- the grid ----
+
+bool PhysicsWorld::queryGrid() const {
+    return impl_->grid != nullptr;
+}
+
+void PhysicsWorld::setQueryGrid(bool on) {
+    answerRays();
+    if (on == queryGrid()) return;
+    impl_->grid = on ? std::make_unique<QueryGrid>() : nullptr;
+    impl_->gridStale = true;
+    // A trigger placed by its transform is in Box2D's tree only while the tree answers queries.
+    for (Collider* c : colliders_)
+        if (c->ownBody_ && c->ownBody_->IsEnabled() != (!on || !c->isTrigger))
+            c->ownBody_->SetEnabled(!on || !c->isTrigger);
+}
+
+// Brings the grid to the world. After a step only the colliders that moved or are new are built
+// again, unless the still ones are no longer those it holds (one came to rest, or came and went
+// outside the step); then, and when layers changed, it is built all again.
+void PhysicsWorld::refreshGrid(bool stepped) {
+    QueryGrid* grid = impl_->grid.get();
+    if (!grid) return;
+    auto source = [](Collider& c) {
+        return QueryGrid::Source{&c, c.fixture_, c.id_, 1u << c.object().layer()};
+    };
+    const std::uint64_t layers = SceneObject::layerChanges();
+    const bool layersChanged = layers != impl_->gridLayers;
+    if (stepped && !impl_->gridStale && !layersChanged) {
+        for (Collider* c : movers_) grid->forgetStill(c->id_);
+        // After the step every collider has a fixture, and those that stand still are the rest.
+        if (grid->stillCount() == colliders_.size() - movers_.size()) {
+            impl_->movingSources.clear();
+            for (Collider* c : movers_) impl_->movingSources.push_back(source(*c));
+            grid->buildMoving(impl_->movingSources);
+            impl_->gridMoved = false;
+            return;
+        }
+    } else if (!impl_->gridStale && !impl_->gridMoved && !layersChanged) {
+        return;
+    }
+    impl_->stillSources.clear();
+    impl_->movingSources.clear();
+    for (Collider* c : colliders_)
+        if (c->fixture_) (c->still_ ? impl_->stillSources : impl_->movingSources).push_back(source(*c));
+    grid->buildStill(impl_->stillSources);
+    grid->buildMoving(impl_->movingSources);
+    impl_->gridStale = impl_->gridMoved = false;
+    impl_->gridLayers = layers;
+}
+
+// Rays from one origin, cast among what the grid holds round them.
+void PhysicsWorld::castOnGrid(const QueuedRay* rays, std::size_t count, bool tight, Scratch& scratch) const {
+    auto& fan = scratch.grid.rays;
+    fan.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        const RaySegment segment = raySegment(rays[i].origin, rays[i].direction, rays[i].distance);
+        fan.push_back({segment.start, segment.end, segment.unit, segment.span, segment.casts(),
+                       rays[i].mask.bits, rays[i].hits});
+    }
+    impl_->grid->castFan(fan, tight, scratch.grid);
 }
 
 // ---- registration of the component types ----

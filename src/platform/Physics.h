@@ -152,6 +152,13 @@ class PhysicsWorld {
     void setQueryThreads(int threads);
     int queryThreads() const { return queryThreads_; }
 
+    /// Whether the queries and the contact search read the world's own grid of its colliders
+    /// (QueryGrid; on by default) or walk Box2D's tree. Either way the same answers and contacts;
+    /// with the grid, triggers placed by their transforms are kept out of Box2D's tree and pair
+    /// finding altogether (they push nothing, and their contacts are the world's own).
+    void setQueryGrid(bool on);
+    bool queryGrid() const;
+
     // ---- engine side: the step's updates begin (the world step ends them) ----
     void beginUpdates();
     // ---- engine side: colliders and rigid bodies enter and leave the world ----
@@ -193,6 +200,8 @@ class PhysicsWorld {
     void castRayWith(Vec2 origin, Vec2 direction, float distance, LayerMask mask, std::vector<RayHit>& hits,
                      Scratch& scratch) const;
     void answerRays();
+    void refreshGrid(bool stepped);
+    void castOnGrid(const QueuedRay* rays, std::size_t count, bool tight, Scratch& scratch) const;
     void answerCircles();
     void forget(CircleQuery& query);
     template <class Job>

@@ -1,0 +1,569 @@
+#include "platform/QueryGrid.h"
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_polygon_shape.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/Collider.h"
+#include "platform/Physics.h"
+
+// The tests below are Box2D's, operation for operation, so that they give its answers to the bit:
+// no multiply-add may be fused where Box2D's own build fuses none.
+#pragma STDC FP_CONTRACT OFF
+
+namespace platform {
+
+namespace {
+
+constexpr float kLoose = b2_aabbExtension;    // how far Box2D's tree lets a box reach beyond a shape
+constexpr float kTouch = 10.0f * b2_epsilon;  // as close as the world's contact test counts as touching
+constexpr float kCell = 4.0f;                 // world units; fans of short rays span two or three
+constexpr float kMaxReach = 4.0f;             // larger shapes wait in the overflow cell
+constexpr float kFarOut = 1e6f;               // so do shapes farther out than this
+constexpr int kCellLimit = 100'000'000;
+
+// A whole number of cells, clamped so that it converts safely (a NaN counts as far below).
+int cellNumber(float v) {
+    const float f = std::floor(v);
+    if (!(f > -static_cast<float>(kCellLimit))) return -kCellLimit;
+    if (!(f < static_cast<float>(kCellLimit))) return kCellLimit;
+    return static_cast<int>(f);
+}
+
+// b2PolygonShape::RayCast for a cast over the whole segment (the world's casts all are).
+template <class Polygon>
+bool rayMeetsPolygon(const Polygon& polygon, const b2Transform& xf, const b2Vec2& start, const b2Vec2& end,
+                     float& fraction, b2Vec2& normal) {
+    const b2Vec2 p1 = b2MulT(xf.q, start - xf.p);
+    const b2Vec2 p2 = b2MulT(xf.q, end - xf.p);
+    const b2Vec2 d = p2 - p1;
+    float lower = 0.0f, upper = 1.0f;
+    int index = -1;
+    for (int i = 0; i < polygon.count; ++i) {
+        const float numerator = b2Dot(polygon.normals[i], polygon.vertices[i] - p1);
+        const float denominator = b2Dot(polygon.normals[i], d);
+        if (denominator == 0.0f) {
+            if (numerator < 0.0f) return false;
+        } else if (denominator < 0.0f && numerator < lower * denominator) {
+            lower = numerator / denominator;  // the segment enters this side's half-plane
+            index = i;
+        } else if (denominator > 0.0f && numerator < upper * denominator) {
+            upper = numerator / denominator;  // and leaves this one's
+        }
+        if (upper < lower) return false;
+    }
+    if (index < 0) return false;
+    fraction = lower;
+    normal = b2Mul(xf.q, polygon.normals[index]);
+    return true;
+}
+
+// b2CircleShape::RayCast over the whole segment; `position` is the circle's world centre.
+bool rayMeetsCircle(const b2Vec2& position, float radius, const b2Vec2& start, const b2Vec2& end,
+                    float& fraction, b2Vec2& normal) {
+    const b2Vec2 s = start - position;
+    const float b = b2Dot(s, s) - radius * radius;
+    const b2Vec2 r = end - start;
+    const float c = b2Dot(s, r);
+    const float rr = b2Dot(r, r);
+    const float sigma = c * c - rr * b;
+    if (sigma < 0.0f || rr < b2_epsilon) return false;
+    float a = -(c + b2Sqrt(sigma));
+    if (!(0.0f <= a && a <= 1.0f * rr)) return false;
+    a /= rr;
+    fraction = a;
+    normal = s + a * r;
+    normal.Normalize();
+    return true;
+}
+
+// b2PolygonShape::TestPoint and b2CircleShape::TestPoint.
+template <class Polygon>
+bool polygonHolds(const Polygon& polygon, const b2Transform& xf, const b2Vec2& p) {
+    const b2Vec2 local = b2MulT(xf.q, p - xf.p);
+    for (int i = 0; i < polygon.count; ++i)
+        if (b2Dot(polygon.normals[i], local - polygon.vertices[i]) > 0.0f) return false;
+    return true;
+}
+
+bool circleHolds(const b2Vec2& position, float radius, const b2Vec2& p) {
+    const b2Vec2 d = p - position;
+    return b2Dot(d, d) <= radius * radius;
+}
+
+// The world's test of a query circle against a placed shape (exact, no skin).
+template <class Polygon>
+bool circleMeetsPolygon(const Polygon& polygon, const b2Transform& xf, const b2Vec2& centre, float radius) {
+    const b2Vec2 p = b2MulT(xf, centre);
+    float separation = -b2_maxFloat;
+    for (int i = 0; i < polygon.count; ++i)
+        separation = std::max(separation, b2Dot(polygon.normals[i], p - polygon.vertices[i]));
+    if (separation <= 0.0f) return true;  // the centre is inside
+    if (separation - radius >= kTouch) return false;
+    float nearest = b2_maxFloat;  // squared distance to the outline
+    for (int i = 0; i < polygon.count; ++i) {
+        const b2Vec2 a = polygon.vertices[i], b = polygon.vertices[(i + 1) % polygon.count];
+        const b2Vec2 edge = b - a;
+        const float t = b2Clamp(b2Dot(p - a, edge) / std::max(b2Dot(edge, edge), b2_epsilon), 0.0f, 1.0f);
+        nearest = std::min(nearest, b2DistanceSquared(p, a + t * edge));
+    }
+    return std::sqrt(nearest) - radius < kTouch;
+}
+
+bool circleMeetsCircle(const b2Vec2& position, float shapeRadius, const b2Vec2& centre, float radius) {
+    const float gap = b2Distance(centre, position) - shapeRadius - radius;
+    return gap < kTouch;
+}
+
+// b2TestOverlap of two boxes, written out so that the loops over packed boxes stay plain.
+bool boxesMeet(float alox, float aloy, float ahix, float ahiy, float blox, float bloy, float bhix,
+               float bhiy) {
+    return !(blox > ahix || bloy > ahiy || alox > bhix || aloy > bhiy);
+}
+
+bool closer(float distance, std::uint32_t id, const QueryGrid::Found& than) {
+    if (distance != than.distance) return distance < than.distance;
+    return id < than.id;
+}
+
+}  // namespace
+
+QueryGrid::Scratch::Scratch() {
+    candidates.reserve(256);
+    inside.reserve(8);
+    hits.reserve(64);
+    found.reserve(128);
+    rays.reserve(16);
+}
+
+QueryGrid::QueryGrid() {
+    for (Part& part : parts_) part.start.assign(2, 0);
+}
+
+int QueryGrid::Part::column(float x) const {
+    return cellNumber(x * inverse) - x0;
+}
+
+int QueryGrid::Part::row(float y) const {
+    return cellNumber(y * inverse) - y0;
+}
+
+// ---- building ----
+
+void QueryGrid::buildStill(std::span<const Source> sources) {
+    build(parts_[kStill], kStill, sources);
+}
+
+void QueryGrid::buildMoving(std::span<const Source> sources) {
+    build(parts_[kMoving], kMoving, sources);
+}
+
+void QueryGrid::build(Part& part, PartIndex index, std::span<const Source> sources) {
+    for (const Ref& ref : part.refs)
+        if (ref.id < slotOf_.size() && slotOf_[ref.id] != kNone && (slotOf_[ref.id] >> 31) == index)
+            slotOf_[ref.id] = kNone;
+
+    // Each shape as Box2D holds it: the box its tree would hold (Box2D keeps it for the bodies it
+    // simulates; for the others it is worked out as Box2D would), the centre, the exact shape.
+    staged_.clear();
+    float minX = b2_maxFloat, minY = b2_maxFloat, maxX = -b2_maxFloat, maxY = -b2_maxFloat;
+    float margin = 0.0f;
+    std::uint32_t largestId = 0;
+    std::size_t binned = 0;
+    for (const Source& source : sources) {
+        const b2Fixture& fixture = *source.fixture;
+        const b2Body& body = *fixture.GetBody();
+        const b2Transform& xf = body.GetTransform();
+        const b2Shape& shape = *fixture.GetShape();
+        Staged& e = staged_.emplace_back();
+        b2AABB box;
+        if (body.IsEnabled())
+            box = fixture.GetAABB(0);
+        else
+            shape.ComputeAABB(&box, xf, 0);
+        e.shape.xf = xf;
+        b2Vec2 centre;
+        if (shape.GetType() == b2Shape::e_circle) {
+            const auto& circle = static_cast<const b2CircleShape&>(shape);
+            centre = b2Mul(xf, circle.m_p);
+            e.shape.kind = Kind::Circle;
+            e.shape.radius = circle.m_radius;
+        } else {
+            const auto& polygon = static_cast<const b2PolygonShape&>(shape);
+            centre = b2Mul(xf, polygon.m_centroid);
+            if (polygon.m_count == 4) {
+                e.shape.kind = Kind::Box;
+                std::copy_n(polygon.m_vertices, 4, e.shape.vertices);
+                std::copy_n(polygon.m_normals, 4, e.shape.normals);
+            } else {
+                e.shape.kind = Kind::Other;
+            }
+        }
+        e.lox = box.lowerBound.x;
+        e.loy = box.lowerBound.y;
+        e.hix = box.upperBound.x;
+        e.hiy = box.upperBound.y;
+        e.cx = centre.x;
+        e.cy = centre.y;
+        e.bits = source.layerBit;
+        e.ref = {source.collider, source.fixture, source.id};
+        largestId = std::max(largestId, source.id);
+        const float reach =
+            std::max(std::max(e.cx - e.lox, e.hix - e.cx), std::max(e.cy - e.loy, e.hiy - e.cy));
+        const bool binnable = reach <= kMaxReach && std::abs(e.cx) <= kFarOut && std::abs(e.cy) <= kFarOut;
+        e.cell = binnable ? 0 : kNone;
+        if (!binnable) continue;
+        ++binned;
+        margin = std::max(margin, reach);
+        minX = std::min(minX, e.cx);
+        minY = std::min(minY, e.cy);
+        maxX = std::max(maxX, e.cx);
+        maxY = std::max(maxY, e.cy);
+    }
+
+    // The window of cells round the centres, no more cells than a few per entry.
+    part.cell = kCell;
+    part.nx = part.ny = 0;
+    if (binned > 0) {
+        const double limit = 4.0 * static_cast<double>(binned) + 64.0;
+        for (;;) {
+            part.inverse = 1.0f / part.cell;
+            part.x0 = cellNumber(minX * part.inverse);
+            part.y0 = cellNumber(minY * part.inverse);
+            part.nx = cellNumber(maxX * part.inverse) - part.x0 + 1;
+            part.ny = cellNumber(maxY * part.inverse) - part.y0 + 1;
+            if (static_cast<double>(part.nx) * part.ny <= limit) break;
+            part.cell *= 2.0f;
+        }
+    }
+    // A little over the largest reach: the queries' cell ranges must take in every shape whose
+    // box reaches into them, whatever the rounding of the reach.
+    part.margin = margin * (1.0f + 1e-5f) + 1e-5f;
+
+    // Counting sort by cell: rows of cells, then the overflow cell.
+    const std::uint32_t cells = part.cells();
+    part.start.assign(cells + 2, 0);
+    for (Staged& e : staged_) {
+        e.cell = e.cell == kNone ? cells
+                                 : static_cast<std::uint32_t>(part.row(e.cy) * part.nx + part.column(e.cx));
+        ++part.start[e.cell + 1];
+    }
+    for (std::uint32_t c = 0; c <= cells; ++c) part.start[c + 1] += part.start[c];
+    const std::size_t n = staged_.size();
+    for (auto* column : {&part.lox, &part.loy, &part.hix, &part.hiy, &part.cx, &part.cy}) column->resize(n);
+    part.bits.resize(n);
+    part.shapes.resize(n);
+    part.refs.resize(n);
+    if (slotOf_.size() <= largestId) slotOf_.resize(largestId + 1, kNone);
+    // Fill each cell from its start; the starts end up one cell on, and are moved back after.
+    for (const Staged& e : staged_) {
+        const std::uint32_t i = part.start[e.cell]++;
+        part.lox[i] = e.lox;
+        part.loy[i] = e.loy;
+        part.hix[i] = e.hix;
+        part.hiy[i] = e.hiy;
+        part.cx[i] = e.cx;
+        part.cy[i] = e.cy;
+        part.bits[i] = e.bits;
+        part.shapes[i] = e.shape;
+        part.refs[i] = e.ref;
+        slotOf_[e.ref.id] = entry(index, i);
+    }
+    for (std::uint32_t c = cells + 1; c > 0; --c) part.start[c] = part.start[c - 1];
+    part.start[0] = 0;
+    part.live = n;
+}
+
+void QueryGrid::forget(std::uint32_t id) {
+    if (id < slotOf_.size() && slotOf_[id] != kNone) strike(slotOf_[id]);
+}
+
+void QueryGrid::forgetStill(std::uint32_t id) {
+    if (id < slotOf_.size() && slotOf_[id] != kNone && (slotOf_[id] >> 31) == kStill) strike(slotOf_[id]);
+}
+
+void QueryGrid::strike(std::uint32_t slot) {
+    Part& part = parts_[slot >> 31];
+    const std::uint32_t i = indexOf(slot);
+    slotOf_[part.refs[i].id] = kNone;
+    if (part.bits[i] == 0) return;
+    part.bits[i] = 0;
+    --part.live;
+}
+
+// ---- reading ----
+
+// Each run of entries, row by row, whose cells take in the box with the part's margin round it;
+// first the overflow cell.
+template <class Visit>
+void QueryGrid::forRows(const Part& part, float lox, float loy, float hix, float hiy, Visit visit) const {
+    const std::uint32_t cells = part.cells();
+    visit(part.start[cells], part.start[cells + 1]);
+    if (cells == 0) return;
+    const float m = part.margin;
+    const int i0 = std::max(part.column(lox - m), 0), i1 = std::min(part.column(hix + m), part.nx - 1);
+    const int j0 = std::max(part.row(loy - m), 0), j1 = std::min(part.row(hiy + m), part.ny - 1);
+    if (i0 > i1) return;
+    for (int j = j0; j <= j1; ++j) {
+        const std::uint32_t row = static_cast<std::uint32_t>(j * part.nx);
+        visit(part.start[row + i0], part.start[row + i1 + 1]);
+    }
+}
+
+b2Fixture* QueryGrid::fixtureAt(std::uint32_t e) const {
+    return partOf(e).refs[indexOf(e)].fixture;
+}
+
+Collider* QueryGrid::colliderAt(std::uint32_t e) const {
+    return partOf(e).refs[indexOf(e)].collider;
+}
+
+bool QueryGrid::boxOf(std::uint32_t id, b2AABB& box) const {
+    if (id >= slotOf_.size() || slotOf_[id] == kNone) return false;
+    const Part& part = partOf(slotOf_[id]);
+    const std::uint32_t i = indexOf(slotOf_[id]);
+    box.lowerBound.Set(part.lox[i], part.loy[i]);
+    box.upperBound.Set(part.hix[i], part.hiy[i]);
+    return true;
+}
+
+void QueryGrid::overlapping(const b2AABB& box, std::vector<std::uint32_t>& out) const {
+    out.clear();
+    const float lox = box.lowerBound.x, loy = box.lowerBound.y, hix = box.upperBound.x,
+                hiy = box.upperBound.y;
+    for (const PartIndex p : {kStill, kMoving}) {
+        const Part& part = parts_[p];
+        forRows(part, lox, loy, hix, hiy, [&](std::uint32_t begin, std::uint32_t end) {
+            for (std::uint32_t i = begin; i < end; ++i)
+                if (part.bits[i] != 0 &&
+                    boxesMeet(lox, loy, hix, hiy, part.lox[i], part.loy[i], part.hix[i], part.hiy[i]))
+                    out.push_back(entry(p, i));
+        });
+    }
+}
+
+// ---- rays ----
+
+bool QueryGrid::holds(std::uint32_t e, const b2Vec2& p) const {
+    const Part& part = partOf(e);
+    const std::uint32_t i = indexOf(e);
+    const Shape& shape = part.shapes[i];
+    if (shape.kind == Kind::Circle) return circleHolds(b2Vec2(part.cx[i], part.cy[i]), shape.radius, p);
+    return polygonHolds(polygonOf(part, i), shape.xf, p);
+}
+
+void QueryGrid::castFan(std::span<const Ray> rays, bool tight, Scratch& scratch) const {
+    if (rays.empty()) return;
+    const b2Vec2 origin = rays.front().start;
+    b2AABB box{origin, origin};
+    std::uint32_t mask = 0;
+    for (const Ray& ray : rays) {
+        box.lowerBound = b2Min(box.lowerBound, ray.end);
+        box.upperBound = b2Max(box.upperBound, ray.end);
+        mask |= ray.mask;
+    }
+
+    // What lies round the fan, within the reach Box2D's tree gives a shape, on a layer that some
+    // ray of it asks for.
+    auto& candidates = scratch.candidates;
+    candidates.clear();
+    const float lox = box.lowerBound.x - kLoose, loy = box.lowerBound.y - kLoose;
+    const float hix = box.upperBound.x + kLoose, hiy = box.upperBound.y + kLoose;
+    for (const PartIndex p : {kStill, kMoving}) {
+        const Part& part = parts_[p];
+        forRows(part, lox, loy, hix, hiy, [&](std::uint32_t begin, std::uint32_t end) {
+            for (std::uint32_t i = begin; i < end; ++i)
+                if ((part.bits[i] & mask) != 0 &&
+                    boxesMeet(lox, loy, hix, hiy, part.lox[i], part.loy[i], part.hix[i], part.hiy[i]))
+                    candidates.push_back(entry(p, i));
+        });
+    }
+
+    // Every ray of the fan starts at the origin: the colliders it lies in are found once.
+    scratch.inside.clear();
+    for (const std::uint32_t e : candidates) {
+        const Part& part = partOf(e);
+        const std::uint32_t i = indexOf(e);
+        if (boxesMeet(origin.x - kLoose, origin.y - kLoose, origin.x + kLoose, origin.y + kLoose, part.lox[i],
+                      part.loy[i], part.hix[i], part.hiy[i]) &&
+            holds(e, origin))
+            scratch.inside.push_back(e);
+    }
+    for (const Ray& ray : rays) castOne(ray, tight, scratch);
+}
+
+void QueryGrid::castOne(const Ray& ray, bool tight, Scratch& scratch) const {
+    auto& hits = scratch.hits;
+    hits.clear();
+    for (const std::uint32_t e : scratch.inside) {
+        const Part& part = partOf(e);
+        if (part.bits[indexOf(e)] & ray.mask) hits.push_back({0.0f, part.refs[indexOf(e)].id, e, -1.0f, {}});
+    }
+    if (ray.casts) {
+        const b2Vec2 start = ray.start, end = ray.end;
+        // Only what comes near the segment is tested: with `tight` what meets its box, as the
+        // world's fans always tested; else what Box2D's tree would hand over, and more.
+        const float pad = tight ? 0.0f : kLoose;
+        const float lox = std::min(start.x, end.x) - pad, loy = std::min(start.y, end.y) - pad;
+        const float hix = std::max(start.x, end.x) + pad, hiy = std::max(start.y, end.y) + pad;
+        for (const std::uint32_t e : scratch.candidates) {
+            const Part& part = partOf(e);
+            const std::uint32_t i = indexOf(e);
+            if (!(part.bits[i] & ray.mask) ||
+                !boxesMeet(lox, loy, hix, hiy, part.lox[i], part.loy[i], part.hix[i], part.hiy[i]))
+                continue;
+            const Shape& shape = part.shapes[i];
+            float fraction = 0.0f;
+            b2Vec2 normal;
+            const bool met =
+                shape.kind == Kind::Circle
+                    ? rayMeetsCircle(b2Vec2(part.cx[i], part.cy[i]), shape.radius, start, end, fraction,
+                                     normal)
+                    : rayMeetsPolygon(polygonOf(part, i), shape.xf, start, end, fraction, normal);
+            if (!met || std::find(scratch.inside.begin(), scratch.inside.end(), e) != scratch.inside.end())
+                continue;
+            hits.push_back({fraction * ray.span, part.refs[i].id, e, fraction, normal});
+        }
+    }
+    // Nearest first, ties by number (a short insertion sort: a ray meets a handful).
+    for (std::size_t k = 1; k < hits.size(); ++k) {
+        const Scratch::Hit hit = hits[k];
+        std::size_t j = k;
+        for (; j > 0 && (hit.distance < hits[j - 1].distance ||
+                         (hit.distance == hits[j - 1].distance && hit.id < hits[j - 1].id));
+             --j)
+            hits[j] = hits[j - 1];
+        hits[j] = hit;
+    }
+
+    // Into the caller's list; a slot that already names the collider keeps its handle.
+    std::vector<RayHit>& out = *ray.hits;
+    out.resize(hits.size());
+    const Vec2 origin(ray.start.x, ray.start.y);
+    for (std::size_t k = 0; k < hits.size(); ++k) {
+        const Scratch::Hit& hit = hits[k];
+        RayHit& to = out[k];
+        Collider* collider = colliderAt(hit.entry);
+        if (to.collider.get() != collider) to.collider = Handle<Collider>(collider);
+        if (hit.fraction < 0.0f) {  // it starts inside
+            to.point = origin;
+            to.normal = -ray.unit;
+            to.fraction = 0.0f;
+            to.distance = 0.0f;
+        } else {
+            const b2Vec2 point = (1.0f - hit.fraction) * ray.start + hit.fraction * ray.end;
+            to.point = Vec2(point.x, point.y);
+            to.normal = Vec2(hit.normal.x, hit.normal.y);
+            to.fraction = hit.fraction;
+            to.distance = hit.distance;
+        }
+    }
+}
+
+// ---- circles ----
+
+QueryGrid::PolygonView QueryGrid::polygonOf(const Part& part, std::uint32_t i) {
+    const Shape& shape = part.shapes[i];
+    if (shape.kind == Kind::Box) return {shape.vertices, shape.normals, 4};
+    const auto& polygon = static_cast<const b2PolygonShape&>(*part.refs[i].fixture->GetShape());
+    return {polygon.m_vertices, polygon.m_normals, polygon.m_count};
+}
+
+void QueryGrid::findInCircle(b2Vec2 at, float radius, std::uint32_t mask, bool includeTriggers,
+                             std::size_t slots, Scratch& scratch) const {
+    auto& found = scratch.found;
+    found.clear();
+    const float r = std::max(radius, 0.0f);
+    const float lox = at.x - r, loy = at.y - r, hix = at.x + r, hiy = at.y + r;
+    auto consider = [&](const Part& part, std::uint32_t i) {
+        if (!(part.bits[i] & mask) ||
+            !boxesMeet(lox, loy, hix, hiy, part.lox[i], part.loy[i], part.hix[i], part.hiy[i]))
+            return;
+        const float distance = b2DistanceSquared(at, b2Vec2(part.cx[i], part.cy[i]));
+        const Ref& ref = part.refs[i];
+        const bool full = slots > 0 && found.size() >= slots;
+        if (full && !closer(distance, ref.id, found.back())) return;  // it could not be among them
+        if (!includeTriggers && ref.collider->isTrigger) return;
+        const Shape& shape = part.shapes[i];
+        const bool meets = shape.kind == Kind::Circle
+                               ? circleMeetsCircle(b2Vec2(part.cx[i], part.cy[i]), shape.radius, at, r)
+                               : circleMeetsPolygon(polygonOf(part, i), shape.xf, at, r);
+        if (!meets) return;
+        if (slots == 0) {
+            found.push_back({distance, ref.id, ref.collider});
+            return;
+        }
+        if (full) found.pop_back();
+        auto place = found.end();
+        while (place != found.begin() && closer(distance, ref.id, *(place - 1))) --place;
+        found.insert(place, {distance, ref.id, ref.collider});
+    };
+    for (const Part& part : parts_) {
+        if (slots == 0) {
+            forRows(part, lox, loy, hix, hiy, [&](std::uint32_t begin, std::uint32_t end) {
+                for (std::uint32_t i = begin; i < end; ++i) consider(part, i);
+            });
+        } else {
+            ringsAround(part, at, r, slots, found, consider);
+        }
+    }
+    if (slots == 0)
+        std::sort(found.begin(), found.end(),
+                  [](const Found& a, const Found& b) { return closer(a.distance, a.id, b); });
+}
+
+// The cells round the centre ring by ring, nearest first, until the slots are full and every
+// cell still to come lies farther out than the farthest collider in them.
+template <class Consider>
+void QueryGrid::ringsAround(const Part& part, b2Vec2 at, float r, std::size_t slots,
+                            const std::vector<Found>& found, Consider consider) const {
+    const std::uint32_t cells = part.cells();
+    for (std::uint32_t i = part.start[cells]; i < part.start[cells + 1]; ++i) consider(part, i);
+    if (cells == 0) return;
+    const float m = part.margin;
+    const int ia = std::max(part.column(at.x - r - m), 0),
+              ib = std::min(part.column(at.x + r + m), part.nx - 1);
+    const int ja = std::max(part.row(at.y - r - m), 0), jb = std::min(part.row(at.y + r + m), part.ny - 1);
+    if (ia > ib || ja > jb) return;
+    const int ic = part.column(at.x), jc = part.row(at.y);
+    // Every cell d rings out lies at least d - 1 cells and the centre's distance to the sides of
+    // its own cell away; less a little for the rounding of where centres were put.
+    const float left = static_cast<float>(part.x0 + ic) * part.cell;
+    const float bottom = static_cast<float>(part.y0 + jc) * part.cell;
+    const float side = std::min(std::min(at.x - left, left + part.cell - at.x),
+                                std::min(at.y - bottom, bottom + part.cell - at.y));
+    const float slack = 1e-5f * (std::abs(at.x) + std::abs(at.y) + r + part.cell) + 1e-5f;
+    // Far out, where centres were put in clamped cells, the rings prove nothing: all are read.
+    const bool ringsHold = std::abs(at.x) <= kFarOut && std::abs(at.y) <= kFarOut && r <= kFarOut;
+    const float offset = ringsHold ? std::max(side, 0.0f) - slack : -b2_maxFloat;
+
+    auto run = [&](int j, int from, int to) {
+        from = std::max(from, ia);
+        to = std::min(to, ib);
+        if (j < ja || j > jb || from > to) return;
+        const std::uint32_t row = static_cast<std::uint32_t>(j * part.nx);
+        const std::uint32_t end = part.start[row + to + 1];
+        for (std::uint32_t i = part.start[row + from]; i < end; ++i) consider(part, i);
+    };
+    const int first = std::max({0, ia - ic, ic - ib, ja - jc, jc - jb});
+    const int last = std::max({ic - ia, ib - ic, jc - ja, jb - jc});
+    for (int d = first; d <= last; ++d) {
+        run(jc - d, ic - d, ic + d);
+        if (d > 0) run(jc + d, ic - d, ic + d);
+        for (int j = std::max(jc - d + 1, ja); j <= std::min(jc + d - 1, jb); ++j) {
+            run(j, ic - d, ic - d);
+            if (d > 0) run(j, ic + d, ic + d);
+        }
+        if (found.size() >= slots) {
+            const float beyond = static_cast<float>(d) * part.cell + offset;
+            if (beyond > 0.0f && beyond * beyond > found.back().distance * (1.0f + 1e-5f)) return;
+        }
+    }
+}
+
+}  // namespace platform

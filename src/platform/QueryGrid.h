@@ -1,0 +1,176 @@
+#pragma once
+// The physics world's index for its queries: every collider in the world, its box, its centre and
+// its exact shape packed side by side in arrays, sorted by the cell of a uniform grid its centre
+// lies in, so that a ray, a circle or a contact search reads a few short runs of memory in tight
+// loops instead of walking Box2D's tree collider by collider.
+//
+// Two parts: the still colliders (those on static bodies), built again only when that set
+// changes, and every other collider, built after each world step. A collider that leaves is struck
+// out at once. The tests the queries make are Box2D's own, worked out the same way on the packed
+// copies of its shapes and transforms, so that every answer is, bit for bit, what Box2D's tree and
+// shapes give. The queries only read the grid: the query threads ask it side by side, each with a
+// Scratch of its own.
+#include <box2d/b2_collision.h>
+#include <box2d/b2_math.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/Math.h"
+
+class b2Fixture;
+
+namespace platform {
+
+class Collider;
+struct RayHit;
+
+class QueryGrid {
+  public:
+    /// One collider as the grid takes it in.
+    struct Source {
+        Collider* collider;
+        b2Fixture* fixture;
+        std::uint32_t id;        ///< the world's number for it, which breaks ties in distance
+        std::uint32_t layerBit;  ///< 1 shifted left by its object's layer
+    };
+
+    /// One ray of a fan cast from one origin, as the world casts it.
+    struct Ray {
+        b2Vec2 start, end;   ///< the segment cast (start is the origin)
+        Vec2 unit{0.0f};     ///< along the ray; zero for no direction
+        float span = 0;      ///< its length
+        bool casts = false;  ///< it has a direction and a length: more than the colliders it starts in
+        std::uint32_t mask = 0;
+        std::vector<RayHit>* hits = nullptr;
+    };
+
+    /// A collider a circle found: the squared distance of its shape's centre from the circle's.
+    struct Found {
+        float distance;
+        std::uint32_t id;
+        Collider* collider;
+    };
+
+    /// What one query thread works in; it grows to the largest query asked and stays so.
+    struct Scratch {
+        Scratch();
+        std::vector<std::uint32_t> candidates;  // entries round a fan of rays
+        std::vector<std::uint32_t> inside;      // those the fan's origin lies in
+        struct Hit {
+            float distance;
+            std::uint32_t id;
+            std::uint32_t entry;
+            float fraction;
+            b2Vec2 normal;
+        };
+        std::vector<Hit> hits;     // one ray's, before they are sorted
+        std::vector<Found> found;  // a circle's, nearest first
+        std::vector<Ray> rays;     // a fan, as the world hands it over
+    };
+
+    QueryGrid();
+
+    /// Builds the part of the still colliders from `sources`, and empties the other part.
+    void buildStill(std::span<const Source> sources);
+    /// Builds the part of every other collider from `sources`.
+    void buildMoving(std::span<const Source> sources);
+    /// Strikes out the collider numbered `id`, wherever it stands; nothing when it is not here.
+    void forget(std::uint32_t id);
+    /// Strikes it out only when it stands in the still part.
+    void forgetStill(std::uint32_t id);
+    /// Colliders in the still part, those struck out not counted.
+    std::size_t stillCount() const { return parts_[kStill].live; }
+
+    /// Casts the rays of one fan (all from one origin), each into its own hit list: every
+    /// collider on a layer of the ray's mask that the ray starts in (at distance 0) or that its
+    /// segment meets, nearest first, ties by number. With `tight`, a collider is tested only when
+    /// its box meets the box round the segment; else when it comes within a tenth of a unit.
+    void castFan(std::span<const Ray> rays, bool tight, Scratch& scratch) const;
+
+    /// The colliders on a layer of `mask` (and triggers only when `includeTriggers`) whose shapes
+    /// overlap the circle, nearest centre first, ties by number, into `scratch.found`: the
+    /// nearest `slots` of them, or all when `slots` is 0.
+    void findInCircle(b2Vec2 centre, float radius, std::uint32_t mask, bool includeTriggers,
+                      std::size_t slots, Scratch& scratch) const;
+
+    /// Entries whose boxes meet `box`, struck-out ones left out, into `out` (cleared first).
+    void overlapping(const b2AABB& box, std::vector<std::uint32_t>& out) const;
+    /// The box of the collider numbered `id` as the grid holds it; false when it is not here.
+    bool boxOf(std::uint32_t id, b2AABB& box) const;
+    b2Fixture* fixtureAt(std::uint32_t entry) const;
+    Collider* colliderAt(std::uint32_t entry) const;
+
+  private:
+    enum PartIndex { kStill = 0, kMoving = 1 };
+    enum class Kind : std::uint8_t { Box, Circle, Other };
+
+    // A collider's exact shape: the polygon's corners and normals in its body's frame with the
+    // body's transform, or the circle's radius (its world centre is the entry's centre).
+    struct Shape {
+        b2Transform xf;
+        b2Vec2 vertices[4];
+        b2Vec2 normals[4];
+        float radius = 0;
+        Kind kind = Kind::Box;
+    };
+    struct Ref {
+        Collider* collider;
+        b2Fixture* fixture;
+        std::uint32_t id;
+    };
+
+    struct Part {
+        float cell = 4.0f, inverse = 0.25f;             // cell size, and its inverse
+        int x0 = 0, y0 = 0, nx = 0, ny = 0;             // the window of cells, in whole cells from the origin
+        float margin = 0;                               // how far an entry's box reaches beyond its centre
+        std::vector<std::uint32_t> start;               // where each cell's entries begin, in rows; then the
+                                                        // overflow cell (shapes too large or too far out)
+        std::vector<float> lox, loy, hix, hiy, cx, cy;  // boxes and centres, by cell
+        std::vector<std::uint32_t> bits;                // layer bit; 0 once struck out
+        std::vector<Shape> shapes;
+        std::vector<Ref> refs;
+        std::size_t live = 0;
+
+        std::uint32_t cells() const { return static_cast<std::uint32_t>(nx * ny); }
+        int column(float x) const;
+        int row(float y) const;
+    };
+    struct Staged {
+        float lox, loy, hix, hiy, cx, cy;
+        std::uint32_t bits;
+        std::uint32_t cell;
+        Shape shape;
+        Ref ref;
+    };
+
+    // A polygon's corners and normals, from the packed copy or from Box2D's shape.
+    struct PolygonView {
+        const b2Vec2* vertices;
+        const b2Vec2* normals;
+        int count;
+    };
+
+    void build(Part& part, PartIndex index, std::span<const Source> sources);
+    void strike(std::uint32_t slot);
+    template <class Visit>
+    void forRows(const Part& part, float lox, float loy, float hix, float hiy, Visit visit) const;
+    static PolygonView polygonOf(const Part& part, std::uint32_t i);
+    bool holds(std::uint32_t entry, const b2Vec2& point) const;
+    void castOne(const Ray& ray, bool tight, Scratch& scratch) const;
+    template <class Consider>
+    void ringsAround(const Part& part, b2Vec2 centre, float reach, std::size_t slots,
+                     const std::vector<Found>& found, Consider consider) const;
+
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    static std::uint32_t entry(PartIndex part, std::uint32_t index) { return (part << 31) | index; }
+    const Part& partOf(std::uint32_t entry) const { return parts_[entry >> 31]; }
+    static std::uint32_t indexOf(std::uint32_t entry) { return entry & 0x7FFFFFFFu; }
+
+    Part parts_[2];
+    std::vector<std::uint32_t> slotOf_;  // by collider number: its entry, or kNone
+    std::vector<Staged> staged_;
+};
+
+}  // namespace platform
