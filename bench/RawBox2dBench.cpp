@@ -49,7 +49,7 @@ struct PlainQueries {
         rays.mask = (1u << field::kBlockLayer) | (1u << field::kEnemyLayer);
     }
 
-    void detect(b2World& world, b2Vec2 centre) {
+    void detect(b2World& world, std::size_t, b2Vec2 centre) {
         overlaps.found.clear();
         overlaps.at.Set(centre, 0.0f);
         const b2Vec2 reach(field::kDetectionRadius, field::kDetectionRadius);

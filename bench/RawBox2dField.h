@@ -38,7 +38,7 @@ struct Contacts final : b2ContactListener {
     }
 };
 
-/// `Queries` has detect(world, centre) and castFan(world, origin, heading).
+/// `Queries` has detect(world, enemy index, centre) and castFan(world, origin, heading).
 template <class Queries>
 class RawField {
   public:
@@ -64,7 +64,7 @@ class RawField {
         const float t = static_cast<float>(steps_++) * field::kStep;
         for (std::size_t i = 0; i < enemies_.size(); ++i) {
             const field::Orbit& orbit = layout_.enemies[i];
-            queries_.detect(world_, enemies_[i]->GetPosition());
+            queries_.detect(world_, i, enemies_[i]->GetPosition());
             const field::Point at = orbit.at(t), heading = orbit.heading(t);
             enemies_[i]->SetTransform(toB2(at), std::atan2(-heading.x, heading.y));
             queries_.castFan(world_, at, heading);

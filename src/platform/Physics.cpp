@@ -687,8 +687,12 @@ int PhysicsWorld::castRay(Vec2 origin, Vec2 direction, float distance, LayerMask
     Scratch& scratch = mainScratch();
     if (impl_->grid) {
         refreshGrid(false);
-        const QueuedRay ray{origin, direction, distance, mask, &hits};
-        castOnGrid(&ray, 1, false, scratch);
+        auto& fan = scratch.grid.rays;
+        fan.clear();
+        const RaySegment segment = raySegment(origin, direction, distance);
+        fan.push_back(
+            {segment.start, segment.end, segment.unit, segment.span, segment.casts(), mask.bits, &hits});
+        impl_->grid->castFan(fan, false, scratch.grid);
         return static_cast<int>(hits.size());
     }
     scratch.insideKnown = false;
@@ -782,6 +786,10 @@ void PhysicsWorld::answerRays() {
         scratch.insideKnown = false;
         const std::size_t first = fanStarts_[static_cast<std::size_t>(fan)];
         const std::size_t last = fanStarts_[static_cast<std::size_t>(fan) + 1];
+        if (impl_->grid) {
+            castFanOnGrid(first, last, scratch);
+            return;
+        }
         // A fan of short rays asks the tree once for what lies round it, not once a ray.
         b2AABB box{toB2(rays_[first].origin), toB2(rays_[first].origin)};
         for (std::size_t i = first; i < last; ++i) {
@@ -791,11 +799,6 @@ void PhysicsWorld::answerRays() {
         }
         const b2Vec2 size = box.upperBound - box.lowerBound;
         scratch.rayAmongNear = last - first >= 2 && size.x * size.y <= kFanBoxArea;
-        if (impl_->grid) {
-            castOnGrid(&rays_[first], last - first, scratch.rayAmongNear, scratch);
-            scratch.rayAmongNear = false;
-            return;
-        }
         if (scratch.rayAmongNear) {
             scratch.near.clear();
             queryBox(impl_->world, box.lowerBound, box.upperBound, [&](b2Fixture* fixture) {
@@ -828,8 +831,9 @@ void PhysicsWorld::runQueries(int jobs, std::size_t queries, Job& job) {
 void PhysicsWorld::collectOverlaps(Vec2 center, float radius, const QueryFilter& filter, Scratch& scratch,
                                    std::size_t nearest) const {
     if (impl_->grid) {
+        float reach = -1.0f;  // nothing learnt of this circle before
         impl_->grid->findInCircle(toB2(center), radius, filter.layerMask.bits, filter.includeTriggers,
-                                  nearest, scratch.grid);
+                                  nearest, reach, scratch.grid);
         scratch.overlaps.clear();
         for (const QueryGrid::Found& found : scratch.grid.found)
             scratch.overlaps.push_back({found.distance, found.collider});
@@ -881,7 +885,9 @@ int PhysicsWorld::findInCircle(Vec2 center, float radius, const QueryFilter& fil
     Scratch& scratch = mainScratch();
     collectOverlaps(center, radius, filter, scratch, results.size());
     const std::size_t n = std::min(scratch.overlaps.size(), results.size());
-    for (std::size_t i = 0; i < n; ++i) results[i] = Handle<Collider>(scratch.overlaps[i].second);
+    for (std::size_t i = 0; i < n; ++i)
+        if (results[i] != scratch.overlaps[i].second)
+            results[i] = Handle<Collider>(scratch.overlaps[i].second);
     return static_cast<int>(n);
 }
 
@@ -913,12 +919,15 @@ void PhysicsWorld::answerCircles() {
     refreshGrid(false);
     auto job = [this](int index, int worker) {
         CircleQuery& query = *circles_[static_cast<std::size_t>(index)];
+        if (static_cast<std::size_t>(index) + 2 < circles_.size())
+            __builtin_prefetch(circles_[static_cast<std::size_t>(index) + 2]);
         Scratch& scratch = scratch_[static_cast<std::size_t>(worker)];
         if (query.found_.empty()) {
             query.count_ = 0;
         } else if (impl_->grid) {
             impl_->grid->findInCircle(toB2(query.center_), query.radius_, query.filter_.layerMask.bits,
-                                      query.filter_.includeTriggers, query.found_.size(), scratch.grid);
+                                      query.filter_.includeTriggers, query.found_.size(), query.reach_,
+                                      scratch.grid);
             const auto& found = scratch.grid.found;
             for (std::size_t i = 0; i < found.size(); ++i) query.found_[i] = found[i].collider;
             query.count_ = static_cast<int>(found.size());
@@ -963,7 +972,9 @@ int PhysicsWorld::findInCircle(CircleQuery& query, Vec2 center, float radius, co
                              query.found_[static_cast<std::size_t>(i)]) == leftInUpdates_.end();
     if (!answered) return findInCircle(center, radius, filter, results);
     for (int i = 0; i < query.count_; ++i)
-        results[static_cast<std::size_t>(i)] = Handle<Collider>(query.found_[static_cast<std::size_t>(i)]);
+        if (Collider* found = query.found_[static_cast<std::size_t>(i)];
+            results[static_cast<std::size_t>(i)] != found)
+            results[static_cast<std::size_t>(i)] = Handle<Collider>(found);
     return query.count_;
 }
 
@@ -1031,16 +1042,30 @@ void PhysicsWorld::refreshGrid(bool stepped) {
     impl_->gridLayers = layers;
 }
 
-// Rays from one origin, cast among what the grid holds round them.
-void PhysicsWorld::castOnGrid(const QueuedRay* rays, std::size_t count, bool tight, Scratch& scratch) const {
+// The rays of one fan (queued from `first` to `last`, all from one origin), cast among what the
+// grid holds round them; as the tree's fans, a fan of rays that fit a box of kFanBoxArea tests
+// only what meets each ray's box.
+void PhysicsWorld::castFanOnGrid(std::size_t first, std::size_t last, Scratch& scratch) const {
+    // The next fans' lists lie all over the heap and are written next: ask for them (and for where
+    // the fan after next keeps them) while this one is cast.
+    const std::size_t n = last - first;
+    for (std::size_t i = last; i < std::min(last + n, rays_.size()); ++i)
+        __builtin_prefetch(rays_[i].hits->data(), 1);
+    for (std::size_t i = last + n; i < std::min(last + 2 * n, rays_.size()); ++i)
+        __builtin_prefetch(rays_[i].hits);
     auto& fan = scratch.grid.rays;
     fan.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-        const RaySegment segment = raySegment(rays[i].origin, rays[i].direction, rays[i].distance);
-        fan.push_back({segment.start, segment.end, segment.unit, segment.span, segment.casts(),
-                       rays[i].mask.bits, rays[i].hits});
+    b2AABB box{toB2(rays_[first].origin), toB2(rays_[first].origin)};
+    for (std::size_t i = first; i < last; ++i) {
+        const QueuedRay& ray = rays_[i];
+        const RaySegment segment = raySegment(ray.origin, ray.direction, ray.distance);
+        box.lowerBound = b2Min(box.lowerBound, segment.end);
+        box.upperBound = b2Max(box.upperBound, segment.end);
+        fan.push_back({segment.start, segment.end, segment.unit, segment.span, segment.casts(), ray.mask.bits,
+                       ray.hits});
     }
-    impl_->grid->castFan(fan, tight, scratch.grid);
+    const b2Vec2 size = box.upperBound - box.lowerBound;
+    impl_->grid->castFan(fan, last - first >= 2 && size.x * size.y <= kFanBoxArea, scratch.grid);
 }
 
 // ---- registration of the component types ----

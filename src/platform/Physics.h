@@ -88,6 +88,7 @@ class CircleQuery {
     int count_ = 0;
     std::uint64_t answeredInStep_ = 0;  // the step whose start answered it; 0 for none
     bool innerHalfFills_ = true;        // the inner half of the circle held enough to fill its slots
+    float reach_ = -1.0f;               // what the grid learnt of it the last time (QueryGrid::findInCircle)
 };
 
 class PhysicsWorld {
@@ -201,7 +202,7 @@ class PhysicsWorld {
                      Scratch& scratch) const;
     void answerRays();
     void refreshGrid(bool stepped);
-    void castOnGrid(const QueuedRay* rays, std::size_t count, bool tight, Scratch& scratch) const;
+    void castFanOnGrid(std::size_t first, std::size_t last, Scratch& scratch) const;
     void answerCircles();
     void forget(CircleQuery& query);
     template <class Job>

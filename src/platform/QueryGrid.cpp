@@ -17,15 +17,15 @@
 #pragma STDC FP_CONTRACT OFF
 
 namespace platform {
-
 namespace {
 
 constexpr float kLoose = b2_aabbExtension;    // how far Box2D's tree lets a box reach beyond a shape
 constexpr float kTouch = 10.0f * b2_epsilon;  // as close as the world's contact test counts as touching
-constexpr float kCell = 4.0f;                 // world units; fans of short rays span two or three
+constexpr float kCellsPerSpacing = 1.5f;      // a cell's side in mean distances between entries
 constexpr float kMaxReach = 4.0f;             // larger shapes wait in the overflow cell
 constexpr float kFarOut = 1e6f;               // so do shapes farther out than this
 constexpr int kCellLimit = 100'000'000;
+constexpr float kReachSlack = 0.5f;  // how much nearer things may come in a step than they were
 
 // A whole number of cells, clamped so that it converts safely (a NaN counts as far below).
 int cellNumber(float v) {
@@ -35,29 +35,37 @@ int cellNumber(float v) {
     return static_cast<int>(f);
 }
 
-// b2PolygonShape::RayCast for a cast over the whole segment (the world's casts all are).
+// b2PolygonShape::RayCast for a cast over the whole segment (the world's casts all are). Its
+// steps, each side in turn narrowing the part of the segment inside, are taken without branches:
+// every quotient is worked out up front (each is what Box2D divides, when it divides), and a side
+// that Box2D would have stopped at leaves the answer a miss whatever the later sides give.
 template <class Polygon>
 bool rayMeetsPolygon(const Polygon& polygon, const b2Transform& xf, const b2Vec2& start, const b2Vec2& end,
                      float& fraction, b2Vec2& normal) {
     const b2Vec2 p1 = b2MulT(xf.q, start - xf.p);
     const b2Vec2 p2 = b2MulT(xf.q, end - xf.p);
     const b2Vec2 d = p2 - p1;
+    float numerators[b2_maxPolygonVertices], denominators[b2_maxPolygonVertices],
+        quotients[b2_maxPolygonVertices];
+    for (int i = 0; i < polygon.count; ++i) {
+        numerators[i] = b2Dot(polygon.normals[i], polygon.vertices[i] - p1);
+        denominators[i] = b2Dot(polygon.normals[i], d);
+        quotients[i] = numerators[i] / denominators[i];
+    }
     float lower = 0.0f, upper = 1.0f;
     int index = -1;
+    bool missed = false;
     for (int i = 0; i < polygon.count; ++i) {
-        const float numerator = b2Dot(polygon.normals[i], polygon.vertices[i] - p1);
-        const float denominator = b2Dot(polygon.normals[i], d);
-        if (denominator == 0.0f) {
-            if (numerator < 0.0f) return false;
-        } else if (denominator < 0.0f && numerator < lower * denominator) {
-            lower = numerator / denominator;  // the segment enters this side's half-plane
-            index = i;
-        } else if (denominator > 0.0f && numerator < upper * denominator) {
-            upper = numerator / denominator;  // and leaves this one's
-        }
-        if (upper < lower) return false;
+        const float numerator = numerators[i], denominator = denominators[i];
+        missed |= denominator == 0.0f && numerator < 0.0f;  // parallel to this side, and outside it
+        const bool enters = denominator < 0.0f && numerator < lower * denominator;
+        const bool leaves = denominator > 0.0f && numerator < upper * denominator;
+        lower = enters ? quotients[i] : lower;
+        index = enters ? i : index;
+        upper = leaves ? quotients[i] : upper;
+        missed |= upper < lower;
     }
-    if (index < 0) return false;
+    if (missed || index < 0) return false;
     fraction = lower;
     normal = b2Mul(xf.q, polygon.normals[index]);
     return true;
@@ -134,11 +142,21 @@ bool closer(float distance, std::uint32_t id, const QueryGrid::Found& than) {
 }  // namespace
 
 QueryGrid::Scratch::Scratch() {
-    candidates.reserve(256);
+    makeRoom(256);
     inside.reserve(8);
     hits.reserve(64);
     found.reserve(128);
     rays.reserve(16);
+}
+
+void QueryGrid::Scratch::makeRoom(std::size_t count) {
+    if (count <= lox.size()) return;
+    count = std::max(count, 2 * lox.size());
+    for (auto* column : {&lox, &loy, &hix, &hiy}) column->resize(count);
+    bits.resize(count);
+    entries.resize(count);
+    near.resize(count);
+    tests.resize(count);
 }
 
 QueryGrid::QueryGrid() {
@@ -211,10 +229,12 @@ void QueryGrid::build(Part& part, PartIndex index, std::span<const Source> sourc
         e.cx = centre.x;
         e.cy = centre.y;
         e.bits = source.layerBit;
-        e.ref = {source.collider, source.fixture, source.id};
+        e.ref = {source.collider, source.fixture, source.id, Handle<Collider>(source.collider)};
         largestId = std::max(largestId, source.id);
-        const float reach =
-            std::max(std::max(e.cx - e.lox, e.hix - e.cx), std::max(e.cy - e.loy, e.hiy - e.cy));
+        const float reachX = std::max(e.cx - e.lox, e.hix - e.cx),
+                    reachY = std::max(e.cy - e.loy, e.hiy - e.cy);
+        const float reach = std::max(reachX, reachY);
+        e.extent = std::sqrt(reachX * reachX + reachY * reachY) * (1.0f + 1e-5f) + 1e-6f;
         const bool binnable = reach <= kMaxReach && std::abs(e.cx) <= kFarOut && std::abs(e.cy) <= kFarOut;
         e.cell = binnable ? 0 : kNone;
         if (!binnable) continue;
@@ -227,7 +247,12 @@ void QueryGrid::build(Part& part, PartIndex index, std::span<const Source> sourc
     }
 
     // The window of cells round the centres, no more cells than a few per entry.
-    part.cell = kCell;
+    // About two entries to a cell, whatever the crowd: a circle's nearest few and a fan's
+    // surroundings then take about as many cells and entries in a thin field as in a thick one.
+    const float area = std::max((maxX - minX) * (maxY - minY), 1.0f);
+    part.cell = binned > 0
+                    ? std::clamp(kCellsPerSpacing * std::sqrt(area / static_cast<float>(binned)), 1.0f, 64.0f)
+                    : 4.0f;
     part.nx = part.ny = 0;
     if (binned > 0) {
         const double limit = 4.0 * static_cast<double>(binned) + 64.0;
@@ -255,24 +280,17 @@ void QueryGrid::build(Part& part, PartIndex index, std::span<const Source> sourc
     }
     for (std::uint32_t c = 0; c <= cells; ++c) part.start[c + 1] += part.start[c];
     const std::size_t n = staged_.size();
-    for (auto* column : {&part.lox, &part.loy, &part.hix, &part.hiy, &part.cx, &part.cy}) column->resize(n);
-    part.bits.resize(n);
+    part.hot.resize(n);
     part.shapes.resize(n);
     part.refs.resize(n);
     if (slotOf_.size() <= largestId) slotOf_.resize(largestId + 1, kNone);
     // Fill each cell from its start; the starts end up one cell on, and are moved back after.
-    for (const Staged& e : staged_) {
+    for (Staged& e : staged_) {
         const std::uint32_t i = part.start[e.cell]++;
-        part.lox[i] = e.lox;
-        part.loy[i] = e.loy;
-        part.hix[i] = e.hix;
-        part.hiy[i] = e.hiy;
-        part.cx[i] = e.cx;
-        part.cy[i] = e.cy;
-        part.bits[i] = e.bits;
+        part.hot[i] = {e.lox, e.loy, e.hix, e.hiy, e.cx, e.cy, e.extent, e.bits};
         part.shapes[i] = e.shape;
-        part.refs[i] = e.ref;
-        slotOf_[e.ref.id] = entry(index, i);
+        part.refs[i] = std::move(e.ref);
+        slotOf_[part.refs[i].id] = entry(index, i);
     }
     for (std::uint32_t c = cells + 1; c > 0; --c) part.start[c] = part.start[c - 1];
     part.start[0] = 0;
@@ -291,8 +309,8 @@ void QueryGrid::strike(std::uint32_t slot) {
     Part& part = parts_[slot >> 31];
     const std::uint32_t i = indexOf(slot);
     slotOf_[part.refs[i].id] = kNone;
-    if (part.bits[i] == 0) return;
-    part.bits[i] = 0;
+    if (part.hot[i].bits == 0) return;
+    part.hot[i].bits = 0;
     --part.live;
 }
 
@@ -327,8 +345,8 @@ bool QueryGrid::boxOf(std::uint32_t id, b2AABB& box) const {
     if (id >= slotOf_.size() || slotOf_[id] == kNone) return false;
     const Part& part = partOf(slotOf_[id]);
     const std::uint32_t i = indexOf(slotOf_[id]);
-    box.lowerBound.Set(part.lox[i], part.loy[i]);
-    box.upperBound.Set(part.hix[i], part.hiy[i]);
+    box.lowerBound.Set(part.hot[i].lox, part.hot[i].loy);
+    box.upperBound.Set(part.hot[i].hix, part.hot[i].hiy);
     return true;
 }
 
@@ -340,8 +358,8 @@ void QueryGrid::overlapping(const b2AABB& box, std::vector<std::uint32_t>& out) 
         const Part& part = parts_[p];
         forRows(part, lox, loy, hix, hiy, [&](std::uint32_t begin, std::uint32_t end) {
             for (std::uint32_t i = begin; i < end; ++i)
-                if (part.bits[i] != 0 &&
-                    boxesMeet(lox, loy, hix, hiy, part.lox[i], part.loy[i], part.hix[i], part.hiy[i]))
+                if (part.hot[i].bits != 0 && boxesMeet(lox, loy, hix, hiy, part.hot[i].lox, part.hot[i].loy,
+                                                       part.hot[i].hix, part.hot[i].hiy))
                     out.push_back(entry(p, i));
         });
     }
@@ -353,7 +371,8 @@ bool QueryGrid::holds(std::uint32_t e, const b2Vec2& p) const {
     const Part& part = partOf(e);
     const std::uint32_t i = indexOf(e);
     const Shape& shape = part.shapes[i];
-    if (shape.kind == Kind::Circle) return circleHolds(b2Vec2(part.cx[i], part.cy[i]), shape.radius, p);
+    if (shape.kind == Kind::Circle)
+        return circleHolds(b2Vec2(part.hot[i].cx, part.hot[i].cy), shape.radius, p);
     return polygonHolds(polygonOf(part, i), shape.xf, p);
 }
 
@@ -369,31 +388,45 @@ void QueryGrid::castFan(std::span<const Ray> rays, bool tight, Scratch& scratch)
     }
 
     // What lies round the fan, within the reach Box2D's tree gives a shape, on a layer that some
-    // ray of it asks for.
-    auto& candidates = scratch.candidates;
-    candidates.clear();
+    // ray of it asks for (each entry written, and counted only when it is one of them).
     const float lox = box.lowerBound.x - kLoose, loy = box.lowerBound.y - kLoose;
     const float hix = box.upperBound.x + kLoose, hiy = box.upperBound.y + kLoose;
+    std::size_t n = 0;
     for (const PartIndex p : {kStill, kMoving}) {
         const Part& part = parts_[p];
         forRows(part, lox, loy, hix, hiy, [&](std::uint32_t begin, std::uint32_t end) {
-            for (std::uint32_t i = begin; i < end; ++i)
-                if ((part.bits[i] & mask) != 0 &&
-                    boxesMeet(lox, loy, hix, hiy, part.lox[i], part.loy[i], part.hix[i], part.hiy[i]))
-                    candidates.push_back(entry(p, i));
+            scratch.makeRoom(n + (end - begin));
+            for (std::uint32_t i = begin; i < end; ++i) {
+                const Part::Hot& hot = part.hot[i];
+                scratch.lox[n] = hot.lox;
+                scratch.loy[n] = hot.loy;
+                scratch.hix[n] = hot.hix;
+                scratch.hiy[n] = hot.hiy;
+                scratch.bits[n] = hot.bits;
+                scratch.entries[n] = entry(p, i);
+                n += (hot.bits & mask) != 0 &&
+                     boxesMeet(lox, loy, hix, hiy, hot.lox, hot.loy, hot.hix, hot.hiy);
+            }
         });
     }
-
-    // Every ray of the fan starts at the origin: the colliders it lies in are found once.
-    scratch.inside.clear();
-    for (const std::uint32_t e : candidates) {
-        const Part& part = partOf(e);
-        const std::uint32_t i = indexOf(e);
-        if (boxesMeet(origin.x - kLoose, origin.y - kLoose, origin.x + kLoose, origin.y + kLoose, part.lox[i],
-                      part.loy[i], part.hix[i], part.hiy[i]) &&
-            holds(e, origin))
-            scratch.inside.push_back(e);
+    scratch.candidates = n;
+    // Their exact shapes are read next, for the origin and the rays: ask for them now.
+    for (std::size_t j = 0; j < n; ++j) {
+        const char* shape =
+            reinterpret_cast<const char*>(&partOf(scratch.entries[j]).shapes[indexOf(scratch.entries[j])]);
+        __builtin_prefetch(shape);
+        __builtin_prefetch(shape + 64);
     }
+    // Every ray of the fan starts at the origin: the colliders it lies in are found once, and
+    // left out of the rays' tests.
+    scratch.inside.clear();
+    for (std::size_t j = 0; j < n; ++j)
+        if (boxesMeet(origin.x - kLoose, origin.y - kLoose, origin.x + kLoose, origin.y + kLoose,
+                      scratch.lox[j], scratch.loy[j], scratch.hix[j], scratch.hiy[j]) &&
+            holds(scratch.entries[j], origin)) {
+            scratch.inside.push_back(scratch.entries[j]);
+            scratch.bits[j] = 0;
+        }
     for (const Ray& ray : rays) castOne(ray, tight, scratch);
 }
 
@@ -402,32 +435,55 @@ void QueryGrid::castOne(const Ray& ray, bool tight, Scratch& scratch) const {
     hits.clear();
     for (const std::uint32_t e : scratch.inside) {
         const Part& part = partOf(e);
-        if (part.bits[indexOf(e)] & ray.mask) hits.push_back({0.0f, part.refs[indexOf(e)].id, e, -1.0f, {}});
+        if (part.hot[indexOf(e)].bits & ray.mask)
+            hits.push_back({0.0f, part.refs[indexOf(e)].id, e, -1.0f, {}});
     }
     if (ray.casts) {
         const b2Vec2 start = ray.start, end = ray.end;
-        // Only what comes near the segment is tested: with `tight` what meets its box, as the
-        // world's fans always tested; else what Box2D's tree would hand over, and more.
+        // Only what comes near the segment is tested exactly: with `tight`, what meets its box, as
+        // the world's fans always tested; else what Box2D's tree would hand over, and more.
         const float pad = tight ? 0.0f : kLoose;
-        const float lox = std::min(start.x, end.x) - pad, loy = std::min(start.y, end.y) - pad;
-        const float hix = std::max(start.x, end.x) + pad, hiy = std::max(start.y, end.y) + pad;
-        for (const std::uint32_t e : scratch.candidates) {
+        const float sx0 = std::min(start.x, end.x) - pad, sy0 = std::min(start.y, end.y) - pad;
+        const float sx1 = std::max(start.x, end.x) + pad, sy1 = std::max(start.y, end.y) + pad;
+        // Of those, what the segment passes through (between the box's sides on both axes),
+        // widened a little so that no rounding of where it meets a shape is lost.
+        const b2Vec2 d = end - start;
+        const float widen = 1e-3f + 1e-5f * (std::abs(start.x) + std::abs(start.y) + ray.span);
+        auto inverse = [](float v) { return 1.0f / (std::abs(v) < 1e-20f ? std::copysign(1e-20f, v) : v); };
+        const float ix = inverse(d.x), iy = inverse(d.y);
+        const std::size_t n = scratch.candidates;
+        const float* lox = scratch.lox.data();
+        const float* loy = scratch.loy.data();
+        const float* hix = scratch.hix.data();
+        const float* hiy = scratch.hiy.data();
+        const std::uint32_t* bits = scratch.bits.data();
+        std::uint8_t* near = scratch.near.data();
+        for (std::size_t j = 0; j < n; ++j) {
+            const float x0 = (lox[j] - widen - start.x) * ix, x1 = (hix[j] + widen - start.x) * ix;
+            const float y0 = (loy[j] - widen - start.y) * iy, y1 = (hiy[j] + widen - start.y) * iy;
+            const float enter = std::max(std::max(std::min(x0, x1), std::min(y0, y1)), 0.0f);
+            const float leave = std::min(std::min(std::max(x0, x1), std::max(y0, y1)), 1.0f);
+            const bool apart = (lox[j] > sx1) | (loy[j] > sy1) | (sx0 > hix[j]) | (sy0 > hiy[j]);
+            near[j] = ((bits[j] & ray.mask) != 0) & !apart & (enter <= leave);
+        }
+        std::size_t count = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            scratch.tests[count] = static_cast<std::uint32_t>(j);
+            count += near[j];
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::uint32_t e = scratch.entries[scratch.tests[k]];
             const Part& part = partOf(e);
             const std::uint32_t i = indexOf(e);
-            if (!(part.bits[i] & ray.mask) ||
-                !boxesMeet(lox, loy, hix, hiy, part.lox[i], part.loy[i], part.hix[i], part.hiy[i]))
-                continue;
             const Shape& shape = part.shapes[i];
             float fraction = 0.0f;
             b2Vec2 normal;
             const bool met =
                 shape.kind == Kind::Circle
-                    ? rayMeetsCircle(b2Vec2(part.cx[i], part.cy[i]), shape.radius, start, end, fraction,
-                                     normal)
+                    ? rayMeetsCircle(b2Vec2(part.hot[i].cx, part.hot[i].cy), shape.radius, start, end,
+                                     fraction, normal)
                     : rayMeetsPolygon(polygonOf(part, i), shape.xf, start, end, fraction, normal);
-            if (!met || std::find(scratch.inside.begin(), scratch.inside.end(), e) != scratch.inside.end())
-                continue;
-            hits.push_back({fraction * ray.span, part.refs[i].id, e, fraction, normal});
+            if (met) hits.push_back({fraction * ray.span, part.refs[i].id, e, fraction, normal});
         }
     }
     // Nearest first, ties by number (a short insertion sort: a ray meets a handful).
@@ -448,8 +504,8 @@ void QueryGrid::castOne(const Ray& ray, bool tight, Scratch& scratch) const {
     for (std::size_t k = 0; k < hits.size(); ++k) {
         const Scratch::Hit& hit = hits[k];
         RayHit& to = out[k];
-        Collider* collider = colliderAt(hit.entry);
-        if (to.collider.get() != collider) to.collider = Handle<Collider>(collider);
+        const Ref& ref = partOf(hit.entry).refs[indexOf(hit.entry)];
+        if (to.collider.get() != ref.collider) to.collider = ref.handle;
         if (hit.fraction < 0.0f) {  // it starts inside
             to.point = origin;
             to.normal = -ray.unit;
@@ -475,53 +531,112 @@ QueryGrid::PolygonView QueryGrid::polygonOf(const Part& part, std::uint32_t i) {
 }
 
 void QueryGrid::findInCircle(b2Vec2 at, float radius, std::uint32_t mask, bool includeTriggers,
-                             std::size_t slots, Scratch& scratch) const {
+                             std::size_t slots, float& reach, Scratch& scratch) const {
     auto& found = scratch.found;
     found.clear();
     const float r = std::max(radius, 0.0f);
     const float lox = at.x - r, loy = at.y - r, hix = at.x + r, hiy = at.y + r;
-    auto consider = [&](const Part& part, std::uint32_t i) {
-        if (!(part.bits[i] & mask) ||
-            !boxesMeet(lox, loy, hix, hiy, part.lox[i], part.loy[i], part.hix[i], part.hiy[i]))
-            return;
-        const float distance = b2DistanceSquared(at, b2Vec2(part.cx[i], part.cy[i]));
+    // Entry i at squared distance `distance` from the centre joins the candidates when it passes
+    // the filter and its shape meets the circle.
+    auto take = [&](const Part& part, std::uint32_t i, float distance) {
+        const Part::Hot& hot = part.hot[i];
+        if (!(hot.bits & mask) || !boxesMeet(lox, loy, hix, hiy, hot.lox, hot.loy, hot.hix, hot.hiy)) return;
         const Ref& ref = part.refs[i];
-        const bool full = slots > 0 && found.size() >= slots;
-        if (full && !closer(distance, ref.id, found.back())) return;  // it could not be among them
         if (!includeTriggers && ref.collider->isTrigger) return;
+        // A shape that lies well inside the circle meets it; only the others are tested exactly.
+        const float inner = r - hot.extent;
+        const bool within = inner > 0.0f && distance <= inner * inner * (1.0f - 1e-5f);
         const Shape& shape = part.shapes[i];
-        const bool meets = shape.kind == Kind::Circle
-                               ? circleMeetsCircle(b2Vec2(part.cx[i], part.cy[i]), shape.radius, at, r)
-                               : circleMeetsPolygon(polygonOf(part, i), shape.xf, at, r);
-        if (!meets) return;
-        if (slots == 0) {
-            found.push_back({distance, ref.id, ref.collider});
+        if (!within &&
+            !(shape.kind == Kind::Circle ? circleMeetsCircle(b2Vec2(hot.cx, hot.cy), shape.radius, at, r)
+                                         : circleMeetsPolygon(polygonOf(part, i), shape.xf, at, r)))
             return;
-        }
-        if (full) found.pop_back();
-        auto place = found.end();
-        while (place != found.begin() && closer(distance, ref.id, *(place - 1))) --place;
-        found.insert(place, {distance, ref.id, ref.collider});
+        found.push_back({distance, ref.id, ref.collider});
     };
-    for (const Part& part : parts_) {
-        if (slots == 0) {
+    auto nearer = [](const Found& a, const Found& b) { return closer(a.distance, a.id, b); };
+    // Keeps the nearest `slots` (when there are more) and gives the farthest of them; nothing
+    // farther can be among the answer.
+    auto settle = [&]() {
+        if (found.size() < slots) return b2_maxFloat;
+        std::nth_element(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(slots - 1), found.end(),
+                         nearer);
+        found.resize(slots);
+        return found.back().distance;
+    };
+    auto distanceOf = [&](const Part::Hot& hot) { return b2DistanceSquared(at, b2Vec2(hot.cx, hot.cy)); };
+
+    if (slots == 0) {
+        for (const Part& part : parts_)
             forRows(part, lox, loy, hix, hiy, [&](std::uint32_t begin, std::uint32_t end) {
-                for (std::uint32_t i = begin; i < end; ++i) consider(part, i);
+                for (std::uint32_t i = begin; i < end; ++i) take(part, i, distanceOf(part.hot[i]));
             });
+        std::sort(found.begin(), found.end(), nearer);
+        return;
+    }
+
+    // Last time the slots filled within a distance: the nearest lie within a little more of it
+    // now, unless things moved far. When enough are found in that disc they are the answer.
+    if (reach >= 0.0f && reach < b2_maxFloat) {
+        const float within = std::sqrt(reach) + kReachSlack;
+        const float withinSquared = within * within;
+        for (const Part& part : parts_)
+            forDisc(part, at, within, [&](std::uint32_t begin, std::uint32_t end) {
+                for (std::uint32_t i = begin; i < end; ++i)
+                    if (const float distance = distanceOf(part.hot[i]); distance <= withinSquared)
+                        take(part, i, distance);
+            });
+        if (found.size() < slots) found.clear();
+    }
+    if (found.empty()) {
+        float worst = b2_maxFloat;
+        auto consider = [&](const Part& part, std::uint32_t i) {
+            const float distance = distanceOf(part.hot[i]);
+            if (distance <= worst) take(part, i, distance);
+            if (found.size() >= 2 * slots) worst = settle();
+        };
+        if (reach == b2_maxFloat) {
+            // They did not fill last time: the whole circle is read, in runs of rows.
+            for (const Part& part : parts_)
+                forRows(part, lox, loy, hix, hiy, [&](std::uint32_t begin, std::uint32_t end) {
+                    for (std::uint32_t i = begin; i < end; ++i) consider(part, i);
+                });
         } else {
-            ringsAround(part, at, r, slots, found, consider);
+            for (const Part& part : parts_)
+                ringsAround(part, at, r, consider, [&] { return worst = settle(); });
         }
     }
-    if (slots == 0)
-        std::sort(found.begin(), found.end(),
-                  [](const Found& a, const Found& b) { return closer(a.distance, a.id, b); });
+    settle();
+    std::sort(found.begin(), found.end(), nearer);
+    reach = found.size() >= slots ? found.back().distance : b2_maxFloat;
 }
 
-// The cells round the centre ring by ring, nearest first, until the slots are full and every
-// cell still to come lies farther out than the farthest collider in them.
-template <class Consider>
-void QueryGrid::ringsAround(const Part& part, b2Vec2 at, float r, std::size_t slots,
-                            const std::vector<Found>& found, Consider consider) const {
+// Each run of entries whose centres lie within `within` of `at`, row by row, each row cut to the
+// disc's width there; first the overflow cell.
+template <class Visit>
+void QueryGrid::forDisc(const Part& part, b2Vec2 at, float within, Visit visit) const {
+    const std::uint32_t cells = part.cells();
+    visit(part.start[cells], part.start[cells + 1]);
+    if (cells == 0) return;
+    const int j0 = std::max(part.row(at.y - within), 0), j1 = std::min(part.row(at.y + within), part.ny - 1);
+    // A little is taken off each row's distance from the centre for the rounding of where
+    // centres were put.
+    const float slack = 1e-3f * part.cell;
+    for (int j = j0; j <= j1; ++j) {
+        const float bottom = static_cast<float>(part.y0 + j) * part.cell;
+        const float dy = std::max(std::max(bottom - at.y, at.y - (bottom + part.cell)) - slack, 0.0f);
+        const float half = dy < within ? std::sqrt(within * within - dy * dy) : 0.0f;
+        const int i0 = std::max(part.column(at.x - half), 0),
+                  i1 = std::min(part.column(at.x + half), part.nx - 1);
+        if (i0 > i1) continue;
+        const std::uint32_t row = static_cast<std::uint32_t>(j * part.nx);
+        visit(part.start[row + i0], part.start[row + i1 + 1]);
+    }
+}
+
+// The cells round the centre ring by ring, nearest first, until every cell still to come lies
+// farther out than `bound()` (the farthest of the slots, once they are full).
+template <class Consider, class Bound>
+void QueryGrid::ringsAround(const Part& part, b2Vec2 at, float r, Consider consider, Bound bound) const {
     const std::uint32_t cells = part.cells();
     for (std::uint32_t i = part.start[cells]; i < part.start[cells + 1]; ++i) consider(part, i);
     if (cells == 0) return;
@@ -559,10 +674,8 @@ void QueryGrid::ringsAround(const Part& part, b2Vec2 at, float r, std::size_t sl
             run(j, ic - d, ic - d);
             if (d > 0) run(j, ic + d, ic + d);
         }
-        if (found.size() >= slots) {
-            const float beyond = static_cast<float>(d) * part.cell + offset;
-            if (beyond > 0.0f && beyond * beyond > found.back().distance * (1.0f + 1e-5f)) return;
-        }
+        const float beyond = static_cast<float>(d) * part.cell + offset;
+        if (beyond > 0.0f && beyond * beyond > bound() * (1.0f + 1e-5f)) return;
     }
 }
 

@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/Handle.h"
 #include "platform/Math.h"
 
 class b2Fixture;
@@ -56,18 +57,27 @@ class QueryGrid {
     /// What one query thread works in; it grows to the largest query asked and stays so.
     struct Scratch {
         Scratch();
-        std::vector<std::uint32_t> candidates;  // entries round a fan of rays
-        std::vector<std::uint32_t> inside;      // those the fan's origin lies in
+        // What lies round a fan of rays, side by side: boxes, layer bits (0 for those the fan's
+        // origin lies in: no ray of it tests them), entries.
+        std::vector<float> lox, loy, hix, hiy;
+        std::vector<std::uint32_t> bits, entries;
+        std::size_t candidates = 0;
+        std::vector<std::uint32_t> inside;  // the entries the fan's origin lies in
+        std::vector<std::uint8_t> near;     // by candidate: one ray tests it exactly
+        std::vector<std::uint32_t> tests;   // those candidates
         struct Hit {
             float distance;
             std::uint32_t id;
             std::uint32_t entry;
-            float fraction;
+            float fraction;  // negative for a collider the ray starts in
             b2Vec2 normal;
         };
         std::vector<Hit> hits;     // one ray's, before they are sorted
         std::vector<Found> found;  // a circle's, nearest first
         std::vector<Ray> rays;     // a fan, as the world hands it over
+
+        /// Room for `count` candidates.
+        void makeRoom(std::size_t count);
     };
 
     QueryGrid();
@@ -91,9 +101,11 @@ class QueryGrid {
 
     /// The colliders on a layer of `mask` (and triggers only when `includeTriggers`) whose shapes
     /// overlap the circle, nearest centre first, ties by number, into `scratch.found`: the
-    /// nearest `slots` of them, or all when `slots` is 0.
+    /// nearest `slots` of them, or all when `slots` is 0. `reach` carries what the last asking of
+    /// the same circle learnt, which only speeds this one: the squared distance of the farthest
+    /// of the slots, the largest float when they did not fill, negative when there was none.
     void findInCircle(b2Vec2 centre, float radius, std::uint32_t mask, bool includeTriggers,
-                      std::size_t slots, Scratch& scratch) const;
+                      std::size_t slots, float& reach, Scratch& scratch) const;
 
     /// Entries whose boxes meet `box`, struck-out ones left out, into `out` (cleared first).
     void overlapping(const b2AABB& box, std::vector<std::uint32_t>& out) const;
@@ -119,16 +131,24 @@ class QueryGrid {
         Collider* collider;
         b2Fixture* fixture;
         std::uint32_t id;
+        // Made while the collider is at hand, so that a ray's hit list takes a copy without
+        // reaching into the collider.
+        Handle<Collider> handle;
     };
 
     struct Part {
-        float cell = 4.0f, inverse = 0.25f;             // cell size, and its inverse
-        int x0 = 0, y0 = 0, nx = 0, ny = 0;             // the window of cells, in whole cells from the origin
-        float margin = 0;                               // how far an entry's box reaches beyond its centre
-        std::vector<std::uint32_t> start;               // where each cell's entries begin, in rows; then the
-                                                        // overflow cell (shapes too large or too far out)
-        std::vector<float> lox, loy, hix, hiy, cx, cy;  // boxes and centres, by cell
-        std::vector<std::uint32_t> bits;                // layer bit; 0 once struck out
+        float cell = 4.0f, inverse = 0.25f;  // cell size, and its inverse
+        int x0 = 0, y0 = 0, nx = 0, ny = 0;  // the window of cells, in whole cells from the origin
+        float margin = 0;                    // how far an entry's box reaches beyond its centre
+        std::vector<std::uint32_t> start;    // where each cell's entries begin, in rows; then the
+                                             // overflow cell (shapes too large or too far out)
+        // What every query reads of an entry, side by side: its box, its shape's centre, how far
+        // the box's corners lie from that, and its layer bit (0 once struck out).
+        struct Hot {
+            float lox, loy, hix, hiy, cx, cy, extent;
+            std::uint32_t bits;
+        };
+        std::vector<Hot> hot;  // by cell
         std::vector<Shape> shapes;
         std::vector<Ref> refs;
         std::size_t live = 0;
@@ -138,7 +158,7 @@ class QueryGrid {
         int row(float y) const;
     };
     struct Staged {
-        float lox, loy, hix, hiy, cx, cy;
+        float lox, loy, hix, hiy, cx, cy, extent;
         std::uint32_t bits;
         std::uint32_t cell;
         Shape shape;
@@ -159,9 +179,10 @@ class QueryGrid {
     static PolygonView polygonOf(const Part& part, std::uint32_t i);
     bool holds(std::uint32_t entry, const b2Vec2& point) const;
     void castOne(const Ray& ray, bool tight, Scratch& scratch) const;
-    template <class Consider>
-    void ringsAround(const Part& part, b2Vec2 centre, float reach, std::size_t slots,
-                     const std::vector<Found>& found, Consider consider) const;
+    template <class Visit>
+    void forDisc(const Part& part, b2Vec2 centre, float within, Visit visit) const;
+    template <class Consider, class Bound>
+    void ringsAround(const Part& part, b2Vec2 centre, float radius, Consider consider, Bound bound) const;
 
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     static std::uint32_t entry(PartIndex part, std::uint32_t index) { return (part << 31) | index; }
