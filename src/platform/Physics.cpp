@@ -232,6 +232,9 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
       impl_(std::make_unique<Impl>()),
       queryThreads_(WorkerPool::available(kDefaultQueryThreads)) {
     scratch_.resize(static_cast<std::size_t>(std::max(queryThreads_, 1)));
+    impl_->near.reserve(64);
+    pairs_.reserve(128);
+    nowPairs_.reserve(128);
 }
 
 PhysicsWorld::Scratch::Scratch() {
@@ -590,10 +593,15 @@ bool PhysicsWorld::standsStill(const Collider& c) const {
 
 void PhysicsWorld::findBeginningContacts() {
     nowPairs_.clear();
+    // Room for a crowd, so that a busier step than any before rarely grows the list.
+    if (const std::size_t room = pairs_.size() + movers_.size() + 64; nowPairs_.capacity() < room)
+        nowPairs_.reserve(2 * room);
     for (const Pair& pair : pairs_)
         if (standsStill(*pair.a) && standsStill(*pair.b)) nowPairs_.push_back(pair);
     // Every other pair has a collider that moved or is new: it looks for them round itself.
-    for (Collider* mover : movers_) {
+    for (std::size_t i = 0; i < movers_.size(); ++i) {
+        if (i + 4 < movers_.size()) __builtin_prefetch(movers_[i + 4]);  // they lie all over the heap
+        Collider* mover = movers_[i];
         if (!mover->fixture_) continue;
         const b2Fixture* mine = mover->fixture_;
         const SceneObject* myBodyObject = mover->attached_ ? &mover->attached_->object() : &mover->object();
@@ -1024,7 +1032,10 @@ void PhysicsWorld::refreshGrid(bool stepped) {
         // After the step every collider has a fixture, and those that stand still are the rest.
         if (grid->stillCount() == colliders_.size() - movers_.size()) {
             impl_->movingSources.clear();
-            for (Collider* c : movers_) impl_->movingSources.push_back(source(*c));
+            for (std::size_t i = 0; i < movers_.size(); ++i) {
+                if (i + 4 < movers_.size()) __builtin_prefetch(&movers_[i + 4]->object());
+                impl_->movingSources.push_back(source(*movers_[i]));
+            }
             grid->buildMoving(impl_->movingSources);
             impl_->gridMoved = false;
             return;

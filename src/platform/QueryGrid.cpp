@@ -6,7 +6,9 @@
 #include <box2d/b2_polygon_shape.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/Collider.h"
@@ -25,7 +27,8 @@ constexpr float kCellsPerSpacing = 1.5f;      // a cell's side in mean distances
 constexpr float kMaxReach = 4.0f;             // larger shapes wait in the overflow cell
 constexpr float kFarOut = 1e6f;               // so do shapes farther out than this
 constexpr int kCellLimit = 100'000'000;
-constexpr float kReachSlack = 0.5f;  // how much nearer things may come in a step than they were
+constexpr std::size_t kFanChunk = 32;  // rays marked at once on a candidate, one bit each
+constexpr float kReachSlack = 0.5f;    // how much nearer things may come in a step than they were
 
 // A whole number of cells, clamped so that it converts safely (a NaN counts as far below).
 int cellNumber(float v) {
@@ -35,39 +38,47 @@ int cellNumber(float v) {
     return static_cast<int>(f);
 }
 
+// `yes` when `choose`, else `no`, without a branch (the choice is as good as a coin toss).
+float either(bool choose, float yes, float no) {
+    const std::uint32_t mask = 0u - static_cast<std::uint32_t>(choose);
+    return std::bit_cast<float>((std::bit_cast<std::uint32_t>(yes) & mask) |
+                                (std::bit_cast<std::uint32_t>(no) & ~mask));
+}
+
 // b2PolygonShape::RayCast for a cast over the whole segment (the world's casts all are). Its
 // steps, each side in turn narrowing the part of the segment inside, are taken without branches:
 // every quotient is worked out up front (each is what Box2D divides, when it divides), and a side
-// that Box2D would have stopped at leaves the answer a miss whatever the later sides give.
-template <class Polygon>
+// that Box2D would have stopped at leaves the answer a miss whatever the later sides give. `count`
+// is the polygon's when known (a box's 4), else 0.
+template <int count, class Polygon>
 bool rayMeetsPolygon(const Polygon& polygon, const b2Transform& xf, const b2Vec2& start, const b2Vec2& end,
                      float& fraction, b2Vec2& normal) {
+    const int sides = count > 0 ? count : polygon.count;
     const b2Vec2 p1 = b2MulT(xf.q, start - xf.p);
     const b2Vec2 p2 = b2MulT(xf.q, end - xf.p);
     const b2Vec2 d = p2 - p1;
     float numerators[b2_maxPolygonVertices], denominators[b2_maxPolygonVertices],
         quotients[b2_maxPolygonVertices];
-    for (int i = 0; i < polygon.count; ++i) {
+    for (int i = 0; i < sides; ++i) {
         numerators[i] = b2Dot(polygon.normals[i], polygon.vertices[i] - p1);
         denominators[i] = b2Dot(polygon.normals[i], d);
         quotients[i] = numerators[i] / denominators[i];
     }
-    float lower = 0.0f, upper = 1.0f;
-    int index = -1;
+    float lower = 0.0f, upper = 1.0f, side = -1.0f;
     bool missed = false;
-    for (int i = 0; i < polygon.count; ++i) {
+    for (int i = 0; i < sides; ++i) {
         const float numerator = numerators[i], denominator = denominators[i];
-        missed |= denominator == 0.0f && numerator < 0.0f;  // parallel to this side, and outside it
-        const bool enters = denominator < 0.0f && numerator < lower * denominator;
-        const bool leaves = denominator > 0.0f && numerator < upper * denominator;
-        lower = enters ? quotients[i] : lower;
-        index = enters ? i : index;
-        upper = leaves ? quotients[i] : upper;
+        missed |= (denominator == 0.0f) & (numerator < 0.0f);  // parallel to this side, and outside it
+        const bool enters = (denominator < 0.0f) & (numerator < lower * denominator);
+        const bool leaves = (denominator > 0.0f) & (numerator < upper * denominator);
+        lower = either(enters, quotients[i], lower);
+        side = either(enters, static_cast<float>(i), side);
+        upper = either(leaves, quotients[i], upper);
         missed |= upper < lower;
     }
-    if (missed || index < 0) return false;
+    if (missed || side < 0.0f) return false;
     fraction = lower;
-    normal = b2Mul(xf.q, polygon.normals[index]);
+    normal = b2Mul(xf.q, polygon.normals[static_cast<int>(side)]);
     return true;
 }
 
@@ -134,6 +145,37 @@ bool boxesMeet(float alox, float aloy, float ahix, float ahiy, float blox, float
     return !(blox > ahix || bloy > ahiy || alox > bhix || aloy > bhiy);
 }
 
+// Four floats or ints side by side, for the tests that only choose what to test exactly.
+using Floats4 = float __attribute__((vector_size(16)));
+using Ints4 = std::int32_t __attribute__((vector_size(16)));
+
+Floats4 splat(float v) {
+    return Floats4{v, v, v, v};
+}
+Ints4 splatInt(std::int32_t v) {
+    return Ints4{v, v, v, v};
+}
+Floats4 load4(const float* p) {
+    Floats4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+Ints4 loadInt4(const std::uint32_t* p) {
+    Ints4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+Floats4 lesser(Floats4 a, Floats4 b) {
+    const Ints4 take = a < b;
+    return reinterpret_cast<Floats4>((take & reinterpret_cast<Ints4>(a)) |
+                                     (~take & reinterpret_cast<Ints4>(b)));
+}
+Floats4 greater(Floats4 a, Floats4 b) {
+    const Ints4 take = a > b;
+    return reinterpret_cast<Floats4>((take & reinterpret_cast<Ints4>(a)) |
+                                     (~take & reinterpret_cast<Ints4>(b)));
+}
+
 bool closer(float distance, std::uint32_t id, const QueryGrid::Found& than) {
     if (distance != than.distance) return distance < than.distance;
     return id < than.id;
@@ -144,7 +186,7 @@ bool closer(float distance, std::uint32_t id, const QueryGrid::Found& than) {
 QueryGrid::Scratch::Scratch() {
     makeRoom(256);
     inside.reserve(8);
-    hits.reserve(64);
+    for (auto& list : hitsOf) list.reserve(16);
     found.reserve(128);
     rays.reserve(16);
 }
@@ -155,8 +197,7 @@ void QueryGrid::Scratch::makeRoom(std::size_t count) {
     for (auto* column : {&lox, &loy, &hix, &hiy}) column->resize(count);
     bits.resize(count);
     entries.resize(count);
-    near.resize(count);
-    tests.resize(count);
+    nearRays.resize(count);
 }
 
 QueryGrid::QueryGrid() {
@@ -193,7 +234,14 @@ void QueryGrid::build(Part& part, PartIndex index, std::span<const Source> sourc
     float margin = 0.0f;
     std::uint32_t largestId = 0;
     std::size_t binned = 0;
-    for (const Source& source : sources) {
+    for (std::size_t k = 0; k < sources.size(); ++k) {
+        // Fixtures, their bodies and shapes lie all over the heap: ask for the next ones early.
+        if (k + 8 < sources.size()) __builtin_prefetch(sources[k + 8].fixture);
+        if (k + 4 < sources.size()) {
+            __builtin_prefetch(sources[k + 4].fixture->GetBody());
+            __builtin_prefetch(sources[k + 4].fixture->GetShape());
+        }
+        const Source& source = sources[k];
         const b2Fixture& fixture = *source.fixture;
         const b2Body& body = *fixture.GetBody();
         const b2Transform& xf = body.GetTransform();
@@ -272,6 +320,7 @@ void QueryGrid::build(Part& part, PartIndex index, std::span<const Source> sourc
 
     // Counting sort by cell: rows of cells, then the overflow cell.
     const std::uint32_t cells = part.cells();
+    if (part.start.capacity() < cells + 2) part.start.reserve(2 * (cells + 2));  // windows vary a little
     part.start.assign(cells + 2, 0);
     for (Staged& e : staged_) {
         e.cell = e.cell == kNone ? cells
@@ -283,7 +332,7 @@ void QueryGrid::build(Part& part, PartIndex index, std::span<const Source> sourc
     part.hot.resize(n);
     part.shapes.resize(n);
     part.refs.resize(n);
-    if (slotOf_.size() <= largestId) slotOf_.resize(largestId + 1, kNone);
+    if (!sources.empty() && slotOf_.size() <= largestId) slotOf_.resize(largestId + 1, kNone);
     // Fill each cell from its start; the starts end up one cell on, and are moved back after.
     for (Staged& e : staged_) {
         const std::uint32_t i = part.start[e.cell]++;
@@ -427,52 +476,72 @@ void QueryGrid::castFan(std::span<const Ray> rays, bool tight, Scratch& scratch)
             scratch.inside.push_back(scratch.entries[j]);
             scratch.bits[j] = 0;
         }
-    for (const Ray& ray : rays) castOne(ray, tight, scratch);
+    for (std::size_t first = 0; first < rays.size(); first += kFanChunk)
+        castChunk(rays.subspan(first, std::min(kFanChunk, rays.size() - first)), tight, scratch);
 }
 
-void QueryGrid::castOne(const Ray& ray, bool tight, Scratch& scratch) const {
-    auto& hits = scratch.hits;
-    hits.clear();
-    for (const std::uint32_t e : scratch.inside) {
-        const Part& part = partOf(e);
-        if (part.hot[indexOf(e)].bits & ray.mask)
-            hits.push_back({0.0f, part.refs[indexOf(e)].id, e, -1.0f, {}});
+// Up to kFanChunk rays of a fan: the candidates are walked once for all of them, each marked with
+// the rays that pass near it; then each such pair is tested exactly.
+void QueryGrid::castChunk(std::span<const Ray> rays, bool tight, Scratch& scratch) const {
+    const std::size_t count = rays.size();
+    // Each ray's box and slabs. Only what comes near a segment is tested exactly: with `tight`,
+    // what meets its box, as the world's fans always tested; else what Box2D's tree would hand
+    // over, and more. Of those, what the segment passes through (between the box's sides on both
+    // axes), widened a little so that no rounding of where it meets a shape is lost.
+    alignas(16) float sx0[kFanChunk], sy0[kFanChunk], sx1[kFanChunk], sy1[kFanChunk];
+    alignas(16) float px[kFanChunk], py[kFanChunk], ix[kFanChunk], iy[kFanChunk], widen[kFanChunk];
+    alignas(16) std::uint32_t masks[kFanChunk];
+    const float pad = tight ? 0.0f : kLoose;
+    auto inverse = [](float v) { return 1.0f / (std::abs(v) < 1e-20f ? std::copysign(1e-20f, v) : v); };
+    for (std::size_t r = 0; r < count; ++r) {
+        const Ray& ray = rays[r];
+        sx0[r] = std::min(ray.start.x, ray.end.x) - pad;
+        sy0[r] = std::min(ray.start.y, ray.end.y) - pad;
+        sx1[r] = std::max(ray.start.x, ray.end.x) + pad;
+        sy1[r] = std::max(ray.start.y, ray.end.y) + pad;
+        px[r] = ray.start.x;
+        py[r] = ray.start.y;
+        ix[r] = inverse(ray.end.x - ray.start.x);
+        iy[r] = inverse(ray.end.y - ray.start.y);
+        widen[r] = 1e-3f + 1e-5f * (std::abs(ray.start.x) + std::abs(ray.start.y) + ray.span);
+        masks[r] = ray.casts ? ray.mask : 0;
+        scratch.hitsOf[r].clear();
     }
-    if (ray.casts) {
-        const b2Vec2 start = ray.start, end = ray.end;
-        // Only what comes near the segment is tested exactly: with `tight`, what meets its box, as
-        // the world's fans always tested; else what Box2D's tree would hand over, and more.
-        const float pad = tight ? 0.0f : kLoose;
-        const float sx0 = std::min(start.x, end.x) - pad, sy0 = std::min(start.y, end.y) - pad;
-        const float sx1 = std::max(start.x, end.x) + pad, sy1 = std::max(start.y, end.y) + pad;
-        // Of those, what the segment passes through (between the box's sides on both axes),
-        // widened a little so that no rounding of where it meets a shape is lost.
-        const b2Vec2 d = end - start;
-        const float widen = 1e-3f + 1e-5f * (std::abs(start.x) + std::abs(start.y) + ray.span);
-        auto inverse = [](float v) { return 1.0f / (std::abs(v) < 1e-20f ? std::copysign(1e-20f, v) : v); };
-        const float ix = inverse(d.x), iy = inverse(d.y);
-        const std::size_t n = scratch.candidates;
-        const float* lox = scratch.lox.data();
-        const float* loy = scratch.loy.data();
-        const float* hix = scratch.hix.data();
-        const float* hiy = scratch.hiy.data();
-        const std::uint32_t* bits = scratch.bits.data();
-        std::uint8_t* near = scratch.near.data();
-        for (std::size_t j = 0; j < n; ++j) {
-            const float x0 = (lox[j] - widen - start.x) * ix, x1 = (hix[j] + widen - start.x) * ix;
-            const float y0 = (loy[j] - widen - start.y) * iy, y1 = (hiy[j] + widen - start.y) * iy;
-            const float enter = std::max(std::max(std::min(x0, x1), std::min(y0, y1)), 0.0f);
-            const float leave = std::min(std::min(std::max(x0, x1), std::max(y0, y1)), 1.0f);
-            const bool apart = (lox[j] > sx1) | (loy[j] > sy1) | (sx0 > hix[j]) | (sy0 > hiy[j]);
-            near[j] = ((bits[j] & ray.mask) != 0) & !apart & (enter <= leave);
+    // Four rays at a time, side by side; the rays that fill out the last four ask for no layer.
+    const std::size_t groups = (count + 3) / 4;
+    for (std::size_t r = count; r < groups * 4; ++r) {
+        sx0[r] = sy0[r] = sx1[r] = sy1[r] = px[r] = py[r] = ix[r] = iy[r] = widen[r] = 0.0f;
+        masks[r] = 0;
+    }
+    const std::size_t n = scratch.candidates;
+    for (std::size_t j = 0; j < n; ++j) {
+        const Floats4 lox = splat(scratch.lox[j]), loy = splat(scratch.loy[j]);
+        const Floats4 hix = splat(scratch.hix[j]), hiy = splat(scratch.hiy[j]);
+        const Ints4 bits = splatInt(static_cast<std::int32_t>(scratch.bits[j]));
+        std::uint32_t near = 0;
+        for (std::size_t g = 0; g < groups; ++g) {
+            const std::size_t r = 4 * g;
+            const Floats4 w = load4(widen + r), x = load4(px + r), y = load4(py + r);
+            const Floats4 xs = load4(ix + r), ys = load4(iy + r);
+            const Floats4 x0 = (lox - w - x) * xs, x1 = (hix + w - x) * xs;
+            const Floats4 y0 = (loy - w - y) * ys, y1 = (hiy + w - y) * ys;
+            const Floats4 enter = greater(greater(lesser(x0, x1), lesser(y0, y1)), splat(0.0f));
+            const Floats4 leave = lesser(lesser(greater(x0, x1), greater(y0, y1)), splat(1.0f));
+            const Ints4 apart = (lox > load4(sx1 + r)) | (loy > load4(sy1 + r)) | (load4(sx0 + r) > hix) |
+                                (load4(sy0 + r) > hiy);
+            const Ints4 layers = (bits & loadInt4(masks + r)) != 0;
+            const Ints4 meets = layers & ~apart & (enter <= leave);
+            near |= (static_cast<std::uint32_t>(meets[0] & 1) | static_cast<std::uint32_t>(meets[1] & 2) |
+                     static_cast<std::uint32_t>(meets[2] & 4) | static_cast<std::uint32_t>(meets[3] & 8))
+                    << r;
         }
-        std::size_t count = 0;
-        for (std::size_t j = 0; j < n; ++j) {
-            scratch.tests[count] = static_cast<std::uint32_t>(j);
-            count += near[j];
-        }
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::uint32_t e = scratch.entries[scratch.tests[k]];
+        scratch.nearRays[j] = near;
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+        for (std::uint32_t near = scratch.nearRays[j]; near != 0; near &= near - 1) {
+            const std::size_t r = static_cast<std::size_t>(__builtin_ctz(near));
+            const Ray& ray = rays[r];
+            const std::uint32_t e = scratch.entries[j];
             const Part& part = partOf(e);
             const std::uint32_t i = indexOf(e);
             const Shape& shape = part.shapes[i];
@@ -480,13 +549,26 @@ void QueryGrid::castOne(const Ray& ray, bool tight, Scratch& scratch) const {
             b2Vec2 normal;
             const bool met =
                 shape.kind == Kind::Circle
-                    ? rayMeetsCircle(b2Vec2(part.hot[i].cx, part.hot[i].cy), shape.radius, start, end,
+                    ? rayMeetsCircle(b2Vec2(part.hot[i].cx, part.hot[i].cy), shape.radius, ray.start, ray.end,
                                      fraction, normal)
-                    : rayMeetsPolygon(polygonOf(part, i), shape.xf, start, end, fraction, normal);
-            if (met) hits.push_back({fraction * ray.span, part.refs[i].id, e, fraction, normal});
+                : shape.kind == Kind::Box
+                    ? rayMeetsPolygon<4>(polygonOf(part, i), shape.xf, ray.start, ray.end, fraction, normal)
+                    : rayMeetsPolygon<0>(polygonOf(part, i), shape.xf, ray.start, ray.end, fraction, normal);
+            if (met) scratch.hitsOf[r].push_back({fraction * ray.span, part.refs[i].id, e, fraction, normal});
         }
     }
-    // Nearest first, ties by number (a short insertion sort: a ray meets a handful).
+    for (std::size_t r = 0; r < count; ++r) finish(rays[r], scratch.hitsOf[r], scratch);
+}
+
+// One ray's hits: with the colliders it starts in, nearest first, ties by number, into the
+// caller's list.
+void QueryGrid::finish(const Ray& ray, std::vector<Scratch::Hit>& hits, const Scratch& scratch) const {
+    for (const std::uint32_t e : scratch.inside) {
+        const Part& part = partOf(e);
+        if (part.hot[indexOf(e)].bits & ray.mask)
+            hits.push_back({0.0f, part.refs[indexOf(e)].id, e, -1.0f, {}});
+    }
+    // A short insertion sort: a ray meets a handful.
     for (std::size_t k = 1; k < hits.size(); ++k) {
         const Scratch::Hit hit = hits[k];
         std::size_t j = k;
@@ -496,8 +578,7 @@ void QueryGrid::castOne(const Ray& ray, bool tight, Scratch& scratch) const {
             hits[j] = hits[j - 1];
         hits[j] = hit;
     }
-
-    // Into the caller's list; a slot that already names the collider keeps its handle.
+    // A slot that already names the collider keeps its handle.
     std::vector<RayHit>& out = *ray.hits;
     out.resize(hits.size());
     const Vec2 origin(ray.start.x, ray.start.y);
@@ -581,9 +662,16 @@ void QueryGrid::findInCircle(b2Vec2 at, float radius, std::uint32_t mask, bool i
         const float withinSquared = within * within;
         for (const Part& part : parts_)
             forDisc(part, at, within, [&](std::uint32_t begin, std::uint32_t end) {
-                for (std::uint32_t i = begin; i < end; ++i)
-                    if (const float distance = distanceOf(part.hot[i]); distance <= withinSquared)
-                        take(part, i, distance);
+                // First which lie within, without a branch each; then those are taken.
+                scratch.makeRoom(end - begin);
+                std::size_t near = 0;
+                for (std::uint32_t i = begin; i < end; ++i) {
+                    const float distance = distanceOf(part.hot[i]);
+                    scratch.entries[near] = i;
+                    scratch.lox[near] = distance;
+                    near += distance <= withinSquared;
+                }
+                for (std::size_t k = 0; k < near; ++k) take(part, scratch.entries[k], scratch.lox[k]);
             });
         if (found.size() < slots) found.clear();
     }

@@ -13,6 +13,7 @@
 #include <box2d/b2_collision.h>
 #include <box2d/b2_math.h>
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -62,9 +63,8 @@ class QueryGrid {
         std::vector<float> lox, loy, hix, hiy;
         std::vector<std::uint32_t> bits, entries;
         std::size_t candidates = 0;
-        std::vector<std::uint32_t> inside;  // the entries the fan's origin lies in
-        std::vector<std::uint8_t> near;     // by candidate: one ray tests it exactly
-        std::vector<std::uint32_t> tests;   // those candidates
+        std::vector<std::uint32_t> inside;    // the entries the fan's origin lies in
+        std::vector<std::uint32_t> nearRays;  // by candidate: the rays that test it exactly, a bit each
         struct Hit {
             float distance;
             std::uint32_t id;
@@ -72,9 +72,9 @@ class QueryGrid {
             float fraction;  // negative for a collider the ray starts in
             b2Vec2 normal;
         };
-        std::vector<Hit> hits;     // one ray's, before they are sorted
-        std::vector<Found> found;  // a circle's, nearest first
-        std::vector<Ray> rays;     // a fan, as the world hands it over
+        std::array<std::vector<Hit>, 32> hitsOf;  // by ray of the fan, before they are sorted
+        std::vector<Found> found;                 // a circle's, nearest first
+        std::vector<Ray> rays;                    // a fan, as the world hands it over
 
         /// Room for `count` candidates.
         void makeRoom(std::size_t count);
@@ -178,7 +178,8 @@ class QueryGrid {
     void forRows(const Part& part, float lox, float loy, float hix, float hiy, Visit visit) const;
     static PolygonView polygonOf(const Part& part, std::uint32_t i);
     bool holds(std::uint32_t entry, const b2Vec2& point) const;
-    void castOne(const Ray& ray, bool tight, Scratch& scratch) const;
+    void castChunk(std::span<const Ray> rays, bool tight, Scratch& scratch) const;
+    void finish(const Ray& ray, std::vector<Scratch::Hit>& hits, const Scratch& scratch) const;
     template <class Visit>
     void forDisc(const Part& part, b2Vec2 centre, float within, Visit visit) const;
     template <class Consider, class Bound>
