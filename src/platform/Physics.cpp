@@ -208,6 +208,9 @@ struct alignas(64) PhysicsWorld::Scratch {  // a cache line of its own: threads 
 namespace {
 constexpr int kDefaultQueryThreads = 8;
 constexpr std::size_t kQueriesWorthSharing = 32;  // smaller batches run on the calling thread
+// The grid answers a fan or a circle in a microsecond or two: waking the query threads pays only
+// for a few hundred of them.
+constexpr int kGridJobsWorthSharing = 400;
 }  // namespace
 
 CircleQuery::~CircleQuery() {
@@ -826,7 +829,8 @@ void PhysicsWorld::answerRays() {
 
 template <class Job>
 void PhysicsWorld::runQueries(int jobs, std::size_t queries, Job& job) {
-    if (queryThreads_ <= 1 || queries < kQueriesWorthSharing) {
+    if (queryThreads_ <= 1 || queries < kQueriesWorthSharing ||
+        (impl_->grid && jobs < kGridJobsWorthSharing)) {
         for (int i = 0; i < jobs; ++i) job(i, 0);
         return;
     }
@@ -927,8 +931,11 @@ void PhysicsWorld::answerCircles() {
     refreshGrid(false);
     auto job = [this](int index, int worker) {
         CircleQuery& query = *circles_[static_cast<std::size_t>(index)];
+        // The next queries lie all over the heap: ask for them, and for the next one's slots.
         if (static_cast<std::size_t>(index) + 2 < circles_.size())
             __builtin_prefetch(circles_[static_cast<std::size_t>(index) + 2]);
+        if (static_cast<std::size_t>(index) + 1 < circles_.size())
+            __builtin_prefetch(circles_[static_cast<std::size_t>(index) + 1]->found_.data(), 1);
         Scratch& scratch = scratch_[static_cast<std::size_t>(worker)];
         if (query.found_.empty()) {
             query.count_ = 0;
@@ -1060,8 +1067,11 @@ void PhysicsWorld::castFanOnGrid(std::size_t first, std::size_t last, Scratch& s
     // The next fans' lists lie all over the heap and are written next: ask for them (and for where
     // the fan after next keeps them) while this one is cast.
     const std::size_t n = last - first;
-    for (std::size_t i = last; i < std::min(last + n, rays_.size()); ++i)
-        __builtin_prefetch(rays_[i].hits->data(), 1);
+    for (std::size_t i = last; i < std::min(last + n, rays_.size()); ++i) {
+        const char* list = reinterpret_cast<const char*>(rays_[i].hits->data());
+        __builtin_prefetch(list, 1);
+        __builtin_prefetch(list + 64, 1);
+    }
     for (std::size_t i = last + n; i < std::min(last + 2 * n, rays_.size()); ++i)
         __builtin_prefetch(rays_[i].hits);
     auto& fan = scratch.grid.rays;

@@ -6,7 +6,6 @@
 #include <box2d/b2_polygon_shape.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -41,8 +40,13 @@ int cellNumber(float v) {
 // `yes` when `choose`, else `no`, without a branch (the choice is as good as a coin toss).
 float either(bool choose, float yes, float no) {
     const std::uint32_t mask = 0u - static_cast<std::uint32_t>(choose);
-    return std::bit_cast<float>((std::bit_cast<std::uint32_t>(yes) & mask) |
-                                (std::bit_cast<std::uint32_t>(no) & ~mask));
+    std::uint32_t a, b;
+    std::memcpy(&a, &yes, sizeof a);
+    std::memcpy(&b, &no, sizeof b);
+    const std::uint32_t chosen = (a & mask) | (b & ~mask);
+    float result;
+    std::memcpy(&result, &chosen, sizeof result);
+    return result;
 }
 
 // b2PolygonShape::RayCast for a cast over the whole segment (the world's casts all are). Its
@@ -142,7 +146,7 @@ bool circleMeetsCircle(const b2Vec2& position, float shapeRadius, const b2Vec2& 
 // b2TestOverlap of two boxes, written out so that the loops over packed boxes stay plain.
 bool boxesMeet(float alox, float aloy, float ahix, float ahiy, float blox, float bloy, float bhix,
                float bhiy) {
-    return !(blox > ahix || bloy > ahiy || alox > bhix || aloy > bhiy);
+    return !((blox > ahix) | (bloy > ahiy) | (alox > bhix) | (aloy > bhiy));
 }
 
 // Four floats or ints side by side, for the tests that only choose what to test exactly.
@@ -453,7 +457,7 @@ void QueryGrid::castFan(std::span<const Ray> rays, bool tight, Scratch& scratch)
                 scratch.hiy[n] = hot.hiy;
                 scratch.bits[n] = hot.bits;
                 scratch.entries[n] = entry(p, i);
-                n += (hot.bits & mask) != 0 &&
+                n += ((hot.bits & mask) != 0) &
                      boxesMeet(lox, loy, hix, hiy, hot.lox, hot.loy, hot.hix, hot.hiy);
             }
         });
@@ -586,7 +590,7 @@ void QueryGrid::finish(const Ray& ray, std::vector<Scratch::Hit>& hits, const Sc
         const Scratch::Hit& hit = hits[k];
         RayHit& to = out[k];
         const Ref& ref = partOf(hit.entry).refs[indexOf(hit.entry)];
-        if (to.collider.get() != ref.collider) to.collider = ref.handle;
+        if (!to.collider.sameAs(ref.handle)) to.collider = ref.handle;
         if (hit.fraction < 0.0f) {  // it starts inside
             to.point = origin;
             to.normal = -ray.unit;
@@ -693,8 +697,15 @@ void QueryGrid::findInCircle(b2Vec2 at, float radius, std::uint32_t mask, bool i
                 ringsAround(part, at, r, consider, [&] { return worst = settle(); });
         }
     }
-    settle();
-    std::sort(found.begin(), found.end(), nearer);
+    // Nearest first: a handful are sorted in place, more are cut to the slots first.
+    if (found.size() > 32) settle();
+    for (std::size_t k = 1; k < found.size(); ++k) {
+        const Found item = found[k];
+        std::size_t j = k;
+        for (; j > 0 && nearer(item, found[j - 1]); --j) found[j] = found[j - 1];
+        found[j] = item;
+    }
+    if (found.size() > slots) found.resize(slots);
     reach = found.size() >= slots ? found.back().distance : b2_maxFloat;
 }
 
