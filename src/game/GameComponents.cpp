@@ -1,7 +1,7 @@
 #include "game/GameComponents.h"
 
-#include "blocks/BlockGenerator.h"
 #include "blocks/BlastReach.h"
+#include "blocks/BlockGenerator.h"
 #include "blocks/Boom.h"
 #include "blocks/BoomBlock.h"
 #include "blocks/DebrisBlock.h"

@@ -59,6 +59,9 @@ class Handle {
     explicit operator bool() const { return get() != nullptr; }
     /// True when the handle was given a target, alive or destroyed since; false when never set.
     bool wasSet() const { return token_ != nullptr; }
+    /// True when both name the same target in the same life (or both are empty): the answer comes
+    /// from the handles themselves, without reading whether the target still lives.
+    bool sameAs(const Handle& other) const { return target_ == other.target_ && token_ == other.token_; }
 
     /// Dereferencing a dead or empty handle throws DeadHandleError.
     T* operator->() const { return &checked(); }

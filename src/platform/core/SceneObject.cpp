@@ -1,6 +1,7 @@
 #include "platform/core/SceneObject.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/HookGuard.h"
 #include "platform/core/SequenceRunner.h"
@@ -12,8 +13,18 @@ SceneObject::SceneObject(ObjectHost& host, std::string objectName)
 
 SceneObject::~SceneObject() = default;
 
+namespace {
+std::atomic<std::uint64_t> layerChangeCount{0};
+}  // namespace
+
 void SceneObject::setLayer(int layer) {
+    const int was = layer_;
     layer_ = std::clamp(layer, 0, kLayerCount - 1);
+    if (live_ && layer_ != was) layerChangeCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t SceneObject::layerChanges() {
+    return layerChangeCount.load(std::memory_order_relaxed);
 }
 
 // ---- activation ----

@@ -2,6 +2,7 @@
 // A scene object: name, tag, layer, active flag, a transform (local and world), an ordered list
 // of children and the components that give it behaviour. A scene owns its objects; an object owns
 // its components and children.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ class SceneObject : public Lifetime {
     int layer() const { return layer_; }
     /// Layers run 0..31; other values are clamped into that range.
     void setLayer(int layer);
+    /// How many times a live object's layer has changed so far, in any scene: the physics world
+    /// keeps copies of its colliders' layers and reads them again when this moves.
+    static std::uint64_t layerChanges();
 
     Scene& scene() const { return host_->scene(); }
 

@@ -11,6 +11,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/WorkerPool.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/QueryGrid.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace platform {
@@ -200,6 +201,12 @@ constexpr float kFanBoxArea = 900.0f;  // fans whose rays fit a box this size ga
 struct PhysicsWorld::Impl {
     b2World world{b2Vec2(0.0f, 0.0f)};
     std::unique_ptr<WorkerPool> workers;  // started with the first batch that is worth sharing out
+    std::unique_ptr<QueryGrid> grid = std::make_unique<QueryGrid>();  // none: the queries walk the tree
+    bool gridStale = true;         // colliders came or changed outside a step: build it all again
+    bool gridMoved = false;        // transforms were brought in outside a step
+    std::uint64_t gridLayers = 0;  // the layer changes it has read
+    std::vector<QueryGrid::Source> stillSources, movingSources;
+    std::vector<std::uint32_t> near;  // a contact search's candidates
 };
 
 // What one query thread works in.
@@ -211,11 +218,15 @@ struct alignas(64) PhysicsWorld::Scratch {  // a cache line of its own: threads 
     bool rayAmongNear = false;                          // cast the next rays among `near` only
     b2Vec2 insideOf{0.0f, 0.0f};
     bool insideKnown = false;
+    QueryGrid::Scratch grid;
 };
 
 namespace {
 constexpr int kDefaultQueryThreads = 8;
 constexpr std::size_t kQueriesWorthSharing = 32;  // smaller batches run on the calling thread
+// The grid answers a fan or a circle in a microsecond or two: waking the query threads pays only
+// for a few hundred of them.
+constexpr int kGridJobsWorthSharing = 400;
 }  // namespace
 
 CircleQuery::~CircleQuery() {
@@ -240,6 +251,9 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
       impl_(std::make_unique<Impl>()),
       queryThreads_(WorkerPool::available(kDefaultQueryThreads)) {
     scratch_.resize(static_cast<std::size_t>(std::max(queryThreads_, 1)));
+    impl_->near.reserve(64);
+    pairs_.reserve(128);
+    nowPairs_.reserve(128);
 }
 
 PhysicsWorld::Scratch::Scratch() {
@@ -300,6 +314,7 @@ void PhysicsWorld::step(float dt) {
     syncTransforms();
     impl_->world.Step(dt, kVelocityIterations, kPositionIterations);
     for (Rigidbody* rb : bodies_) writeBack(*rb);
+    refreshGrid(true);
     findBeginningContacts();
     ++stepCount_;
 }
@@ -319,6 +334,7 @@ void PhysicsWorld::syncTransforms() {
     }
     dirty_ = false;
     bodiesChanged_ = false;
+    impl_->gridMoved = true;
 }
 
 // Outside a step's updates a query first brings in the colliders switched on since the last
@@ -329,6 +345,7 @@ void PhysicsWorld::syncIfDirty() {
         if (!c->fixture_) {
             c->joinsAtStep_ = false;
             syncCollider(*c);
+            impl_->gridStale = true;
         }
     dirty_ = false;
 }
@@ -491,6 +508,8 @@ void PhysicsWorld::syncCollider(Collider& c) {
         c.fixture_->SetSensor(c.isTrigger);
         c.builtAfterStep_ = stepCount_;  // its contacts are looked for afresh
     }
+    if (!owner && c.ownBody_->IsEnabled() != (!impl_->grid || !c.isTrigger))
+        c.ownBody_->SetEnabled(!impl_->grid || !c.isTrigger);
     if (!owner && !samePose(pose, c.syncedPosition_, c.syncedAngle_)) {
         // It moves: from now on it is carried by a body that can.
         if (c.ownBody_->GetType() == b2_staticBody) c.ownBody_->SetType(b2_kinematicBody);
@@ -524,6 +543,7 @@ void PhysicsWorld::rebuildFixture(Collider& c, Rigidbody* owner) {
         def.type = b2_staticBody;
         def.position = toB2(pose.position);
         def.angle = pose.angle;
+        def.enabled = !impl_->grid || !c.isTrigger;  // the grid finds a trigger's contacts and queries
         c.ownBody_ = impl_->world.CreateBody(&def);
         c.syncedPosition_ = pose.position;
         c.syncedAngle_ = pose.angle;
@@ -552,6 +572,7 @@ void PhysicsWorld::rebuildFixture(Collider& c, Rigidbody* owner) {
 }
 
 void PhysicsWorld::dropFixture(Collider& c) {
+    if (impl_->grid) impl_->grid->forget(c.id_);
     c.still_ = false;
     if (c.fixture_) {
         Rigidbody* previous = c.attached_;
@@ -592,15 +613,25 @@ bool PhysicsWorld::standsStill(const Collider& c) const {
 
 void PhysicsWorld::findBeginningContacts() {
     nowPairs_.clear();
+    // Room for a crowd, so that a busier step than any before rarely grows the list.
+    if (const std::size_t room = pairs_.size() + movers_.size() + 64; nowPairs_.capacity() < room)
+        nowPairs_.reserve(2 * room);
     for (const Pair& pair : pairs_)
         if (standsStill(*pair.a) && standsStill(*pair.b)) nowPairs_.push_back(pair);
     // Every other pair has a collider that moved or is new: it looks for them round itself.
-    for (Collider* mover : movers_) {
+    for (std::size_t i = 0; i < movers_.size(); ++i) {
+        if (i + 4 < movers_.size()) __builtin_prefetch(movers_[i + 4]);  // they lie all over the heap
+        Collider* mover = movers_[i];
         if (!mover->fixture_) continue;
         const b2Fixture* mine = mover->fixture_;
         const SceneObject* myBodyObject = mover->attached_ ? &mover->attached_->object() : &mover->object();
-        const b2AABB& box = mine->GetAABB(0);
-        queryBox(impl_->world, box.lowerBound, box.upperBound, [&](b2Fixture* fixture) {
+        QueryGrid* grid = impl_->grid.get();
+        b2AABB box;
+        if (!grid)
+            box = mine->GetAABB(0);
+        else if (!grid->boxOf(mover->id_, box))  // the grid holds its box (Box2D may hold none)
+            continue;
+        auto meet = [&](b2Fixture* fixture) {
             if (fixture == mine) return true;
             Collider* other = colliderOf(fixture);
             if (!mover->isTrigger && !other->isTrigger) return true;  // only triggers make contacts
@@ -608,7 +639,7 @@ void PhysicsWorld::findBeginningContacts() {
                 other->attached_ ? &other->attached_->object() : &other->object();
             if (otherBodyObject == myBodyObject) return true;                  // parts of one body never meet
             if (!standsStill(*other) && other->id_ < mover->id_) return true;  // found from its side
-            if (!boxesOverlap(box, fixture->GetAABB(0))) return true;
+            if (!grid && !boxesOverlap(box, fixture->GetAABB(0))) return true;  // the grid's boxes met
             if (shapesOverlap(*mine->GetShape(), mine->GetBody()->GetTransform(), *fixture->GetShape(),
                               fixture->GetBody()->GetTransform())) {
                 Collider* first = mover->id_ < other->id_ ? mover : other;
@@ -616,7 +647,14 @@ void PhysicsWorld::findBeginningContacts() {
                 nowPairs_.push_back({pairKey(first->id_, second->id_), first, second});
             }
             return true;
-        });
+        };
+        if (grid) {
+            grid->overlapping(box, impl_->near);
+            for (const std::uint32_t entry : impl_->near) meet(grid->fixtureAt(entry));
+        } else {
+            queryBox(impl_->world, box.lowerBound, box.upperBound,
+                     [&](b2Fixture* fixture) { return meet(fixture); });
+        }
     }
     std::sort(nowPairs_.begin(), nowPairs_.end(), [](const Pair& a, const Pair& b) { return a.key < b.key; });
 
@@ -675,6 +713,16 @@ int PhysicsWorld::castRay(Vec2 origin, Vec2 direction, float distance, LayerMask
                           std::vector<RayHit>& hits) {
     syncIfDirty();
     Scratch& scratch = mainScratch();
+    if (impl_->grid) {
+        refreshGrid(false);
+        auto& fan = scratch.grid.rays;
+        fan.clear();
+        const RaySegment segment = raySegment(origin, direction, distance);
+        fan.push_back(
+            {segment.start, segment.end, segment.unit, segment.span, segment.casts(), mask.bits, &hits});
+        impl_->grid->castFan(fan, false, scratch.grid);
+        return static_cast<int>(hits.size());
+    }
     scratch.insideKnown = false;
     castRayWith(origin, direction, distance, mask, hits, scratch);
     return static_cast<int>(hits.size());
@@ -754,6 +802,7 @@ void PhysicsWorld::castRayInBatch(Vec2 origin, Vec2 direction, float distance, L
 
 void PhysicsWorld::answerRays() {
     if (rays_.empty()) return;
+    refreshGrid(false);
     // One job per run of rays from one origin (an enemy's fan of probes).
     fanStarts_.clear();
     for (std::size_t i = 0; i < rays_.size(); ++i)
@@ -765,6 +814,10 @@ void PhysicsWorld::answerRays() {
         scratch.insideKnown = false;
         const std::size_t first = fanStarts_[static_cast<std::size_t>(fan)];
         const std::size_t last = fanStarts_[static_cast<std::size_t>(fan) + 1];
+        if (impl_->grid) {
+            castFanOnGrid(first, last, scratch);
+            return;
+        }
         // A fan of short rays asks the tree once for what lies round it, not once a ray.
         b2AABB box{toB2(rays_[first].origin), toB2(rays_[first].origin)};
         for (std::size_t i = first; i < last; ++i) {
@@ -793,7 +846,8 @@ void PhysicsWorld::answerRays() {
 
 template <class Job>
 void PhysicsWorld::runQueries(int jobs, std::size_t queries, Job& job) {
-    if (queryThreads_ <= 1 || queries < kQueriesWorthSharing) {
+    if (queryThreads_ <= 1 || queries < kQueriesWorthSharing ||
+        (impl_->grid && jobs < kGridJobsWorthSharing)) {
         for (int i = 0; i < jobs; ++i) job(i, 0);
         return;
     }
@@ -805,6 +859,15 @@ void PhysicsWorld::runQueries(int jobs, std::size_t queries, Job& job) {
 // test. `nearest` of them (all when 0) are sorted to the front, nearest centre first.
 void PhysicsWorld::collectOverlaps(Vec2 center, float radius, const QueryFilter& filter, Scratch& scratch,
                                    std::size_t nearest) const {
+    if (impl_->grid) {
+        float reach = -1.0f;  // nothing learnt of this circle before
+        impl_->grid->findInCircle(toB2(center), radius, filter.layerMask.bits, filter.includeTriggers,
+                                  nearest, reach, scratch.grid);
+        scratch.overlaps.clear();
+        for (const QueryGrid::Found& found : scratch.grid.found)
+            scratch.overlaps.push_back({found.distance, found.collider});
+        return;
+    }
     const float r = std::max(radius, 0.0f);
     gatherOverlaps(toB2(center), r, r, filter, scratch);
     sortNearest(scratch.overlaps, nearest);
@@ -847,10 +910,13 @@ int PhysicsWorld::findInCircle(Vec2 center, float radius, const QueryFilter& fil
                                std::span<Handle<Collider>> results) {
     syncIfDirty();
     if (results.empty()) return 0;
+    refreshGrid(false);
     Scratch& scratch = mainScratch();
     collectOverlaps(center, radius, filter, scratch, results.size());
     const std::size_t n = std::min(scratch.overlaps.size(), results.size());
-    for (std::size_t i = 0; i < n; ++i) results[i] = Handle<Collider>(scratch.overlaps[i].second);
+    for (std::size_t i = 0; i < n; ++i)
+        if (results[i] != scratch.overlaps[i].second)
+            results[i] = Handle<Collider>(scratch.overlaps[i].second);
     return static_cast<int>(n);
 }
 
@@ -879,11 +945,24 @@ void PhysicsWorld::forget(CircleQuery& query) {
 void PhysicsWorld::answerCircles() {
     std::erase(circles_, nullptr);
     if (circles_.empty()) return;
+    refreshGrid(false);
     auto job = [this](int index, int worker) {
         CircleQuery& query = *circles_[static_cast<std::size_t>(index)];
+        // The next queries lie all over the heap: ask for them, and for the next one's slots.
+        if (static_cast<std::size_t>(index) + 2 < circles_.size())
+            __builtin_prefetch(circles_[static_cast<std::size_t>(index) + 2]);
+        if (static_cast<std::size_t>(index) + 1 < circles_.size())
+            __builtin_prefetch(circles_[static_cast<std::size_t>(index) + 1]->found_.data(), 1);
         Scratch& scratch = scratch_[static_cast<std::size_t>(worker)];
         if (query.found_.empty()) {
             query.count_ = 0;
+        } else if (impl_->grid) {
+            impl_->grid->findInCircle(toB2(query.center_), query.radius_, query.filter_.layerMask.bits,
+                                      query.filter_.includeTriggers, query.found_.size(), query.reach_,
+                                      scratch.grid);
+            const auto& found = scratch.grid.found;
+            for (std::size_t i = 0; i < found.size(); ++i) query.found_[i] = found[i].collider;
+            query.count_ = static_cast<int>(found.size());
         } else {
             // In a crowd the nearest slots fill from the inner half of the circle: a collider
             // whose centre lies farther out is farther than every one found there, so when enough
@@ -925,13 +1004,16 @@ int PhysicsWorld::findInCircle(CircleQuery& query, Vec2 center, float radius, co
                              query.found_[static_cast<std::size_t>(i)]) == leftInUpdates_.end();
     if (!answered) return findInCircle(center, radius, filter, results);
     for (int i = 0; i < query.count_; ++i)
-        results[static_cast<std::size_t>(i)] = Handle<Collider>(query.found_[static_cast<std::size_t>(i)]);
+        if (Collider* found = query.found_[static_cast<std::size_t>(i)];
+            results[static_cast<std::size_t>(i)] != found)
+            results[static_cast<std::size_t>(i)] = Handle<Collider>(found);
     return query.count_;
 }
 
 int PhysicsWorld::findAllInCircle(Vec2 center, float radius, std::vector<Handle<Collider>>& results,
                                   LayerMask mask) {
     syncIfDirty();
+    refreshGrid(false);
     QueryFilter filter;
     filter.layerMask = mask;
     Scratch& scratch = mainScratch();
@@ -939,6 +1021,89 @@ int PhysicsWorld::findAllInCircle(Vec2 center, float radius, std::vector<Handle<
     results.clear();
     for (const auto& [distance, c] : scratch.overlaps) results.emplace_back(c);
     return static_cast<int>(results.size());
+}
+
+// ---- the grid ----
+
+bool PhysicsWorld::queryGrid() const {
+    return impl_->grid != nullptr;
+}
+
+void PhysicsWorld::setQueryGrid(bool on) {
+    answerRays();
+    if (on == queryGrid()) return;
+    impl_->grid = on ? std::make_unique<QueryGrid>() : nullptr;
+    impl_->gridStale = true;
+    // A trigger placed by its transform is in Box2D's tree only while the tree answers queries.
+    for (Collider* c : colliders_)
+        if (c->ownBody_ && c->ownBody_->IsEnabled() != (!on || !c->isTrigger))
+            c->ownBody_->SetEnabled(!on || !c->isTrigger);
+}
+
+// Brings the grid to the world. After a step only the colliders that moved or are new are built
+// again, unless the still ones are no longer those it holds (one came to rest, or came and went
+// outside the step); then, and when layers changed, it is built all again.
+void PhysicsWorld::refreshGrid(bool stepped) {
+    QueryGrid* grid = impl_->grid.get();
+    if (!grid) return;
+    auto source = [](Collider& c) {
+        return QueryGrid::Source{&c, c.fixture_, c.id_, 1u << c.object().layer()};
+    };
+    const std::uint64_t layers = SceneObject::layerChanges();
+    const bool layersChanged = layers != impl_->gridLayers;
+    if (stepped && !impl_->gridStale && !layersChanged) {
+        for (Collider* c : movers_) grid->forgetStill(c->id_);
+        // After the step every collider has a fixture, and those that stand still are the rest.
+        if (grid->stillCount() == colliders_.size() - movers_.size()) {
+            impl_->movingSources.clear();
+            for (std::size_t i = 0; i < movers_.size(); ++i) {
+                if (i + 4 < movers_.size()) __builtin_prefetch(&movers_[i + 4]->object());
+                impl_->movingSources.push_back(source(*movers_[i]));
+            }
+            grid->buildMoving(impl_->movingSources);
+            impl_->gridMoved = false;
+            return;
+        }
+    } else if (!impl_->gridStale && !impl_->gridMoved && !layersChanged) {
+        return;
+    }
+    impl_->stillSources.clear();
+    impl_->movingSources.clear();
+    for (Collider* c : colliders_)
+        if (c->fixture_) (c->still_ ? impl_->stillSources : impl_->movingSources).push_back(source(*c));
+    grid->buildStill(impl_->stillSources);
+    grid->buildMoving(impl_->movingSources);
+    impl_->gridStale = impl_->gridMoved = false;
+    impl_->gridLayers = layers;
+}
+
+// The rays of one fan (queued from `first` to `last`, all from one origin), cast among what the
+// grid holds round them; as the tree's fans, a fan of rays that fit a box of kFanBoxArea tests
+// only what meets each ray's box.
+void PhysicsWorld::castFanOnGrid(std::size_t first, std::size_t last, Scratch& scratch) const {
+    // The next fans' lists lie all over the heap and are written next: ask for them (and for where
+    // the fan after next keeps them) while this one is cast.
+    const std::size_t n = last - first;
+    for (std::size_t i = last; i < std::min(last + n, rays_.size()); ++i) {
+        const char* list = reinterpret_cast<const char*>(rays_[i].hits->data());
+        __builtin_prefetch(list, 1);
+        __builtin_prefetch(list + 64, 1);
+    }
+    for (std::size_t i = last + n; i < std::min(last + 2 * n, rays_.size()); ++i)
+        __builtin_prefetch(rays_[i].hits);
+    auto& fan = scratch.grid.rays;
+    fan.clear();
+    b2AABB box{toB2(rays_[first].origin), toB2(rays_[first].origin)};
+    for (std::size_t i = first; i < last; ++i) {
+        const QueuedRay& ray = rays_[i];
+        const RaySegment segment = raySegment(ray.origin, ray.direction, ray.distance);
+        box.lowerBound = b2Min(box.lowerBound, segment.end);
+        box.upperBound = b2Max(box.upperBound, segment.end);
+        fan.push_back({segment.start, segment.end, segment.unit, segment.span, segment.casts(), ray.mask.bits,
+                       ray.hits});
+    }
+    const b2Vec2 size = box.upperBound - box.lowerBound;
+    impl_->grid->castFan(fan, last - first >= 2 && size.x * size.y <= kFanBoxArea, scratch.grid);
 }
 
 // ---- registration of the component types ----

@@ -89,6 +89,7 @@ class CircleQuery {
     int count_ = 0;
     std::uint64_t answeredInStep_ = 0;  // the step whose start answered it; 0 for none
     bool innerHalfFills_ = true;        // the inner half of the circle held enough to fill its slots
+    float reach_ = -1.0f;               // what the grid learnt of it the last time (QueryGrid::findInCircle)
 };
 
 class PhysicsWorld final : public SceneSystem {
@@ -160,6 +161,13 @@ class PhysicsWorld final : public SceneSystem {
     void setQueryThreads(int threads);
     int queryThreads() const { return queryThreads_; }
 
+    /// Whether the queries and the contact search read the world's own grid of its colliders
+    /// (QueryGrid; on by default) or walk Box2D's tree. Either way the same answers and contacts;
+    /// with the grid, triggers placed by their transforms are kept out of Box2D's tree and pair
+    /// finding altogether (they push nothing, and their contacts are the world's own).
+    void setQueryGrid(bool on);
+    bool queryGrid() const;
+
     // ---- engine side: the step's updates begin (the world step ends them) ----
     void beginUpdates();
     // ---- engine side: colliders and rigid bodies enter and leave the world ----
@@ -201,6 +209,8 @@ class PhysicsWorld final : public SceneSystem {
     void castRayWith(Vec2 origin, Vec2 direction, float distance, LayerMask mask, std::vector<RayHit>& hits,
                      Scratch& scratch) const;
     void answerRays();
+    void refreshGrid(bool stepped);
+    void castFanOnGrid(std::size_t first, std::size_t last, Scratch& scratch) const;
     void answerCircles();
     void forget(CircleQuery& query);
     template <class Job>

@@ -1,10 +1,10 @@
 #pragma once
-// The field both sides of the field benchmark play: the engine's and the plain Box2D program's
-// (FieldBench.cpp, RawBox2dBench.cpp). N enemy ships fly circles over a field of static blocks,
-// each casting a fan of 8 probe rays that report every hit and one 15-unit detection circle that
-// keeps the 10 nearest colliders; shots fly straight at 40 units a second and wrap round the
-// field's edge; the world steps and the trigger contacts that begin are collected. Every place is
-// drawn from a fixed seed, so both sides see the same field.
+// The field every side of the field benchmark plays: the engine's (EngineField.h, which a test
+// plays too) and the plain Box2D programs' (bench/RawBox2d*.cpp). N enemy ships fly circles over a
+// field of static blocks, each casting a fan of 8 probe rays that report every hit and one
+// 15-unit detection circle that keeps the 10 nearest colliders; shots fly straight at 40 units a
+// second and wrap round the field's edge; the world steps and the trigger contacts that begin are
+// collected. Every place is drawn from a fixed seed, so every side sees the same field.
 #include <cmath>
 #include <cstdint>
 #include <random>
