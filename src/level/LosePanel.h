@@ -2,6 +2,7 @@
 // The lose panel, shown when the player's ship dies (its death handler switches the panel's object
 // on). When first shown it locks the game controls, silences the music, plays "lose" and fades in.
 // Its buttons replay the level or go back to the level selection.
+#include "level/PanelFlow.h"
 #include "menus/AsyncLoadManager.h"
 #include "platform/core/Audio.h"
 #include "platform/core/SceneObject.h"
@@ -9,7 +10,7 @@
 
 namespace game {
 
-class LosePanel : public platform::Component {
+class LosePanel : public platform::Component, public LevelPanel {
   public:
     QUORVANE_COMPONENT(LosePanel)
 
@@ -23,6 +24,8 @@ class LosePanel : public platform::Component {
     void operations(platform::OperationVisitor& ops) override;
     /// The steps of the loss, run once when the panel's object is first switched on.
     void onCreate() override;
+    /// Up while its object is shown.
+    bool isUp() const override { return object().isActiveInScene(); }
 
     /// Loads the level being played again.
     void ReplayLevel();

@@ -1,6 +1,7 @@
 #include "level/PanelFlow.h"
 
 #include <utility>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -19,6 +20,18 @@ platform::TweenHandle fadeGroup(platform::Component& owner, Handle<PanelGroup> g
     });
     if (done) tween.onComplete(std::move(done));
     return tween;
+}
+
+void giveControlsBack(platform::Component& asker, const Handle<PanelGroup>& controls,
+                      const LevelPanel* closing) {
+    if (!controls) return;
+    std::vector<LevelPanel*> panels;  // a handful, asked for on rare moments
+    platform::Scene& scene = asker.scene();
+    for (std::size_t i = 0; i < scene.rootCount(); ++i)
+        scene.root(i).findAllInChildren<LevelPanel>(panels, true);
+    for (const LevelPanel* panel : panels)
+        if (panel != closing && panel->isUp()) return;
+    controls->interactable = true;
 }
 
 int currentLevelNumber(const platform::Component& panel) {

@@ -9,6 +9,19 @@
 
 namespace game {
 
+/// The win, lose and pause panels: each says whether it is up. While one is, the level's game
+/// controls stay off, whatever order the panels, their fades and the wave announcements end in.
+class LevelPanel {
+  public:
+    virtual ~LevelPanel() = default;
+    virtual bool isUp() const = 0;
+};
+
+/// The one rule for handing the level's game controls back (a resume, a wave announcement's end):
+/// they come back on only while no panel but `closing` (the one handing them back) is up.
+void giveControlsBack(platform::Component& asker, const platform::Handle<platform::PanelGroup>& controls,
+                      const LevelPanel* closing = nullptr);
+
 /// Tweens `group`'s alpha from where it stands to `to` over `seconds`, linearly, owned by `owner`'s
 /// object; `done` runs when it completes.
 platform::TweenHandle fadeGroup(platform::Component& owner, platform::Handle<platform::PanelGroup> group,

@@ -25,6 +25,7 @@ void PausePanel::onCreate() {
 }
 
 void PausePanel::OpenPauseMenu() {
+    open_ = true;
     if (gameControlCG) gameControlCG->interactable = false;
     if (ambientAudioSource) ambientAudioSource->pause();
     if (pauseTweenInstance) scene().tweens().cancel(pauseTweenInstance);
@@ -35,8 +36,9 @@ void PausePanel::OpenPauseMenu() {
 }
 
 void PausePanel::ResumeLevel() {
+    open_ = false;
     if (ambientAudioSource) ambientAudioSource->resume();
-    if (gameControlCG) gameControlCG->interactable = true;
+    giveControlsBack(*this, gameControlCG, this);
     engine().time().timeScale = 1.0f;
     if (pauseTweenInstance) scene().tweens().cancel(pauseTweenInstance);
     // The closing panel lets presses through, so the pause button can open it again.

@@ -7,6 +7,7 @@
 // The pause control of the game controls switches the panel's object on and then calls
 // OpenPauseMenu. Opening during the fade-out fades back in from the alpha reached; resuming during
 // the fade-in fades out from the alpha reached, and time never stops.
+#include "level/PanelFlow.h"
 #include "menus/AsyncLoadManager.h"
 #include "platform/core/Audio.h"
 #include "platform/core/SceneObject.h"
@@ -15,7 +16,7 @@
 
 namespace game {
 
-class PausePanel : public platform::Component {
+class PausePanel : public platform::Component, public LevelPanel {
   public:
     QUORVANE_COMPONENT(PausePanel)
 
@@ -29,6 +30,8 @@ class PausePanel : public platform::Component {
     void fields(platform::FieldVisitor& f) override;
     void operations(platform::OperationVisitor& ops) override;
     void onCreate() override;
+    /// Up from OpenPauseMenu until it is resumed or left.
+    bool isUp() const override { return open_ && object().isActiveInScene(); }
 
     /// Pauses the level: time stops once the panel has faded in.
     void OpenPauseMenu();
@@ -40,6 +43,7 @@ class PausePanel : public platform::Component {
     void AllLevels();
 
   private:
+    bool open_ = false;
     /// Time scale 1, and no fade-in left to stop it again.
     void restartTime();
 };

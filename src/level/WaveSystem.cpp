@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "level/PanelFlow.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
@@ -87,9 +88,9 @@ void WaveSystem::announceWave() {
                })
         .ease(platform::Ease::InOutCubic)
         .pingPong(1)
-        .onComplete([indicator, controls] {
+        .onComplete([self = Handle<WaveSystem>(this), indicator, controls] {
             if (indicator) indicator->object().setSwitchedOn(false);
-            if (controls) controls->interactable = true;
+            if (self) giveControlsBack(*self, controls);
         });
 }
 

@@ -4,6 +4,7 @@
 // unlocks the next level and fades in. Its buttons lead on to the next level, replay this one, go
 // to the level selection (and the shop) or end the game; the last level's panel offers the end
 // instead of a next level.
+#include "level/PanelFlow.h"
 #include "menus/AsyncLoadManager.h"
 #include "platform/core/Audio.h"
 #include "platform/core/SceneObject.h"
@@ -11,7 +12,7 @@
 
 namespace game {
 
-class WinPanel : public platform::Component {
+class WinPanel : public platform::Component, public LevelPanel {
   public:
     QUORVANE_COMPONENT(WinPanel)
 
@@ -29,6 +30,8 @@ class WinPanel : public platform::Component {
     void operations(platform::OperationVisitor& ops) override;
     /// The steps of the win, run once when the panel's object is first switched on.
     void onCreate() override;
+    /// Up while its object is shown.
+    bool isUp() const override { return object().isActiveInScene(); }
 
     /// Loads the level numbered `levelToLoad` behind the loading screen.
     void NextLevel();

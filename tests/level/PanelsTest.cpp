@@ -321,3 +321,56 @@ TEST_F(Panels, KeysMoveAVisibleFocusOverAPanelsButtonsAndEnterPressesIt) {
     EXPECT_TRUE(object("Level/Canvas/Loader").isSwitchedOn());
     EXPECT_EQ(ui.focusedControl(), nullptr) << "the loading screen covers the panel";
 }
+
+// Whatever order the panels, their fades and the wave announcements end in, a panel that is up
+// keeps the game controls off: nothing can open the pause panel over it and stop time.
+TEST_F(Panels, APanelThatIsUpKeepsTheControlsOffWhateverEndsAfterIt) {
+    auto controls = [&] { return get<PanelGroup>("Level/Canvas/GameControls").interactable; };
+    auto lose = [&] {
+        PlayerShip::current->findComponent<Health>()->Damage(100);
+        game.frames(1);
+        ASSERT_TRUE(object("Level/Canvas/LosePanel").isSwitchedOn());
+    };
+
+    SCOPED_TRACE("lost while the pause panel fades in, then RESUME");
+    play();
+    tap(kPause);
+    lose();
+    tap(kPausePanel + std::string("/Resume"));
+    EXPECT_FALSE(controls());
+    key(InputAction::Suspend);  // the window loses focus
+    game.seconds(1.0);
+    EXPECT_FALSE(object(kPausePanel).isSwitchedOn());
+    EXPECT_EQ(timeScale(), 1.0f) << "time runs on under the lose panel";
+    game.seconds(0.7);
+    tap("Level/Canvas/LosePanel/Replay");
+    key(InputAction::Suspend);  // and focus lost again while the loader runs
+    EXPECT_TRUE(untilReplaced()) << "the lose panel's replay loads: no pause panel under the loader";
+    EXPECT_EQ(game.engine.activeSceneName(), "Level1");
+}
+
+TEST_F(Panels, ALossDuringAWaveAnnouncementKeepsTheControlsOffWhenItEnds) {
+    play();
+    auto& waves = get<WaveSystem>("Level/Driver");
+    for (auto& enemy : *waves.currentEnemies)
+        if (enemy) enemy->Damage(100);
+    game.frames(2);  // the next wave is announced: the controls go off while it shows
+    ASSERT_FALSE(get<PanelGroup>("Level/Canvas/GameControls").interactable);
+    PlayerShip::current->findComponent<Health>()->Damage(100);
+    game.seconds(3.0);  // the announcement ends under the lose panel
+    EXPECT_FALSE(get<PanelGroup>("Level/Canvas/GameControls").interactable);
+    key(InputAction::Suspend);
+    EXPECT_FALSE(object(kPausePanel).isSwitchedOn());
+}
+
+TEST_F(Panels, AWinDuringThePausePanelsFadeInThenResumeLeavesTheControlsOff) {
+    play();
+    tap(kPause);
+    showWinPanel();
+    tap(kPausePanel + std::string("/Resume"));
+    EXPECT_FALSE(get<PanelGroup>("Level/Canvas/GameControls").interactable);
+    key(InputAction::Suspend);
+    game.seconds(1.0);
+    EXPECT_FALSE(object(kPausePanel).isSwitchedOn());
+    EXPECT_EQ(timeScale(), 1.0f);
+}
