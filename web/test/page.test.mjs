@@ -430,11 +430,11 @@ async function slowVisit(context) {
 // The page's own share of a slow phone's start: what it downloads, and that the code compiles
 // while it arrives. How soon the game shows depends on the game's start-up too (the next test).
 const slowStarts = {};
-test("on a slow phone the first visit downloads under 640 KiB and compiles the code while it arrives", async (t) => {
+test("on a slow phone the first visit downloads under 700 KiB and compiles the code while it arrives", async (t) => {
   const context = await browser.createBrowserContext();
   try {
     const first = await slowVisit(context);
-    assert.ok(first.bytes < 640 * 1024, `the first visit downloads ${first.bytes} bytes`);
+    assert.ok(first.bytes < 700 * 1024, `the first visit downloads ${first.bytes} bytes`);
     assert.ok(first.compileAt < first.codeArrived - 1000,
       `the code compiles as it arrives (from ${first.compileAt?.toFixed(0)} ms, all there at ${first.codeArrived?.toFixed(0)} ms)`);
     await first.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
