@@ -26,8 +26,7 @@ constexpr float kCellsPerSpacing = 1.5f;      // a cell's side in mean distances
 constexpr float kMaxReach = 4.0f;             // larger shapes wait in the overflow cell
 constexpr float kFarOut = 1e6f;               // so do shapes farther out than this
 constexpr int kCellLimit = 100'000'000;
-constexpr std::size_t kFanChunk = 32;  // rays marked at once on a candidate, one bit each
-constexpr float kReachSlack = 0.5f;    // how much nearer things may come in a step than they were
+constexpr float kReachSlack = 0.5f;  // how much nearer things may come in a step than they were
 
 // A whole number of cells, clamped so that it converts safely (a NaN counts as far below).
 int cellNumber(float v) {

@@ -20,11 +20,13 @@
 #include "platform/Physics.h"
 #include "shared/Health.h"
 #include "shared/PlayerShip.h"
+#include "support/Components.h"
 #include "support/EngineField.h"
 #include "support/ShippedField.h"
 #include "support/TestGame.h"
 
 using namespace platform;
+using testing_support::componentOn;
 using testing_support::TestGame;
 
 namespace {
@@ -208,13 +210,13 @@ struct PlayedLevel : level_test::LevelScene {
 
     // Everything with a collider (where it is, whether it is on) and every enemy's probes.
     void digestTree(const SceneObject& object, Digest& digest, Vec2 ship) {
-        if (object.getComponent<Collider>()) {
+        if (componentOn<Collider>(object)) {
             digest.add(object.name);
             digest.add(object.isActiveInScene());
             digest.add(object.position());
             digest.add(object.rotation());
         }
-        if (const auto* ai = object.getComponent<game::EnemyAI>()) {
+        if (const auto* ai = componentOn<game::EnemyAI>(object)) {
             ++run.enemySteps;
             if (std::find(met.begin(), met.end(), ObjectRef(const_cast<SceneObject*>(&object))) == met.end())
                 met.emplace_back(const_cast<SceneObject*>(&object));
@@ -259,7 +261,7 @@ struct PlayedLevel : level_test::LevelScene {
                 game.engine.input().actionDown(InputAction::Dash);
                 game.engine.input().actionUp(InputAction::Dash);
             }
-            ship->getComponent<game::Health>()->hp = 100;
+            componentOn<game::Health>(*ship)->hp = 100;
             game.engine.input().setJoystickSource(JoystickSource::Keys, glm::length(towards) > 0.5f
                                                                             ? glm::normalize(towards)
                                                                             : Vec2(0.0f, 1.0f));
