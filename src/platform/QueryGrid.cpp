@@ -297,9 +297,9 @@ void QueryGrid::build(Part& part, PartIndex index, std::span<const Source> sourc
         maxY = std::max(maxY, e.cy);
     }
 
-    // The window of cells round the centres, no more cells than a few per entry.
     // About two entries to a cell, whatever the crowd: a circle's nearest few and a fan's
     // surroundings then take about as many cells and entries in a thin field as in a thick one.
+    // The window of cells covers the centres, with no more cells than a few per entry.
     const float area = std::max((maxX - minX) * (maxY - minY), 1.0f);
     part.cell = binned > 0
                     ? std::clamp(kCellsPerSpacing * std::sqrt(area / static_cast<float>(binned)), 1.0f, 64.0f)
