@@ -138,34 +138,39 @@ void buildAwkwardWorld(Scene& s) {
 }
 
 // One kind of change at a time, so that none hides behind the grid being built all again: some
-// colliders leave; some change layer; some stop or start being triggers (asked before the next
-// step brings that to their fixtures); some come back or are new, and some still ones set off.
+// colliders leave (switched off, or their objects destroyed); some change layer; some stop or start
+// being triggers (asked before the next step brings that to their fixtures); some are switched on
+// again or are new, and some still ones set off.
 void stir(Scene& s, std::vector<SceneObject*>& roots, int kind) {
+    std::vector<SceneObject*> kept;
     for (SceneObject* o : roots) {
-        if (Random::range(0, 15) != 0) continue;
         Collider* c = o->findComponent<Collider>();
+        const bool picked = Random::range(0, 15) == 0;
+        if (picked && kind == 0 && Random::range(0, 2) == 0) {
+            o->destroy();
+            continue;
+        }
+        kept.push_back(o);
+        if (!picked || !c) continue;
         switch (kind) {
             case 0:
-                if (Random::range(0, 1) == 0)
-                    o->setSwitchedOn(false);
-                else if (c)
-                    c->setEnabled(false);
+                c->setEnabled(false);
                 break;
             case 1:
                 o->setLayer((o->layer() + 1) % 4);
                 break;
             case 2:
-                if (c) c->isTrigger = !c->isTrigger;
+                c->isTrigger = !c->isTrigger;
                 break;
             default:
-                if (!o->isSwitchedOn()) o->setSwitchedOn(true);
-                if (c && !c->enabled()) c->setEnabled(true);
+                if (!c->enabled()) c->setEnabled(true);
                 if (!o->findComponent<Drift>() && Random::range(0, 1) == 0)
                     o->addComponent<Drift>().velocity = {Random::range(-5.0f, 5.0f),
                                                          Random::range(-5.0f, 5.0f)};
                 break;
         }
     }
+    roots.swap(kept);
     if (kind == 3)
         for (int i = 0; i < 5; ++i) {
             SceneObject& o = place(s, anywhere(), Random::range(0.0f, 360.0f), Random::range(0, 4));

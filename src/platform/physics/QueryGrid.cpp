@@ -26,8 +26,7 @@ constexpr float kCellsPerSpacing = 1.5f;      // a cell's side in mean distances
 constexpr float kMaxReach = 4.0f;             // larger shapes wait in the overflow cell
 constexpr float kFarOut = 1e6f;               // so do shapes farther out than this
 constexpr int kCellLimit = 100'000'000;
-constexpr std::size_t kFanChunk = 32;  // rays marked at once on a candidate, one bit each
-constexpr float kReachSlack = 0.5f;    // how much nearer things may come in a step than they were
+constexpr float kReachSlack = 0.5f;  // how much nearer things may come in a step than they were
 
 // A whole number of cells, clamped so that it converts safely (a NaN counts as far below).
 int cellNumber(float v) {
@@ -298,9 +297,9 @@ void QueryGrid::build(Part& part, PartIndex index, std::span<const Source> sourc
         maxY = std::max(maxY, e.cy);
     }
 
-    // The window of cells round the centres, no more cells than a few per entry.
     // About two entries to a cell, whatever the crowd: a circle's nearest few and a fan's
     // surroundings then take about as many cells and entries in a thin field as in a thick one.
+    // The window of cells covers the centres, with no more cells than a few per entry.
     const float area = std::max((maxX - minX) * (maxY - minY), 1.0f);
     part.cell = binned > 0
                     ? std::clamp(kCellsPerSpacing * std::sqrt(area / static_cast<float>(binned)), 1.0f, 64.0f)

@@ -30,6 +30,10 @@ struct RayHit;
 
 class QueryGrid {
   public:
+    /// Rays of a fan marked at once on each collider near them, one bit each; longer fans are cast
+    /// in runs of this many.
+    static constexpr std::size_t kFanChunk = 32;
+
     /// One collider as the grid takes it in.
     struct Source {
         Collider* collider;
@@ -72,9 +76,9 @@ class QueryGrid {
             float fraction;  // negative for a collider the ray starts in
             b2Vec2 normal;
         };
-        std::array<std::vector<Hit>, 32> hitsOf;  // by ray of the fan, before they are sorted
-        std::vector<Found> found;                 // a circle's, nearest first
-        std::vector<Ray> rays;                    // a fan, as the world hands it over
+        std::array<std::vector<Hit>, kFanChunk> hitsOf;  // by ray of the fan, before they are sorted
+        std::vector<Found> found;                        // a circle's, nearest first
+        std::vector<Ray> rays;                           // a fan, as the world hands it over
 
         /// Room for `count` candidates.
         void makeRoom(std::size_t count);
@@ -82,7 +86,7 @@ class QueryGrid {
 
     QueryGrid();
 
-    /// Builds the part of the still colliders from `sources`, and empties the other part.
+    /// Builds the part of the still colliders from `sources`.
     void buildStill(std::span<const Source> sources);
     /// Builds the part of every other collider from `sources`.
     void buildMoving(std::span<const Source> sources);
