@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "support/WasmSkips.h"
 
@@ -106,6 +108,62 @@ TEST_F(StartUpTest, ContentProblemsAreSaidOnceAndTheContentFolderUsedIsNamed) {
         run(binary + " --headless --frames 1 --scene Level1 --data-dir " + dir + "/d", dir);
     EXPECT_EQ(broken.status, 1) << broken.output;
     EXPECT_EQ(broken.count("Health.hp: -5 is out of range"), 1) << broken.output;
+}
+
+// A start that draws nothing and opens no sound device maps neither the text library, the image
+// library, fontconfig nor the sound mixer, with what they bring; nor, with the game's own SDL,
+// any of SDL's backends or D-Bus. A screenshot, which draws the frame with its text and writes it,
+// loads the text library, fontconfig and the image library, each once.
+TEST_F(StartUpTest, LibrariesAreLoadedOnlyWhenTheirFirstUseComes) {
+    const std::string start = "env LD_DEBUG=files " + binary + " --headless --scene Level1 --data-dir " + dir;
+    const RunResult plain = run(start + " --frames 1");
+    EXPECT_EQ(plain.status, 0) << plain.output;
+    ASSERT_GT(plain.count("file=libSDL2-2.0.so.0"), 0) << "the loader tells what it maps";
+    std::vector<std::string> unused = {"libSDL2_ttf",   "libfreetype",   "libharfbuzz",  "libglib",
+                                       "libfontconfig", "libSDL2_image", "libpng",       "libtiff",
+                                       "libjpeg",       "libwebp",       "libSDL2_mixer"};
+    if (QUORVANE_OWN_SDL_BUILD)
+        unused.insert(unused.end(), {"libX11", "libwayland", "libdecor", "libpulse", "libasound", "libdbus",
+                                     "libsystemd", "libudev", "libdrm", "libGL"});
+    for (const std::string& library : unused) EXPECT_EQ(plain.count("file=" + library), 0) << library;
+
+    const RunResult shot = run(start + " --frames 2 --screenshot " + dir + "/shot.png");
+    EXPECT_EQ(shot.status, 0) << shot.output;
+    for (const char* library : {"libSDL2_ttf-2.0.so.0", "libfontconfig.so.1", "libSDL2_image-2.0.so.0"})
+        EXPECT_EQ(shot.count("file=" + std::string(library) + " [0];  dynamically loaded"), 1) << library;
+    EXPECT_GT(fs::file_size(dir + "/shot.png"), 1000u);
+}
+
+// A library that cannot be loaded (here a broken file that the loader finds first) is said once and
+// the run plays on: without text, a screenshot still comes; without the image library it does not,
+// and the run says so and ends with status 1; without fontconfig the font is found at Debian's path.
+TEST_F(StartUpTest, ALibraryThatCannotBeLoadedIsSaidAndTheRunPlaysOn) {
+    struct Case {
+        const char* file;
+        const char* message;  // nullptr: nothing to say
+        int status;
+        bool textDrawn;
+        bool shotWritten;
+    };
+    const Case cases[] = {
+        {"libSDL2_ttf-2.0.so.0", "Text is not drawn: cannot load the text library", 0, false, true},
+        {"libSDL2_image-2.0.so.0", "the screenshot was not written: cannot load the image library", 1, true,
+         false},
+        {"libfontconfig.so.1", nullptr, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        const std::string libraries = dir + "/broken-" + c.file;
+        fs::create_directories(libraries);
+        std::ofstream(libraries + "/" + c.file) << "not a library";
+        const std::string shot = libraries + "/shot.png";
+        const RunResult r =
+            run("env LD_LIBRARY_PATH=" + libraries + " " + binary +
+                " --headless --scene Level1 --frames 30 --data-dir " + dir + " --screenshot " + shot);
+        EXPECT_EQ(r.status, c.status) << c.file << ": " << r.output;
+        if (c.message) EXPECT_EQ(r.count(c.message), 1) << c.file << ": " << r.output;
+        EXPECT_EQ(r.count("Text is not drawn"), c.textDrawn ? 0 : 1) << c.file << ": " << r.output;
+        EXPECT_EQ(fs::exists(shot), c.shotWritten) << c.file << ": " << r.output;
+    }
 }
 
 TEST_F(StartUpTest, HelpIsAnAnswerForEveryCommand) {
