@@ -166,6 +166,24 @@ TEST_F(StartUpTest, ALibraryThatCannotBeLoadedIsSaidAndTheRunPlaysOn) {
     }
 }
 
+// A window with a sound device (SDL's dummy driver, on a virtual X display) loads the mixer when
+// the device opens; the game's own mixer, built beside its SDL, maps none of the decoders that
+// Debian's brings (the game plays WAV alone).
+TEST_F(StartUpTest, AWindowWithSoundLoadsTheMixerAndNoDecoder) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    const RunResult r =
+        run("env SDL_AUDIODRIVER=dummy LD_DEBUG=files ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "
+            "'-screen 0 1280x720x24' " +
+            binary + " --scene Level1 --frames 2 --data-dir " + dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.count("No audio device"), 0) << r.output;
+    EXPECT_EQ(r.count("file=libSDL2_mixer-2.0.so.0 [0];  dynamically loaded"), 1) << r.output;
+    if (QUORVANE_OWN_SDL_BUILD)
+        for (const char* decoder :
+             {"libFLAC", "libvorbis", "libopus", "libmpg123", "libmodplug", "libfluidsynth"})
+            EXPECT_EQ(r.count(std::string("file=") + decoder), 0) << decoder;
+}
+
 TEST_F(StartUpTest, HelpIsAnAnswerForEveryCommand) {
     for (const char* command : {" --help", " save --help", " check-content --help"}) {
         const RunResult r = run(binary + command);
