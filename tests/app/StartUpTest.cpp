@@ -111,8 +111,8 @@ TEST_F(StartUpTest, ContentProblemsAreSaidOnceAndTheContentFolderUsedIsNamed) {
 }
 
 // A start that draws nothing and opens no sound device maps neither the text library, the image
-// library, fontconfig nor the sound mixer, with what they bring; nor, with the game's own SDL,
-// any of SDL's backends or D-Bus. A screenshot, which draws the frame with its text and writes it,
+// library, fontconfig nor the sound mixer, with what they bring; nor, with the game's own builds
+// of its libraries, any of SDL's backends, D-Bus, Box2D or the shared C++ library. A screenshot, which draws the frame with its text and writes it,
 // loads the text library, fontconfig and the image library, each once.
 TEST_F(StartUpTest, LibrariesAreLoadedOnlyWhenTheirFirstUseComes) {
     const std::string start = "env LD_DEBUG=files " + binary + " --headless --scene Level1 --data-dir " + dir;
@@ -122,9 +122,9 @@ TEST_F(StartUpTest, LibrariesAreLoadedOnlyWhenTheirFirstUseComes) {
     std::vector<std::string> unused = {"libSDL2_ttf",   "libfreetype",   "libharfbuzz",  "libglib",
                                        "libfontconfig", "libSDL2_image", "libpng",       "libtiff",
                                        "libjpeg",       "libwebp",       "libSDL2_mixer"};
-    if (QUORVANE_OWN_SDL_BUILD)
+    if (QUORVANE_NATIVE_LIBRARIES_BUILD)
         unused.insert(unused.end(), {"libX11", "libwayland", "libdecor", "libpulse", "libasound", "libdbus",
-                                     "libsystemd", "libudev", "libdrm", "libGL"});
+                                     "libsystemd", "libudev", "libdrm", "libGL", "libstdc++", "libbox2d"});
     for (const std::string& library : unused) EXPECT_EQ(plain.count("file=" + library), 0) << library;
 
     const RunResult shot = run(start + " --frames 2 --screenshot " + dir + "/shot.png");
@@ -178,7 +178,7 @@ TEST_F(StartUpTest, AWindowWithSoundLoadsTheMixerAndNoDecoder) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.count("No audio device"), 0) << r.output;
     EXPECT_EQ(r.count("file=libSDL2_mixer-2.0.so.0 [0];  dynamically loaded"), 1) << r.output;
-    if (QUORVANE_OWN_SDL_BUILD)
+    if (QUORVANE_NATIVE_LIBRARIES_BUILD)
         for (const char* decoder :
              {"libFLAC", "libvorbis", "libopus", "libmpg123", "libmodplug", "libfluidsynth"})
             EXPECT_EQ(r.count(std::string("file=") + decoder), 0) << decoder;
