@@ -112,8 +112,8 @@ TEST_F(StartUpTest, ContentProblemsAreSaidOnceAndTheContentFolderUsedIsNamed) {
 
 // A start that draws nothing and opens no sound device maps neither the text library, the image
 // library, fontconfig nor the sound mixer, with what they bring; nor, with the game's own builds
-// of its libraries, any of SDL's backends, D-Bus, Box2D or the shared C++ library. A screenshot, which draws the frame with its text and writes it,
-// loads the text library, fontconfig and the image library, each once.
+// of its libraries, any of SDL's backends, D-Bus, Box2D or the shared C++ library. A screenshot, which draws
+// the frame with its text and writes it, loads the text library, fontconfig and the image library, each once.
 TEST_F(StartUpTest, LibrariesAreLoadedOnlyWhenTheirFirstUseComes) {
     const std::string start = "env LD_DEBUG=files " + binary + " --headless --scene Level1 --data-dir " + dir;
     const RunResult plain = run(start + " --frames 1");
@@ -124,7 +124,8 @@ TEST_F(StartUpTest, LibrariesAreLoadedOnlyWhenTheirFirstUseComes) {
                                        "libjpeg",       "libwebp",       "libSDL2_mixer"};
     if (QUORVANE_NATIVE_LIBRARIES_BUILD)
         unused.insert(unused.end(), {"libX11", "libwayland", "libdecor", "libpulse", "libasound", "libdbus",
-                                     "libsystemd", "libudev", "libdrm", "libGL", "libstdc++", "libbox2d"});
+                                     "libsystemd", "libudev", "libdrm", "libGL", "libbox2d"});
+    if (QUORVANE_STATIC_CXX_RUNTIME) unused.push_back("libstdc++");
     for (const std::string& library : unused) EXPECT_EQ(plain.count("file=" + library), 0) << library;
 
     const RunResult shot = run(start + " --frames 2 --screenshot " + dir + "/shot.png");
