@@ -165,9 +165,13 @@ void Shell::startFontSearch() {
     if (!drawsFrames()) return;
     fontSearch_ = std::async(platform::kHasThreads ? std::launch::async : std::launch::deferred, [this] {
         FontSearch search;
-        if (!sdl_.startText(search.problem)) return search;
-        search.file = findFontFile();
-        if (!search.file) search.problem = "no font found (install fonts-dejavu-core)";
+        if (sdl_.startText(search.problem)) {
+            search.file = findFontFile();
+            if (!search.file) search.problem = "no font found (install fonts-dejavu-core)";
+        }
+        // A library that would not load left SDL's message in this thread's own storage, which SDL
+        // frees only for threads it made.
+        if (platform::kHasThreads) SDL_TLSCleanup();
         return search;
     });
 }
