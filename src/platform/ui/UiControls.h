@@ -1,7 +1,8 @@
 #pragma once
-// The UI's visual elements (images, text labels) and its controls (buttons, toggles, action
-// bindings). Each sits on a scene object with a UiRect; the front end draws them in hierarchy
-// order (later on top), with their colour's alpha times the enclosing panel groups' alpha.
+// The UI's visual elements (text labels here, images in Image.h, which comes with this header)
+// and its controls (buttons, toggles, action bindings; their base, UiControl, is in Ui.h). Each
+// sits on a scene object with a UiRect; the front end draws them in hierarchy order (later on
+// top), with their colour's alpha times the enclosing panel groups' alpha.
 //
 // Controls take presses routed by the scene's UiSystem and the named input actions they answer
 // to. A control that is not interactable (its own flag or an enclosing panel group) ignores both.
