@@ -1,0 +1,234 @@
+// The browser build on a notched phone held sideways (844 x 390 CSS px at three device pixels to
+// one, touch, the notch and home bar's safe-area insets 47/0/47/21), played by touch at screen
+// positions: the HUD, controls, SKIP, edge markers and panels keep inside the insets while the
+// world fills the screen; held upright the screen asks to turn the phone and the level pauses; the
+// floating stick and the left-handed layout, chosen by taps on the CONTROLS page, work by touch;
+// and a browser that cannot keep the saves has the title say so, once.
+//   node --test web/test/phone.test.mjs   (after scripts/build-web; scripts/test-web does both)
+import assert from "node:assert/strict";
+import { dirname, join } from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { pageServer } from "../serve.mjs";
+import { startChromium } from "./browser.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const pageFolder = join(here, "..", "..", "build", "web", "page");
+const shotFolder = join(here, "..", "..", "build", "web");
+
+// The phone, in CSS pixels, and the strips it keeps for its notch (left and right, as it may be
+// turned either way) and its home bar.
+const phone = { width: 844, height: 390, deviceScaleFactor: 3 };
+const insets = { left: 47, top: 0, right: 47, bottom: 21 };
+const safe = { left: insets.left, top: insets.top, right: phone.width - insets.right, bottom: phone.height - insets.bottom };
+
+let server, browser, origin;
+
+before(async () => {
+  server = pageServer(pageFolder);
+  await new Promise((ready) => server.listen(0, "127.0.0.1", ready));
+  origin = `http://127.0.0.1:${server.address().port}/`;
+  browser = await startChromium();
+});
+
+after(async () => {
+  await browser?.close();
+  await new Promise((closed) => (server ? server.close(closed) : closed()));
+});
+
+/// One player's phone: a page of its own browser context (its own storage), held sideways with
+/// the insets that the page reads through env(safe-area-inset-*), and the ways to play it.
+async function notchedPhone({ beforeStart } = {}) {
+  const context = await browser.createBrowserContext();
+  const p = await context.newPage();
+  const problems = [];
+  p.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  p.on("console", (message) => {
+    if (message.type() === "error") problems.push(`console error: ${message.text()}`);
+  });
+  const session = await p.createCDPSession();
+  await session.send("Emulation.setSafeAreaInsetsOverride", { insets });
+  if (beforeStart) await p.evaluateOnNewDocument(beforeStart);
+
+  const describe = (path) =>
+    p.evaluate((q) => JSON.parse(Module.ccall("quorvaneDescribe", "string", ["string"], [q])), path);
+  const frames = (count) =>
+    p.evaluate((n) => new Promise((done) => {
+      const step = () => (n-- <= 0 ? done() : requestAnimationFrame(step));
+      requestAnimationFrame(step);
+    }), count);
+  const isShown = (path) =>
+    p.waitForFunction((q) => JSON.parse(Module.ccall("quorvaneDescribe", "string", ["string"], [q]))?.shown === true,
+      { timeout: 15000 }, path);
+  const phoneThis = {
+    page: p,
+    problems,
+    describe,
+    frames,
+    async hold(sideways) {
+      await p.setViewport(sideways
+        ? { ...phone, isMobile: true, hasTouch: true, isLandscape: true }
+        : { width: phone.height, height: phone.width, deviceScaleFactor: phone.deviceScaleFactor, isMobile: true,
+          hasTouch: true, isLandscape: false });
+    },
+    async open(scene) {
+      await p.goto(`${origin}?scene=${scene}`, { waitUntil: "load" });
+      await this.sceneShown(scene);
+    },
+    sceneShown: (scene) =>
+      p.waitForFunction((name) => document.body.dataset.scene === name, { timeout: 60000 }, scene),
+    /// Waits until the object at `path` is shown; returns it as the game describes it.
+    async shown(path) {
+      await isShown(path);
+      return describe(path);
+    },
+    async hidden(path) {
+      await p.waitForFunction(
+        (q) => JSON.parse(Module.ccall("quorvaneDescribe", "string", ["string"], [q]))?.shown === false,
+        { timeout: 15000 }, path);
+    },
+    /// A tap by touch at the centre of the object at `path`, once it is shown.
+    async tap(path) {
+      const object = await this.shown(path);
+      await p.touchscreen.tap(object.pageX, object.pageY);
+      return object;
+    },
+    /// Fingers on the screen through the DevTools protocol: each [x, y] in CSS px is a finger.
+    touch: (type, points) => session.send("Input.dispatchTouchEvent", {
+      type,
+      touchPoints: points.map(([x, y], id) => ({ x, y, id, radiusX: 4, radiusY: 4, force: 1 })),
+    }),
+    close: () => context.close(),
+  };
+  await phoneThis.hold(true);
+  return phoneThis;
+}
+
+/// A screenshot of `p` (written as build/web/`file`), and for each region { rect: [left, top,
+/// width, height] in CSS px, rgb, within } the share of its pixels whose colour lies `within` (sum
+/// of the channels' differences) of `rgb`, or, with `rgb` left out, differs from the region's
+/// commonest colour by more than `within`.
+async function shares(p, file, regions) {
+  const png = await p.screenshot({ path: join(shotFolder, file), type: "png", encoding: "binary" });
+  return p.evaluate(async (base64, list, scale) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${base64}`;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    return list.map(({ rect: [left, top, width, height], rgb, within }) => {
+      const x0 = Math.max(0, Math.round(left * scale)), y0 = Math.max(0, Math.round(top * scale));
+      const w = Math.min(image.width - x0, Math.round(width * scale)), h = Math.min(image.height - y0, Math.round(height * scale));
+      const pixels = context.getImageData(x0, y0, w, h).data;
+      let reference = rgb;
+      if (!reference) {
+        const counts = new Map();
+        for (let i = 0; i < pixels.length; i += 4) {
+          const key = (pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2];
+          counts.set(key, (counts.get(key) || 0) + 1);
+        }
+        const commonest = [...counts].reduce((a, b) => (b[1] > a[1] ? b : a))[0];
+        reference = [commonest >> 16, (commonest >> 8) & 255, commonest & 255];
+      }
+      let near = 0;
+      for (let i = 0; i < pixels.length; i += 4) {
+        const d = Math.abs(pixels[i] - reference[0]) + Math.abs(pixels[i + 1] - reference[1]) +
+          Math.abs(pixels[i + 2] - reference[2]);
+        if (rgb ? d <= within : d > within) ++near;
+      }
+      return near / (pixels.length / 4);
+    });
+  }, Buffer.from(png).toString("base64"), regions, phone.deviceScaleFactor);
+}
+
+const edges = (rect) => ({ left: rect[0], top: rect[1], right: rect[0] + rect[2], bottom: rect[1] + rect[3] });
+const half = 0.5;  // the describe query rounds to a tenth of a pixel; layout lands on device pixels
+
+/// Asserts that each object lies inside the safe area.
+function insideInsets(objects) {
+  for (const [path, object] of Object.entries(objects)) {
+    assert.equal(object?.shown, true, `${path} is shown`);
+    const e = edges(object.rect);
+    assert.ok(e.left >= safe.left - half && e.top >= safe.top - half && e.right <= safe.right + half &&
+      e.bottom <= safe.bottom + half, `${path} lies inside the insets: ${JSON.stringify(e)} in ${JSON.stringify(safe)}`);
+  }
+}
+
+/// Asserts that the object reaches out to the screen's edges on `sides`, over the insets' strips.
+function reachesTheScreen(path, object, sides = ["left", "top", "right", "bottom"]) {
+  const e = edges(object.rect);
+  const screenEdge = { left: 0, top: 0, right: phone.width, bottom: phone.height };
+  for (const side of sides) {
+    const beyond = side === "left" || side === "top" ? screenEdge[side] - e[side] : e[side] - screenEdge[side];
+    assert.ok(beyond >= -half, `${path} reaches the screen's ${side} edge: ${JSON.stringify(e)}`);
+  }
+}
+
+const controls = "Level/Canvas/GameControls";
+
+/// From the dialogue's start to the pilot's hands: SKIP by touch, then the first wave's
+/// announcement, which keeps the controls locked, gone.
+async function skipToPlay(phoneThis) {
+  await phoneThis.tap("Level/Canvas/Dialogue/Overlay/Skip");
+  await phoneThis.shown(`${controls}/Joystick`);
+  await phoneThis.shown("Level/Canvas/WaveIndicator/Text");
+  await phoneThis.hidden("Level/Canvas/WaveIndicator/Text");
+  await phoneThis.frames(20);
+}
+
+test("on a notched phone the HUD, the controls, SKIP, the edge markers and the panels keep inside the insets, the world fills the screen", async () => {
+  const my = await notchedPhone();
+  try {
+    await my.open("Level1");
+    await my.frames(30);
+    const skip = await my.shown("Level/Canvas/Dialogue/Overlay/Skip");
+    insideInsets({ SKIP: skip });
+    // SKIP sits in the top right corner of the safe area, not of the screen.
+    assert.ok(edges(skip.rect).right > safe.right - 30, `SKIP keeps to the safe area's corner (${skip.rect})`);
+    reachesTheScreen("the dialogue's top bar", await my.describe("Level/Canvas/Dialogue/Overlay/TopBar"),
+      ["left", "top", "right"]);
+    reachesTheScreen("the dialogue's bottom bar", await my.describe("Level/Canvas/Dialogue/Overlay/BottomBar"),
+      ["left", "right", "bottom"]);
+    await skipToPlay(my);
+
+    const laidOut = {};
+    for (const name of ["HUD/Coins", "HUD/HP", "HUD/Score", "GameControls/StickArea", "GameControls/Joystick",
+      "GameControls/Fire", "GameControls/Dash", "GameControls/Pause", "EnemyMarkers"])
+      laidOut[name] = await my.describe(`Level/Canvas/${name}`);
+    insideInsets(laidOut);
+    // The stick's area and the markers' reach out to the safe area's edges: the game has the
+    // insets (a layout that ignored them would reach the screen's edges, or lie well inside).
+    const area = edges(laidOut["GameControls/StickArea"].rect);
+    assert.ok(Math.abs(area.left - safe.left) < 1 && Math.abs(area.bottom - safe.bottom) < 1,
+      `the stick's area meets the safe area's left and bottom edges (${JSON.stringify(area)})`);
+    const markers = edges(laidOut.EnemyMarkers.rect);
+    assert.ok(Math.abs(markers.left - safe.left) < 1 && Math.abs(markers.right - safe.right) < 1,
+      `the markers' area spans the safe area (${JSON.stringify(markers)})`);
+    // An enemy off the screen gets a marker at the edge, inside the insets.
+    await my.page.waitForFunction(
+      () => JSON.parse(Module.ccall("quorvaneDescribe", "string", ["string"], ["Level/Canvas/EnemyMarkers"])).children > 0,
+      { timeout: 20000 });
+    insideInsets({ "an edge marker": await my.describe("Level/Canvas/EnemyMarkers/EnemyMarker") });
+
+    // The world is drawn under the notch and the home bar too: stars (a fixed pattern, a dozen or
+    // so in each strip) and rocks there, not the plain colour of an empty screen.
+    const [left, right, bottom] = await shares(my.page, "phone-level.png", [
+      { rect: [0, 0, insets.left, phone.height], within: 30 },
+      { rect: [safe.right, 0, insets.right, phone.height], within: 30 },
+      { rect: [0, safe.bottom, phone.width, insets.bottom], within: 30 },
+    ]);
+    for (const [strip, share] of Object.entries({ left, right, bottom }))
+      assert.ok(share > 0, `the world is drawn in the ${strip} strip`);
+
+    // The pause panel by touch: its dimming covers the screen, its buttons keep inside.
+    await my.tap(`${controls}/Pause`);
+    reachesTheScreen("the pause panel", await my.shown("Level/Canvas/PausePanel"));
+    const buttons = {};
+    for (const name of ["Resume", "Replay", "AllLevels"]) buttons[name] = await my.shown(`Level/Canvas/PausePanel/${name}`);
+    insideInsets(buttons);
+    assert.deepEqual(my.problems, []);
+  } finally {
+    await my.close();
+  }
+});
