@@ -232,3 +232,68 @@ test("on a notched phone the HUD, the controls, SKIP, the edge markers and the p
     await my.close();
   }
 });
+
+// The turn-your-phone notice as the front end draws it over a screen of `width` x `height` CSS
+// px: a phone on its side (an outline in the ink colour round a dark screen, with a dot for its
+// camera), 48 by 24 hundredths of the width, centred at 40 % of the height, and "TURN YOUR PHONE"
+// in near white below it. Small regions that only the notice paints so.
+const ink = [128, 227, 255];
+function turnNotice(width, height) {
+  const unit = width / 100;
+  const [x, y] = [width / 2, height * 0.4];
+  const spot = ([cx, cy], rgb) => ({ rect: [cx - 1, cy - 1, 2, 2], rgb, within: 40 });
+  return {
+    // the outline at its left, right, top and bottom, and the camera's dot
+    ink: [[x - 23 * unit, y], [x + 23 * unit, y], [x, y - 11 * unit], [x, y + 11 * unit], [x + 19 * unit, y]]
+      .map((point) => spot(point, ink)),
+    screen: [spot([x - 8 * unit, y], [13, 20, 46])],
+    words: { rect: [x - 35 * unit, y + 22 * unit, 70 * unit, 8 * unit], rgb: [232, 245, 255], within: 60 },
+  };
+}
+
+/// Whether the screen now shows the notice: every spot of it painted, and words under it.
+async function showsTurnNotice(my, file, [width, height]) {
+  const notice = turnNotice(width, height);
+  const found = await shares(my.page, file, [...notice.ink, ...notice.screen, notice.words]);
+  const words = found.pop();
+  return found.every((share) => share === 1) && words > 0.05;
+}
+
+test("held upright the screen asks to turn the phone and the level pauses; turned back, it stays paused", async () => {
+  const my = await notchedPhone();
+  try {
+    await my.open("Level1");
+    await my.frames(30);
+    await skipToPlay(my);
+    const sideways = [phone.width, phone.height];
+    assert.equal(await showsTurnNotice(my, "phone-sideways.png", sideways), false, "no notice while held sideways");
+    assert.equal((await my.describe("Level/Canvas/PausePanel")).shown, false);
+
+    await my.hold(false);
+    await my.frames(20);
+    assert.equal(await showsTurnNotice(my, "phone-upright.png", [phone.height, phone.width]), true,
+      "held upright the screen asks to turn the phone");
+    const resume = await my.shown("Level/Canvas/PausePanel/Resume");
+    const still = await my.describe("vCam");
+    // Nothing plays and no tap is taken meanwhile, not even on the pause panel's RESUME under the notice.
+    await my.page.touchscreen.tap(resume.pageX, resume.pageY);
+    await my.frames(30);
+    assert.deepEqual(await my.describe("vCam"), still, "the level stands still while upright");
+    assert.equal((await my.describe("Level/Canvas/PausePanel")).shown, true, "RESUME under the notice takes no tap");
+
+    // Turned back, the pause panel finishes fading in (the level plays on under it meanwhile, as
+    // after a tap on pause), then everything waits for RESUME.
+    await my.hold(true);
+    await my.frames(60);
+    assert.equal(await showsTurnNotice(my, "phone-turned-back.png", sideways), false, "turned back, the notice goes");
+    const paused = await my.describe("vCam");
+    await my.frames(30);
+    assert.equal((await my.describe("Level/Canvas/PausePanel")).shown, true, "and the level waits paused");
+    assert.deepEqual(await my.describe("vCam"), paused, "with nothing moving");
+    await my.tap("Level/Canvas/PausePanel/Resume");
+    await my.hidden("Level/Canvas/PausePanel");
+    assert.deepEqual(my.problems, []);
+  } finally {
+    await my.close();
+  }
+});
