@@ -297,3 +297,100 @@ test("held upright the screen asks to turn the phone and the level pauses; turne
     await my.close();
   }
 });
+
+/// From the menu, by taps: SETTINGS, CONTROLS, a tap on each toggle named, back out and on to
+/// the first level through the level selection.
+async function chooseControlsAndFly(my, toggles) {
+  await my.open("Menu");
+  await my.frames(70);  // the menu's fade-in
+  await my.tap("Canvas/MenuPanel/Settings");
+  await my.frames(40);
+  await my.tap("Canvas/SettingsPanel/Controls");
+  await my.shown("Canvas/ControlsPanel");
+  await my.frames(40);
+  for (const toggle of toggles) {
+    await my.tap(`Canvas/ControlsPanel/${toggle}/Toggle`);
+    await my.frames(10);
+  }
+  await my.tap("Canvas/ControlsPanel/Back");
+  await my.frames(40);
+  await my.tap("Canvas/SettingsPanel/Back");
+  await my.frames(40);
+  await my.tap("Canvas/MenuPanel/Story");
+  await my.sceneShown("LevelSelection");
+  await my.frames(70);
+  await my.tap("Canvas/LevelSelect/Pages/Strip/Page1/Play");
+  await my.sceneShown("Level1");
+  await my.frames(30);
+  await skipToPlay(my);
+}
+
+/// A thumb pressed at `thumb` and pushed by `push` (CSS px), with another finger on `fire` when
+/// given, held for 45 frames: the stick's base and knob while held, the fire button, and how far
+/// the camera (which follows the ship) went.
+async function flyByTouch(my, thumb, push, fire) {
+  const fingers = (at) => (fire ? [at, [fire.pageX, fire.pageY]] : [at]);
+  await my.touch("touchStart", fingers(thumb));
+  await my.frames(3);
+  const base = await my.describe(`${controls}/Joystick`);
+  const pushed = [thumb[0] + push[0], thumb[1] + push[1]];
+  await my.touch("touchMove", fingers(pushed));
+  const cameraFrom = await my.describe("vCam");
+  await my.frames(45);
+  const knob = await my.describe(`${controls}/Joystick/Knob`);
+  const fireHeld = fire && (await my.describe(`${controls}/Fire`));
+  const cameraTo = await my.describe("vCam");
+  await my.touch("touchEnd", []);
+  await my.frames(5);
+  return { base, knob, fireHeld, flown: [cameraTo.x - cameraFrom.x, cameraTo.y - cameraFrom.y] };
+}
+
+test("a floating stick, chosen by taps, springs to where the thumb lands and flies the ship", async () => {
+  const my = await notchedPhone();
+  try {
+    await chooseControlsAndFly(my, ["Floating"]);
+    const home = await my.describe(`${controls}/Joystick`);
+    const area = edges((await my.describe(`${controls}/StickArea`)).rect);
+    // A thumb well away from the stick's corner, up and to the right in the left part.
+    const thumb = [area.left + (area.right - area.left) * 0.6, area.top + (area.bottom - area.top) * 0.3];
+    assert.ok(Math.hypot(thumb[0] - home.pageX, thumb[1] - home.pageY) > 100, "the thumb lands off the stick's ring");
+    const held = await flyByTouch(my, thumb, [40, -30]);
+    assert.ok(Math.abs(held.base.pageX - thumb[0]) < 2 && Math.abs(held.base.pageY - thumb[1]) < 2,
+      `the stick's base is where the thumb landed (${thumb} -> ${held.base.pageX},${held.base.pageY})`);
+    assert.ok(held.knob.pageX > held.base.pageX + 10 && held.knob.pageY < held.base.pageY - 5,
+      `the knob follows the drag (${JSON.stringify(held.knob)})`);
+    assert.ok(held.flown[0] > 0.5, `the ship flies right, the camera after it (${held.flown})`);
+    const after = await my.describe(`${controls}/Joystick`);
+    assert.deepEqual([after.pageX, after.pageY], [home.pageX, home.pageY], "the thumb lifted, the base goes home");
+    assert.deepEqual(my.problems, []);
+  } finally {
+    await my.close();
+  }
+});
+
+test("the left-handed layout, chosen by taps, puts the stick right and the buttons left, and they work by touch", async () => {
+  const my = await notchedPhone();
+  try {
+    await chooseControlsAndFly(my, ["LeftHanded"]);
+    const laidOut = {};
+    for (const name of ["Joystick", "Fire", "Dash", "Pause"]) laidOut[name] = await my.describe(`${controls}/${name}`);
+    insideInsets(laidOut);
+    const middle = phone.width / 2;
+    assert.ok(edges(laidOut.Joystick.rect).left > middle, `the stick sits right (${laidOut.Joystick.rect})`);
+    for (const name of ["Fire", "Dash"])
+      assert.ok(edges(laidOut[name].rect).right < middle, `${name} sits left (${laidOut[name].rect})`);
+    assert.ok(edges(laidOut.Pause.rect).right > safe.right - 70 && laidOut.Pause.pageY < 60,
+      `pause stays top right (${laidOut.Pause.rect})`);
+
+    // The right thumb on the stick pushed left and up, the left finger on fire.
+    const stick = laidOut.Joystick;
+    const held = await flyByTouch(my, [stick.pageX, stick.pageY], [-40, -30], laidOut.Fire);
+    assert.ok(held.knob.pageX < stick.pageX - 10 && held.knob.pageY < stick.pageY - 5,
+      `the knob follows the thumb (${JSON.stringify(held.knob)})`);
+    assert.equal(held.fireHeld.pressed, true, "fire is held by the left finger");
+    assert.ok(held.flown[0] < -0.5, `the ship flies left, the camera after it (${held.flown})`);
+    assert.deepEqual(my.problems, []);
+  } finally {
+    await my.close();
+  }
+});
