@@ -394,3 +394,48 @@ test("the left-handed layout, chosen by taps, puts the stick right and the butto
     await my.close();
   }
 });
+
+// The title's line for a browser that keeps no saves, in its colour.
+const noticeColour = { rgb: [0xff, 0xb4, 0xa8], within: 40 };
+
+/// From wherever the page is, on through the intro (skipped by touch once SKIP shows) to the
+/// title; then whether the title's notice line is written there, by its colour in its place.
+async function titleSays(my, file) {
+  for (;;) {
+    await my.page.waitForFunction(() => ["Start", "Title"].includes(document.body.dataset.scene), { timeout: 60000 });
+    if ((await my.page.evaluate(() => document.body.dataset.scene)) === "Title") break;
+    await my.tap("Canvas/Skip");
+    await my.sceneShown("Title");
+  }
+  await my.frames(70);  // the title's fade-in
+  const notice = await my.shown("Canvas/Notice");
+  insideInsets({ "the notice": notice });
+  const [share] = await shares(my.page, file, [{ rect: notice.rect, ...noticeColour }]);
+  return share > 0.02;
+}
+
+test("a browser that keeps no saves has the title say so, once a launch", async () => {
+  const kept = await notchedPhone();
+  const lost = await notchedPhone({
+    beforeStart: () => Object.defineProperty(window, "indexedDB", { value: undefined, configurable: true }),
+  });
+  try {
+    await kept.page.goto(origin, { waitUntil: "load" });
+    assert.equal(await titleSays(kept, "phone-title-kept.png"), false, "where saves are kept the title says nothing");
+
+    await lost.page.goto(origin, { waitUntil: "load" });
+    assert.equal(await titleSays(lost, "phone-title-lost.png"), true,
+      "the first title says that progress will not be kept in this browser");
+    // Back to the title through the menu's replay of the intro: said once, so not again.
+    await lost.tap("Canvas/TapTarget");
+    await lost.sceneShown("Menu");
+    await lost.frames(70);
+    await lost.tap("Canvas/MenuPanel/ReplayIntro");
+    await lost.sceneShown("Start");
+    assert.equal(await titleSays(lost, "phone-title-lost-again.png"), false, "the next title says nothing");
+    assert.deepEqual([...kept.problems, ...lost.problems], []);
+  } finally {
+    await kept.close();
+    await lost.close();
+  }
+});
