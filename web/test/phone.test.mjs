@@ -160,6 +160,8 @@ function reachesTheScreen(path, object, sides = ["left", "top", "right", "bottom
 // wave's announcement, the intro's SKIP), not on the machine.
 describe("a notched phone held sideways", { concurrency: 3 }, () => {
   const controls = "Level/Canvas/GameControls";
+  // The first level's hints by the stick, fire and dash, up until the player has used each.
+  const firstPlayHints = ["GameControls/Joystick/Hint", "GameControls/Fire/Hint", "GameControls/Dash/Hint"];
 
   /// From the dialogue's start to the pilot's hands: SKIP by touch, then the first wave's
   /// announcement, which keeps the controls locked, gone.
@@ -188,7 +190,7 @@ describe("a notched phone held sideways", { concurrency: 3 }, () => {
 
       const laidOut = {};
       for (const name of ["HUD/Coins", "HUD/HP", "HUD/Score", "GameControls/StickArea", "GameControls/Joystick",
-        "GameControls/Fire", "GameControls/Dash", "GameControls/Pause", "EnemyMarkers"])
+        "GameControls/Fire", "GameControls/Dash", "GameControls/Pause", "EnemyMarkers", ...firstPlayHints])
         laidOut[name] = await my.describe(`Level/Canvas/${name}`);
       insideInsets(laidOut);
       // The stick's area and the markers' reach out to the safe area's edges: the game has the
@@ -284,6 +286,7 @@ describe("a notched phone held sideways", { concurrency: 3 }, () => {
       await my.frames(30);
       assert.equal((await my.describe("Level/Canvas/PausePanel")).shown, true, "and the level waits paused");
       assert.deepEqual(await my.describe("vCam"), paused, "with nothing moving");
+      insideInsets({ "RESUME, turned back": await my.describe("Level/Canvas/PausePanel/Resume") });
       await my.tap("Level/Canvas/PausePanel/Resume");
       await my.hidden("Level/Canvas/PausePanel");
       assert.deepEqual(my.problems, []);
@@ -368,6 +371,7 @@ describe("a notched phone held sideways", { concurrency: 3 }, () => {
       await chooseControlsAndFly(my, ["LeftHanded"]);
       const laidOut = {};
       for (const name of ["Joystick", "Fire", "Dash", "Pause"]) laidOut[name] = await my.describe(`${controls}/${name}`);
+      for (const name of firstPlayHints) laidOut[name] = await my.describe(`Level/Canvas/${name}`);
       insideInsets(laidOut);
       const middle = phone.width / 2;
       assert.ok(edges(laidOut.Joystick.rect).left > middle, `the stick sits right (${laidOut.Joystick.rect})`);
@@ -383,6 +387,12 @@ describe("a notched phone held sideways", { concurrency: 3 }, () => {
         `the knob follows the thumb (${JSON.stringify(held.knob)})`);
       assert.equal(held.fireHeld.pressed, true, "fire is held by the left finger");
       assert.ok(held.flown[0] < -0.5, `the ship flies left, the camera after it (${held.flown})`);
+      // And dash, under the left thumb.
+      await my.touch("touchStart", [[laidOut.Dash.pageX, laidOut.Dash.pageY]]);
+      await my.frames(3);
+      const dashHeld = await my.describe(`${controls}/Dash`);
+      await my.touch("touchEnd", []);
+      assert.equal(dashHeld.pressed, true, "dash takes the left thumb");
       assert.deepEqual(my.problems, []);
     } finally {
       await my.close();
