@@ -160,6 +160,7 @@ function reachesTheScreen(path, object, sides = ["left", "top", "right", "bottom
 // wave's announcement, the intro's SKIP), not on the machine.
 describe("a notched phone held sideways", { concurrency: 3 }, () => {
   const controls = "Level/Canvas/GameControls";
+  const ship = "Level/PlayerSpawn/Falcon";  // the ship every pilot starts with
   // The first level's hints by the stick, fire and dash, up until the player has used each.
   const firstPlayHints = ["GameControls/Joystick/Hint", "GameControls/Fire/Hint", "GameControls/Dash/Hint"];
 
@@ -255,7 +256,7 @@ describe("a notched phone held sideways", { concurrency: 3 }, () => {
     return found.every((share) => share === 1) && words > 0.05;
   }
 
-  test("held upright the screen asks to turn the phone and the level pauses; turned back, it stays paused", async () => {
+  test("held upright the screen asks to turn the phone and the level pauses; turned back, it stays paused", async (t) => {
     const my = await notchedPhone();
     try {
       await my.open("Level1");
@@ -271,6 +272,8 @@ describe("a notched phone held sideways", { concurrency: 3 }, () => {
         "held upright the screen asks to turn the phone");
       const resume = await my.shown("Level/Canvas/PausePanel/Resume");
       const still = await my.describe("vCam");
+      const shipAway = await my.describe(ship);
+      assert.equal(shipAway?.shown, true, "the player's ship is in the level");
       // Nothing plays and no tap is taken meanwhile, not even on the pause panel's RESUME under the notice.
       await my.page.touchscreen.tap(resume.pageX, resume.pageY);
       await my.frames(30);
@@ -281,6 +284,7 @@ describe("a notched phone held sideways", { concurrency: 3 }, () => {
       // after a tap on pause), then everything waits for RESUME.
       await my.hold(true);
       await my.frames(60);
+      const shipBack = await my.describe(ship);
       assert.equal(await showsTurnNotice(my, "phone-turned-back.png", sideways), false, "turned back, the notice goes");
       const paused = await my.describe("vCam");
       await my.frames(30);
@@ -290,6 +294,10 @@ describe("a notched phone held sideways", { concurrency: 3 }, () => {
       await my.tap("Level/Canvas/PausePanel/Resume");
       await my.hidden("Level/Canvas/PausePanel");
       assert.deepEqual(my.problems, []);
+      // Not met yet: the turn stops the game on the frame the pause panel begins to fade in, and
+      // the level plays on under the rest of that fade (0.6 s) once the phone is turned back.
+      await t.test("turned back, nothing moves before RESUME", { todo: "the pause panel's fade-in after the turn" },
+        () => assert.deepEqual([shipBack.x, shipBack.y], [shipAway.x, shipAway.y], "the ship stays where it was"));
     } finally {
       await my.close();
     }
