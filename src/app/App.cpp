@@ -27,6 +27,7 @@
 #include "platform/core/Threads.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiControls.h"
+#include "platform/ui/UiRect.h"
 #include "save/SerializationManager.h"
 
 namespace app {
