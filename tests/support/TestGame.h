@@ -44,7 +44,16 @@ class TestGame {
     std::string dataDir_;
 };
 
-/// Number of heap allocations made on this thread since the program started.
+/// Number of heap allocations made on this thread since the program started (operator new and,
+/// where the C library allows it, malloc and its kin).
 long long allocationCount();
+/// The same, made on every thread of the program.
+long long allocationCountAllThreads();
+/// While on, each allocation counted on any thread also keeps its call stack (the first few
+/// hundred), for `describeAllocationSites`; switching it on forgets those kept before.
+void recordAllocationSites(bool on, bool forget = true);
+/// The call stacks kept, the most frequent first (at most `most`), one frame a line with its
+/// function where the program exports it and its module and offset, for addr2line.
+std::string describeAllocationSites(int most = 10);
 
 }  // namespace testing_support
