@@ -1,6 +1,7 @@
 #include "platform/core/SequenceRunner.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <mutex>
 #include <new>
 
@@ -29,9 +30,23 @@ struct FreeFrame {
     FreeFrame* next;
 };
 
+// The store starts with a few frames of each of the sizes the game's sequences have (a few
+// hundred bytes), so that the first sequences of a kind in play need no heap call either.
+constexpr std::size_t kStockedClasses = 8;  // up to 512 bytes
+constexpr std::size_t kStockPerClass = 8;
+
 struct FrameStore {
     std::mutex lock;  // sequences run on the main thread, but nothing forbids another
     FreeFrame* free[kFrameClasses] = {};
+
+    FrameStore() {
+        std::size_t bytes = 0;
+        for (std::size_t c = 1; c <= kStockedClasses; ++c) bytes += kStockPerClass * c * kFrameStep;
+        auto* stock = static_cast<std::byte*>(::operator new(bytes));  // never given back: kept frames stay
+        for (std::size_t c = 1; c <= kStockedClasses; ++c)
+            for (std::size_t i = 0; i < kStockPerClass; ++i, stock += c * kFrameStep)
+                free[c] = ::new (stock) FreeFrame{free[c]};
+    }
 };
 
 FrameStore& frames() {
@@ -91,7 +106,9 @@ void detail::WaitUntil::await_suspend(Sequence::Coroutine coroutine) noexcept {
     p.condition = std::move(condition);
 }
 
-SequenceRunner::SequenceRunner(const Time& time) : time_(time) {}
+SequenceRunner::SequenceRunner(const Time& time) : time_(time) {
+    entries_.reserve(64);
+}
 
 SequenceRunner::~SequenceRunner() {
     for (Entry& e : entries_)

@@ -846,6 +846,12 @@ void PhysicsWorld::answerRays() {
 
 template <class Job>
 void PhysicsWorld::runQueries(int jobs, std::size_t queries, Job& job) {
+    // The threads start with the world's first batch, small or not, so that a level's larger
+    // waves later find them running (starting them takes the heap).
+    if (queryThreads_ > 1 && !impl_->workers) {
+        impl_->workers = std::make_unique<WorkerPool>(queryThreads_);
+        impl_->workers->startThreads();
+    }
     if (queryThreads_ <= 1 || queries < kQueriesWorthSharing ||
         (impl_->grid && jobs < kGridJobsWorthSharing)) {
         for (int i = 0; i < jobs; ++i) job(i, 0);

@@ -77,6 +77,8 @@ class CircleQuery {
     ~CircleQuery();
     CircleQuery(const CircleQuery&) = delete;
     CircleQuery& operator=(const CircleQuery&) = delete;
+    /// Makes room for an answer of `slots` colliders now, so that asking ahead needs no heap call.
+    void reserve(int slots) { found_.reserve(static_cast<std::size_t>(slots > 0 ? slots : 0)); }
 
   private:
     friend class PhysicsWorld;

@@ -51,6 +51,48 @@ FollowCamera* ViewSystem::mainCamera() const {
     return nullptr;
 }
 
+// ---- one-shot effects ----
+
+ViewSystem::EffectCopies& ViewSystem::effectCopies(const Template& effect) {
+    for (EffectCopies& list : effects_)
+        if (list.source == &effect) return list;
+    return effects_.emplace_back(EffectCopies{&effect, {}});
+}
+
+Particles* ViewSystem::addEffectCopy(EffectCopies& list, const Template& effect, Vec3 position) {
+    std::erase_if(list.copies, [](const Handle<Particles>& p) { return !p; });
+    SceneObject& copy = scene_.copyOf(effect, position, identityRotation());
+    auto* particles = copy.findComponent<Particles>();
+    if (!particles) return nullptr;
+    particles->destroyWhenDone = false;
+    list.copies.emplace_back(particles);
+    return particles;
+}
+
+Particles* ViewSystem::playEffect(const Template& effect, Vec3 position) {
+    EffectCopies& list = effectCopies(effect);
+    for (const Handle<Particles>& kept : list.copies) {
+        Particles* particles = kept.get();
+        if (!particles || particles->isPlaying()) continue;
+        SceneObject& object = particles->object();
+        object.setSwitchedOn(false);
+        object.setPosition(position);
+        object.setRotation(identityRotation());
+        object.setSwitchedOn(true);
+        particles->play();
+        return particles;
+    }
+    Particles* particles = addEffectCopy(list, effect, position);
+    if (particles) particles->play();
+    return particles;
+}
+
+void ViewSystem::makeEffectsAhead(const Template& effect, int count) {
+    EffectCopies& list = effectCopies(effect);
+    list.copies.reserve(list.copies.size() + static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) addEffectCopy(list, effect, Vec3(0.0f));
+}
+
 // ---- motion between physics steps ----
 
 void ViewSystem::beginStep() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 #include "platform/core/SceneSystem.h"
 
@@ -15,6 +16,8 @@ namespace platform {
 class Scene;
 class Renderer;
 class FollowCamera;
+class Particles;
+class Template;
 
 /// An axis-aligned rectangle in world units.
 struct WorldRect {
@@ -57,6 +60,16 @@ class ViewSystem final : public SceneSystem {
     /// The renderers of the scene, in creation order (for the front end to draw).
     const std::vector<Renderer*>& renderers() const { return renderers_; }
 
+    /// Plays a one-shot effect at `position`: the Particles on the root of a copy of `effect` (a
+    /// hit's sparks). A copy whose effect has finished plays again (switched off and on, so that
+    /// it starts afresh where it is put), else a new copy is made. The view keeps its effect
+    /// copies in the scene (they do not destroy themselves when done), so that effects played many
+    /// times a second make no heap call once as many have played at a time before. Returns the
+    /// effect played; nullptr when the template has no Particles on its root (its copy stays).
+    Particles* playEffect(const Template& effect, Vec3 position);
+    /// Makes `count` more idle copies of `effect` for playEffect now (while a scene loads).
+    void makeEffectsAhead(const Template& effect, int count);
+
     // ---- engine side: renderers and cameras enter and leave the view ----
     /// Registers a renderer; returns its creation number in this scene.
     std::uint32_t addRenderer(Renderer& renderer);
@@ -67,10 +80,18 @@ class ViewSystem final : public SceneSystem {
   private:
     bool seenByAnyCamera(const Renderer& renderer) const;
     void compact();
+    struct EffectCopies {
+        const Template* source;
+        std::vector<Handle<Particles>> copies;
+    };
+    EffectCopies& effectCopies(const Template& effect);
+    /// A new copy of `effect` kept for playEffect, idle at `position`; nullptr without Particles.
+    Particles* addEffectCopy(EffectCopies& list, const Template& effect, Vec3 position);
 
     Scene& scene_;
     std::vector<Renderer*> renderers_;
     std::vector<FollowCamera*> cameras_;
+    std::vector<EffectCopies> effects_;
     std::uint32_t created_ = 0;
     bool updating_ = false;  // removals leave holes while hooks run
 };
