@@ -14,6 +14,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/TestGame.h"
@@ -88,6 +89,23 @@ void recordAllocationSites(bool on, bool forget) {
     recording.store(on);
 }
 
+long long allocationsMadeIn(std::string_view module) {
+    long long n = 0;
+#ifdef QUORVANE_RECORDS_SITES
+    const int taken = std::min(sitesTaken.load(), kMostSites);
+    for (int i = 0; i < taken; ++i) {
+        // Frame 0 is the counter, 1 the allocation function, 2 the code that called it.
+        Dl_info info{};
+        if (sites[i].depth > 2 && dladdr(sites[i].frames[2], &info) && info.dli_fname &&
+            std::string_view(info.dli_fname).find(module) != std::string_view::npos)
+            ++n;
+    }
+#else
+    static_cast<void>(module);
+#endif
+    return n;
+}
+
 std::string describeAllocationSites(int most) {
     const bool was = recording.exchange(false);
     std::ostringstream out;
@@ -100,6 +118,7 @@ std::string describeAllocationSites(int most) {
     for (auto& [stack, n] : counts) ranked.emplace_back(n, stack);
     std::sort(ranked.begin(), ranked.end(), [](auto& a, auto& b) { return a.first > b.first; });
     if (static_cast<int>(ranked.size()) > most) ranked.resize(static_cast<std::size_t>(most));
+    if (!ranked.empty()) out << "(addr2line -f -C -i -e MODULE OFFSET names a frame and its line)\n";
     for (auto& [n, stack] : ranked) {
         out << n << " allocation(s) at:\n";
         // Frame 0 is the counter, 1 the allocation function itself.

@@ -3,6 +3,7 @@
 // every piece of static state reset and the random source seeded. Time is stepped by hand.
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -55,5 +56,8 @@ void recordAllocationSites(bool on, bool forget = true);
 /// The call stacks kept, the most frequent first (at most `most`), one frame a line with its
 /// function where the program exports it and its module and offset, for addr2line.
 std::string describeAllocationSites(int most = 10);
+/// Of the allocations whose call stacks were kept, how many were made by the code of a module whose
+/// file name holds `module` (a shared library such as "libbox2d"); 0 where no stacks are kept.
+long long allocationsMadeIn(std::string_view module);
 
 }  // namespace testing_support
