@@ -55,8 +55,6 @@ class SteadyFrame : public ::testing::TestWithParam<const char*> {};
 }  // namespace
 
 TEST_P(SteadyFrame, TheAutopilotsPlayMakesNoHeapCallOnAnyThreadOnceTheLevelHasStarted) {
-    if (underAddressSanitizer())
-        GTEST_SKIP() << "the sanitizer build gives sequence frames back to the heap, to catch one used late";
     AutopilotLevel level;
     level.open(GetParam());
     level.frames(kWarmUpFrames);
@@ -70,8 +68,12 @@ TEST_P(SteadyFrame, TheAutopilotsPlayMakesNoHeapCallOnAnyThreadOnceTheLevelHasSt
     testing_support::recordAllocationSites(false);
     const long long box2d = testing_support::allocationsMadeIn("libbox2d");
 
-    EXPECT_EQ(calls - box2d, 0) << testing_support::describeAllocationSites(8);
-    EXPECT_LE(box2d, kMostBox2dGrowths) << testing_support::describeAllocationSites(8);
+    // The sanitizer's build gives sequence frames back to the heap, to catch one used late: there
+    // the play runs under its watch, uncounted.
+    if (!underAddressSanitizer()) {
+        EXPECT_EQ(calls - box2d, 0) << testing_support::describeAllocationSites(8);
+        EXPECT_LE(box2d, kMostBox2dGrowths) << testing_support::describeAllocationSites(8);
+    }
     // It was play: still this level, and ships were shot down (their drops, sparks and saves made).
     EXPECT_EQ(level.game.engine.activeSceneName(), GetParam());
     ASSERT_TRUE(game::StatController::instance);
