@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <set>
@@ -319,6 +320,13 @@ void reportUnsaved(const std::string& path, const SaveValue& value, std::string_
 struct WriteScratch {
     std::string folder, name, path, temporary;
     std::vector<std::uint8_t> bytes;
+
+    // Room for any data folder's names and a record's bytes, so that a longer key than those
+    // written before needs no heap call on the writer thread either.
+    WriteScratch() {
+        for (std::string* text : {&folder, &name, &path, &temporary}) text->reserve(512);
+        bytes.reserve(1024);
+    }
 };
 
 bool writeNow(const std::string& key, const std::string& dataPath, const SaveValue& value) {
@@ -453,7 +461,7 @@ class Writer {
 
   private:
     static constexpr std::size_t kSlots = 4;
-    static constexpr std::size_t kSpares = 8;
+    static constexpr std::size_t kSpares = 16;    // four of each kind: one writing, one queued, two in hand
     static constexpr std::size_t kKeyRoom = 32;   // the longest key is 16 characters
     static constexpr std::size_t kListRoom = 16;  // a record's list has one entry per level or ship
 

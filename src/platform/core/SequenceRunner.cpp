@@ -30,9 +30,10 @@ struct FreeFrame {
     FreeFrame* next;
 };
 
-// The store starts with a few frames of each of the sizes the game's sequences have (a few
-// hundred bytes), so that the first sequences of a kind in play need no heap call either.
-constexpr std::size_t kStockedClasses = 8;  // up to 512 bytes
+// The store starts with a few frames of each of the sizes the game's sequences have (up to some
+// 650 bytes, a power-up's with its message's), so that the first sequences of a kind in play need
+// no heap call either.
+constexpr std::size_t kStockedClasses = 16;  // up to 1 KiB
 constexpr std::size_t kStockPerClass = 8;
 
 struct FrameStore {

@@ -2,8 +2,8 @@
 // A callable kept inside the object that holds it, never on the heap: for the callbacks that
 // play starts many times a second (tween updates and completions, sequence conditions), which a
 // std::function would put on the heap as soon as they capture a handle. It takes any callable of
-// up to `Capacity` bytes (a few handles and pointers); a larger one does not compile. An empty
-// std::function makes an empty SmallFunction; a moved-from one is empty.
+// up to `Capacity` bytes (four handles, or a few handles and pointers); a larger one does not compile. An
+// empty std::function makes an empty SmallFunction; a moved-from one is empty.
 #include <cstddef>
 #include <functional>
 #include <new>
@@ -12,7 +12,7 @@
 
 namespace platform {
 
-template <class Signature, std::size_t Capacity = 64>
+template <class Signature, std::size_t Capacity = 96>
 class SmallFunction;
 
 namespace detail {

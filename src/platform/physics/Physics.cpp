@@ -251,9 +251,20 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
       impl_(std::make_unique<Impl>()),
       queryThreads_(WorkerPool::available(kDefaultQueryThreads)) {
     scratch_.resize(static_cast<std::size_t>(std::max(queryThreads_, 1)));
+    // Room for a level's colliders, contacts and queries from the start, so that the steps of
+    // play do not grow the lists when a wave brings a new crowd.
     impl_->near.reserve(64);
-    pairs_.reserve(128);
-    nowPairs_.reserve(128);
+    impl_->movingSources.reserve(512);
+    colliders_.reserve(2048);
+    bodies_.reserve(512);
+    pairs_.reserve(256);
+    nowPairs_.reserve(256);
+    movers_.reserve(512);
+    pending_.reserve(256);
+    rays_.reserve(1024);
+    fanStarts_.reserve(256);
+    circles_.reserve(256);
+    leftInUpdates_.reserve(64);
 }
 
 PhysicsWorld::Scratch::Scratch() {

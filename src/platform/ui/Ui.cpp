@@ -56,8 +56,8 @@ UiSystem::UiSystem(Scene& scene) : scene_(scene) {
     // Room for a screen's elements and controls, so that the walks of input allocate nothing.
     scratch_.reserve(256);
     candidates_.reserve(64);
-    actionWalk_.reserve(256);
-    actionCandidates_.reserve(64);
+    walk_.reserve(256);
+    answering_.reserve(64);
 }
 
 // ---- layout ----
