@@ -12,7 +12,7 @@ using platform::Handle;
 using platform::PanelGroup;
 
 platform::TweenHandle fadeGroup(platform::Component& owner, Handle<PanelGroup> group, float to, float seconds,
-                                std::function<void()> done) {
+                                platform::SmallFunction<void()> done) {
     if (!group) return {};
     auto tween = owner.scene().tweens().value(owner.object(), group->alpha, to, seconds, [group](float a) {
         if (group) group->alpha = a;

@@ -121,6 +121,6 @@ TEST_P(SteadyFrame, ThePilotsPlayMakesNoHeapCallOnAnyThreadOnceTheLevelHasStarte
 INSTANTIATE_TEST_SUITE_P(
     ShippedLevels, SteadyFrame,
     ::testing::Values(Play{"Level5", Pilot::Expert, 30}, Play{"Level5", Pilot::Human, 30},
-                      Play{"Level1", Pilot::Expert, 15}, Play{"Level2", Pilot::Expert, 15},
-                      Play{"Level3", Pilot::Expert, 15}, Play{"Level4", Pilot::Expert, 15}),
+                      Play{"Level1", Pilot::Expert, 25}, Play{"Level2", Pilot::Expert, 25},
+                      Play{"Level3", Pilot::Expert, 25}, Play{"Level4", Pilot::Expert, 25}),
     [](const auto& info) { return nameOf(info.param); });

@@ -56,7 +56,7 @@ UiSystem::UiSystem(Scene& scene) : scene_(scene) {
     // Room for a screen's elements and controls, so that the walks of input allocate nothing.
     scratch_.reserve(256);
     candidates_.reserve(64);
-    walk_.reserve(256);
+    walk_.reserve(4096);  // the walk holds every root at once: a level's blocks and ships
     answering_.reserve(64);
 }
 
