@@ -155,7 +155,7 @@ void Autopilot::look(platform::Engine& engine) {
     World& seen = seen_;  // filled afresh, then copied into what the pilot acts on
     seen.clear();
     platform::Scene& scene = engine.activeScene();
-    const platform::FollowCamera* camera = scene.system<platform::ViewSystem>().mainCamera();
+    const platform::FollowCamera* camera = platform::FollowCamera::main(scene);
     if (!camera) {
         world_ = seen;
         return;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
+#include "platform/view/EffectCopies.h"
 #include "platform/view/Rendering.h"
 #include "platform/view/View.h"
 #include "shared/Damage.h"
@@ -59,7 +60,7 @@ void Bullet::onTriggerContact(platform::Collider* other) {
 }
 
 void Bullet::showHit() {
-    if (hitParticleGO) scene().system<platform::ViewSystem>().playEffect(*hitParticleGO, object().position());
+    if (hitParticleGO) scene().system<platform::EffectCopies>().play(*hitParticleGO, object().position());
 }
 
 }  // namespace game

@@ -2,7 +2,7 @@
 
 #include "platform/core/Scene.h"
 #include "platform/core/StaticState.h"
-#include "platform/view/View.h"
+#include "platform/view/EffectCopies.h"
 #include "ship/Bullet.h"
 
 namespace game {
@@ -46,7 +46,7 @@ void ProjectilePool::onSceneStart() {
     // The shots' hit effects, as many as play at once in a hot fight, are made with the shots.
     const Bullet* bullet = projectilePool.empty() ? nullptr : projectilePool.front()->findComponent<Bullet>();
     if (bullet && bullet->hitParticleGO)
-        scene().system<platform::ViewSystem>().makeEffectsAhead(*bullet->hitParticleGO, kHitEffectsAhead);
+        scene().system<platform::EffectCopies>().makeAhead(*bullet->hitParticleGO, kHitEffectsAhead);
 }
 
 ObjectRef ProjectilePool::GetProjectile(platform::Vec3 pos, platform::Quat rotation) {

@@ -4,12 +4,30 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
-#include "platform/view/FollowCamera.h"
-#include "platform/view/Rendering.h"
 
 namespace platform {
 
-// ---- screen ----
+// ---- renderers ----
+
+void Renderer::onCreate() {
+    creationNumber_ = scene().system<platform::ViewSystem>().addRenderer(*this);
+}
+
+void Renderer::onSwitchOn() {
+    motion_.reset();
+}
+
+void Renderer::onDestroy() {
+    scene().system<platform::ViewSystem>().removeRenderer(*this);
+}
+
+Vec3 Renderer::drawnPosition() const {
+    return motion_.drawnPosition(object(), engine().time().stepFraction);
+}
+
+Quat Renderer::drawnRotation() const {
+    return motion_.drawnRotation(object(), engine().time().stepFraction);
+}
 
 // ---- registration ----
 
@@ -27,11 +45,11 @@ void ViewSystem::removeRenderer(Renderer& renderer) {
         renderers_.erase(found);
 }
 
-void ViewSystem::addCamera(FollowCamera& camera) {
+void ViewSystem::addCamera(ViewCamera& camera) {
     cameras_.push_back(&camera);
 }
 
-void ViewSystem::removeCamera(FollowCamera& camera) {
+void ViewSystem::removeCamera(ViewCamera& camera) {
     auto found = std::find(cameras_.begin(), cameras_.end(), &camera);
     if (found == cameras_.end()) return;
     if (updating_)
@@ -45,52 +63,10 @@ void ViewSystem::compact() {
     std::erase(cameras_, nullptr);
 }
 
-FollowCamera* ViewSystem::mainCamera() const {
-    for (FollowCamera* camera : cameras_)
+ViewCamera* ViewSystem::mainCamera() const {
+    for (ViewCamera* camera : cameras_)
         if (camera && camera->isEnabledInScene()) return camera;
     return nullptr;
-}
-
-// ---- one-shot effects ----
-
-ViewSystem::EffectCopies& ViewSystem::effectCopies(const Template& effect) {
-    for (EffectCopies& list : effects_)
-        if (list.source == &effect) return list;
-    return effects_.emplace_back(EffectCopies{&effect, {}});
-}
-
-Particles* ViewSystem::addEffectCopy(EffectCopies& list, const Template& effect, Vec3 position) {
-    std::erase_if(list.copies, [](const Handle<Particles>& p) { return !p; });
-    SceneObject& copy = scene_.copyOf(effect, position, identityRotation());
-    auto* particles = copy.findComponent<Particles>();
-    if (!particles) return nullptr;
-    particles->destroyWhenDone = false;
-    list.copies.emplace_back(particles);
-    return particles;
-}
-
-Particles* ViewSystem::playEffect(const Template& effect, Vec3 position) {
-    EffectCopies& list = effectCopies(effect);
-    for (const Handle<Particles>& kept : list.copies) {
-        Particles* particles = kept.get();
-        if (!particles || particles->isPlaying()) continue;
-        SceneObject& object = particles->object();
-        object.setSwitchedOn(false);
-        object.setPosition(position);
-        object.setRotation(identityRotation());
-        object.setSwitchedOn(true);
-        particles->play();
-        return particles;
-    }
-    Particles* particles = addEffectCopy(list, effect, position);
-    if (particles) particles->play();
-    return particles;
-}
-
-void ViewSystem::makeEffectsAhead(const Template& effect, int count) {
-    EffectCopies& list = effectCopies(effect);
-    list.copies.reserve(list.copies.size() + static_cast<std::size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) addEffectCopy(list, effect, Vec3(0.0f));
 }
 
 // ---- motion between physics steps ----
@@ -98,7 +74,7 @@ void ViewSystem::makeEffectsAhead(const Template& effect, int count) {
 void ViewSystem::beginStep() {
     for (Renderer* r : renderers_)
         if (r && r->isEnabledInScene()) r->motion_.beginStep(r->object());
-    for (FollowCamera* camera : cameras_)
+    for (ViewCamera* camera : cameras_)
         if (camera && camera->isEnabledInScene()) camera->beginStep();
 }
 
@@ -106,7 +82,7 @@ void ViewSystem::endStep() {
     // Renderers made or switched on during the step have no motion to show.
     for (Renderer* r : renderers_)
         if (r && r->isEnabledInScene()) r->motion_.endStep(r->object());
-    for (FollowCamera* camera : cameras_)
+    for (ViewCamera* camera : cameras_)
         if (camera && camera->isEnabledInScene()) camera->endStep();
 }
 
@@ -116,7 +92,7 @@ bool ViewSystem::seenByAnyCamera(const Renderer& renderer) const {
     if (!renderer.isEnabledInScene()) return false;
     std::optional<WorldRect> covered = renderer.bounds();
     if (!covered) return false;
-    for (FollowCamera* camera : cameras_)
+    for (ViewCamera* camera : cameras_)
         if (camera && camera->isEnabledInScene() && camera->viewRect().overlaps(*covered)) return true;
     return false;
 }
@@ -139,7 +115,7 @@ void ViewSystem::update() {
     const float dt = scene_.engine().time().frameSeconds;
     updating_ = true;
     for (std::size_t i = 0; i < cameras_.size(); ++i)
-        if (FollowCamera* camera = cameras_[i]; camera && camera->isEnabledInScene())
+        if (ViewCamera* camera = cameras_[i]; camera && camera->isEnabledInScene())
             guarded(camera, "camera", [&] { camera->advance(dt); });
     for (std::size_t i = 0; i < renderers_.size(); ++i)
         if (Renderer* r = renderers_[i]; r && r->isEnabledInScene())

@@ -1,23 +1,24 @@
 #pragma once
-// The scene's view: once per frame the follow cameras move, renderers advance (particles, trails)
-// and every renderer whose bounds entered or left the cameras' views raises the became-visible or
+// The scene's view: once per frame the cameras move, renderers advance (particles, trails) and
+// every renderer whose bounds entered or left the cameras' views raises the became-visible or
 // became-invisible hook on the components of its object, once per change. Around each physics
-// step it has renderers and the cameras' targets note what the step moved them by. A renderer is invisible
-// until first seen; a switched-off renderer, or one on an inactive object, counts as invisible.
+// step it has renderers and the cameras' targets note what the step moved them by. A renderer is
+// invisible until first seen; a switched-off renderer, or one on an inactive object, counts as
+// invisible. The view knows its members by what this header declares of them (Renderer, the base
+// of what is drawn; ViewCamera, what it asks of a camera), never by their own types.
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
-#include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/SceneSystem.h"
+#include "platform/view/StepMotion.h"
 
 namespace platform {
 
 class Scene;
-class Renderer;
-class FollowCamera;
-class Particles;
-class Template;
 
 /// An axis-aligned rectangle in world units.
 struct WorldRect {
@@ -35,6 +36,60 @@ struct WorldRect {
         min = glm::min(min, point);
         max = glm::max(max, point);
     }
+};
+
+/// Anything the front end draws in the world (Rendering.h): what the view tracks of it, its
+/// bounds for visibility and its motion between physics steps.
+class Renderer : public Component {
+  public:
+    /// Name used when a scene field asks for any renderer.
+    static constexpr std::string_view kTypeName = "Renderer";
+
+    /// Higher orders are drawn over lower ones.
+    int drawOrder = 0;
+
+    /// True while a camera sees it; false until first seen.
+    bool isVisible() const { return visible_; }
+    /// What it covers in world units, or nothing when it has nothing to draw.
+    virtual std::optional<WorldRect> bounds() const = 0;
+
+    /// Where to draw its object this frame: between the last physics step's start and end, by how
+    /// far the frame is past that step. The game's rules read the object's own placement.
+    Vec3 drawnPosition() const;
+    Quat drawnRotation() const;
+
+    void onCreate() override;
+    /// Switched on (a pooled object reused, say): drawn where it is, with no motion from before.
+    void onSwitchOn() override;
+    void onDestroy() override;
+
+  protected:
+    /// Once per frame, before visibility, while switched on: `dt` scaled seconds.
+    virtual void advance(float /*dt*/) {}
+    /// Creation number of this renderer in its scene.
+    std::uint32_t creationNumber() const { return creationNumber_; }
+
+  private:
+    friend class ViewSystem;
+    bool visible_ = false;
+    std::uint32_t creationNumber_ = 0;
+    StepMotion motion_;
+};
+
+/// What the view asks of a camera: FollowCamera (FollowCamera.h) answers it. A camera joins the
+/// view when it is created and leaves when it is destroyed.
+class ViewCamera : public Component {
+  public:
+    /// The view in world units.
+    virtual WorldRect viewRect() const = 0;
+
+  protected:
+    friend class ViewSystem;
+    /// Once per frame, while switched on, before visibility: `dt` scaled seconds.
+    virtual void advance(float dt) = 0;
+    /// Around each physics step, while switched on: note what it moved the camera's target by.
+    virtual void beginStep() = 0;
+    virtual void endStep() = 0;
 };
 
 class ViewSystem final : public SceneSystem {
@@ -55,43 +110,25 @@ class ViewSystem final : public SceneSystem {
     void stepEnds() override { endStep(); }
     void frameEnds() override { update(); }
 
-    /// The first follow camera of the scene that is switched on, or nullptr.
-    FollowCamera* mainCamera() const;
+    /// The first camera of the scene that is switched on, or nullptr.
+    ViewCamera* mainCamera() const;
     /// The renderers of the scene, in creation order (for the front end to draw).
     const std::vector<Renderer*>& renderers() const { return renderers_; }
-
-    /// Plays a one-shot effect at `position`: the Particles on the root of a copy of `effect` (a
-    /// hit's sparks). A copy whose effect has finished plays again (switched off and on, so that
-    /// it starts afresh where it is put), else a new copy is made. The view keeps its effect
-    /// copies in the scene (they do not destroy themselves when done), so that effects played many
-    /// times a second make no heap call once as many have played at a time before. Returns the
-    /// effect played; nullptr when the template has no Particles on its root (its copy stays).
-    Particles* playEffect(const Template& effect, Vec3 position);
-    /// Makes `count` more idle copies of `effect` for playEffect now (while a scene loads).
-    void makeEffectsAhead(const Template& effect, int count);
 
     // ---- engine side: renderers and cameras enter and leave the view ----
     /// Registers a renderer; returns its creation number in this scene.
     std::uint32_t addRenderer(Renderer& renderer);
     void removeRenderer(Renderer& renderer);
-    void addCamera(FollowCamera& camera);
-    void removeCamera(FollowCamera& camera);
+    void addCamera(ViewCamera& camera);
+    void removeCamera(ViewCamera& camera);
 
   private:
     bool seenByAnyCamera(const Renderer& renderer) const;
     void compact();
-    struct EffectCopies {
-        const Template* source;
-        std::vector<Handle<Particles>> copies;
-    };
-    EffectCopies& effectCopies(const Template& effect);
-    /// A new copy of `effect` kept for playEffect, idle at `position`; nullptr without Particles.
-    Particles* addEffectCopy(EffectCopies& list, const Template& effect, Vec3 position);
 
     Scene& scene_;
     std::vector<Renderer*> renderers_;
-    std::vector<FollowCamera*> cameras_;
-    std::vector<EffectCopies> effects_;
+    std::vector<ViewCamera*> cameras_;
     std::uint32_t created_ = 0;
     bool updating_ = false;  // removals leave holes while hooks run
 };
