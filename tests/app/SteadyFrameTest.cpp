@@ -28,15 +28,6 @@ constexpr int kWarmUpFrames = 10 * 60;
 // growths may fall in the play measured, never more: a heap call in every step would be hundreds.
 constexpr long long kMostBox2dGrowths = 4;
 
-bool underAddressSanitizer() {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
-
 enum class Pilot { Expert, Human };
 
 struct Play {
@@ -103,7 +94,7 @@ TEST_P(SteadyFrame, ThePilotsPlayMakesNoHeapCallOnAnyThreadOnceTheLevelHasStarte
 
     // The sanitizer's build gives sequence frames back to the heap, to catch one used late: there
     // the play runs under its watch, uncounted.
-    if (!underAddressSanitizer()) {
+    if (!testing_support::sequenceFramesFromHeap()) {
         EXPECT_EQ(calls - box2d, 0) << testing_support::describeAllocationSites(8);
         EXPECT_LE(box2d, kMostBox2dGrowths) << testing_support::describeAllocationSites(8);
     }

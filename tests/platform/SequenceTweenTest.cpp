@@ -16,17 +16,7 @@ using testing_support::TestGame;
 
 namespace {
 
-// The address sanitizer's build gives sequence frames back to the heap, to catch one used late.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORVANE_TEST_UNDER_ASAN 1
-#endif
-#endif
-#ifdef QUORVANE_TEST_UNDER_ASAN
-constexpr bool kFramesGoBackToTheHeap = true;
-#else
-constexpr bool kFramesGoBackToTheHeap = false;
-#endif
+constexpr bool kFramesGoBackToTheHeap = testing_support::sequenceFramesFromHeap();
 
 class Host : public Component {
   public:

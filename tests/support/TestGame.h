@@ -45,6 +45,17 @@ class TestGame {
     std::string dataDir_;
 };
 
+/// True in the address sanitizer's build, which gives sequence frames back to the heap (to catch
+/// one used after its sequence ended): there, starting a sequence calls the heap.
+constexpr bool sequenceFramesFromHeap() {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
 /// Number of heap allocations made on this thread since the program started (operator new and,
 /// where the C library allows it, malloc and its kin).
 long long allocationCount();
