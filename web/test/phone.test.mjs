@@ -294,10 +294,8 @@ describe("a notched phone held sideways", { concurrency: 3 }, () => {
       await my.tap("Level/Canvas/PausePanel/Resume");
       await my.hidden("Level/Canvas/PausePanel");
       assert.deepEqual(my.problems, []);
-      // Not met yet: the turn stops the game on the frame the pause panel begins to fade in, and
-      // the level plays on under the rest of that fade (0.6 s) once the phone is turned back.
-      await t.test("turned back, nothing moves before RESUME", { todo: "the pause panel's fade-in after the turn" },
-        () => assert.deepEqual([shipBack.x, shipBack.y], [shipAway.x, shipAway.y], "the ship stays where it was"));
+      // The turn stops time at once (no fade-in under way), so nothing plays on once turned back.
+      assert.deepEqual([shipBack.x, shipBack.y], [shipAway.x, shipAway.y], "turned back, the ship stays where it was");
     } finally {
       await my.close();
     }
