@@ -22,10 +22,11 @@ using testing_support::allocationCountAllThreads;
 constexpr int kWidth = 1280, kHeight = 720;  // the front end's first window, and its headless surface
 // The load, the dialogue skipped, the first wave come in and the first shots traded.
 constexpr int kWarmUpFrames = 10 * 60;
-// Box2D grows its broad phase's node pool and pair buffer, by doubling, when a level reaches a new
-// peak of colliders near each other; nothing outside Box2D can grow them ahead without changing
-// the order in which it hands out proxies, which the game's physics follow bit for bit. A few such
-// growths may fall in the play measured, never more: a heap call in every step would be hundreds.
+// Box2D grows its own pools (the broad phase's nodes and pairs, the blocks of its bodies and
+// contacts), by doubling, when a level reaches a new peak of colliders near each other; nothing
+// outside Box2D can grow them ahead without changing the order in which it hands out proxies,
+// which the game's physics follow bit for bit. A few such growths may fall in the play measured,
+// never more: a heap call in every step would be hundreds.
 constexpr long long kMostBox2dGrowths = 4;
 
 enum class Pilot { Expert, Human };
@@ -90,7 +91,7 @@ TEST_P(SteadyFrame, ThePilotsPlayMakesNoHeapCallOnAnyThreadOnceTheLevelHasStarte
     SerializationManager::flush();  // and what it was handed in play, written while counting
     const long long calls = allocationCountAllThreads() - before;
     testing_support::recordAllocationSites(false);
-    const long long box2d = testing_support::allocationsMadeIn("libbox2d");
+    const long long box2d = testing_support::allocationsMadeBy("libbox2d", "b2");
 
     // The sanitizer's build gives sequence frames back to the heap, to catch one used late: there
     // the play runs under its watch, uncounted.

@@ -89,19 +89,28 @@ void recordAllocationSites(bool on, bool forget) {
     recording.store(on);
 }
 
-long long allocationsMadeIn(std::string_view module) {
+long long allocationsMadeBy(std::string_view library, std::string_view namePrefix) {
     long long n = 0;
 #ifdef QUORVANE_RECORDS_SITES
     const int taken = std::min(sitesTaken.load(), kMostSites);
     for (int i = 0; i < taken; ++i) {
         // Frame 0 is the counter, 1 the allocation function, 2 the code that called it.
         Dl_info info{};
-        if (sites[i].depth > 2 && dladdr(sites[i].frames[2], &info) && info.dli_fname &&
-            std::string_view(info.dli_fname).find(module) != std::string_view::npos)
+        if (sites[i].depth <= 2 || !dladdr(sites[i].frames[2], &info)) continue;
+        if (info.dli_fname && std::string_view(info.dli_fname).find(library) != std::string_view::npos) {
             ++n;
+        } else if (info.dli_sname) {
+            // Linked into the program: known by the names the program exports.
+            int status = 0;
+            std::unique_ptr<char, void (*)(void*)> name(
+                abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status), std::free);
+            const std::string_view function = status == 0 ? name.get() : info.dli_sname;
+            if (function.starts_with(namePrefix)) ++n;
+        }
     }
 #else
-    static_cast<void>(module);
+    static_cast<void>(library);
+    static_cast<void>(namePrefix);
 #endif
     return n;
 }

@@ -67,8 +67,10 @@ void recordAllocationSites(bool on, bool forget = true);
 /// The call stacks kept, the most frequent first (at most `most`), one frame a line with its
 /// function where the program exports it and its module and offset, for addr2line.
 std::string describeAllocationSites(int most = 10);
-/// Of the allocations whose call stacks were kept, how many were made by the code of a module whose
-/// file name holds `module` (a shared library such as "libbox2d"); 0 where no stacks are kept.
-long long allocationsMadeIn(std::string_view module);
+/// Of the allocations whose call stacks were kept, how many were made by the code of a library:
+/// a shared one whose file name holds `library` ("libbox2d"), or one linked into the program whose
+/// functions' names begin with `namePrefix` ("b2"; the test programs export their names). 0 where
+/// no stacks are kept.
+long long allocationsMadeBy(std::string_view library, std::string_view namePrefix);
 
 }  // namespace testing_support

@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/core/ComponentTypes.h"
@@ -309,10 +310,33 @@ void PhysicsWorld::step(float dt) {
     inUpdates_ = false;
     syncTransforms();
     impl_->world.Step(dt, kVelocityIterations, kPositionIterations);
+    if (stepCount_ == 0) makeBox2dRoom();
     for (Rigidbody* rb : bodies_) writeBack(*rb);
     refreshGrid(true);
     findBeginningContacts();
     ++stepCount_;
+}
+
+// Box2D takes its bodies' and fixtures' memory from pools that it grows a block at a time. Bodies
+// made and ended after the first step, with everything the scene made at its start in the world,
+// leave that much room in them for what play adds (a collider given a body of its own when it
+// first moves). They are switched off, so the broad phase never sees them and the proxies it hands
+// out, which the game's physics follow, stay as they were.
+void PhysicsWorld::makeBox2dRoom() {
+    constexpr int kRoom = 128;
+    b2BodyDef def;
+    def.enabled = false;
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    b2CircleShape circle;
+    circle.m_radius = 0.5f;
+    std::array<b2Body*, kRoom> made{};
+    for (b2Body*& body : made) {
+        body = impl_->world.CreateBody(&def);
+        body->CreateFixture(&box, 1.0f);
+        body->CreateFixture(&circle, 1.0f);
+    }
+    for (b2Body* body : made) impl_->world.DestroyBody(body);
 }
 
 void PhysicsWorld::syncTransforms() {

@@ -192,6 +192,7 @@ class PhysicsWorld final : public SceneSystem {
     void dropFixture(Collider& collider);
     void writeBack(Rigidbody& body);
     void findBeginningContacts();
+    void makeBox2dRoom();
     void forgetPairsOf(const Collider& collider);
     Rigidbody* rigidbodyFor(const Collider& collider) const;
     void deliverTo(const Handle<Collider>& self, const Handle<Collider>& other);
