@@ -32,6 +32,7 @@ HumanPilot::HumanPilot(std::uint32_t seed) : random_(0x9E3779B97F4A7C15ull ^ see
     flanks_ = false;  // it reads an enemy's nose too late to slip out of its line of fire
     aimError_ = kAimSpreadDegrees * gaussian();
     late_.makeRoom();
+    moments_.reserve(64);  // a reaction time and a little more, at up to 180 frames a second
 }
 
 void HumanPilot::beforeFrame(platform::Engine& engine) {
