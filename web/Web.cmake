@@ -33,6 +33,9 @@ function(quorvane_web_targets)
     endif()
   endforeach()
   target_compile_definitions(draw PRIVATE QUORVANE_FONT_FILE="${QUORVANE_WEB_FONT}")
+  # The sounds are made on the browser's one thread, a slice of each frame: at -Oz their inner loops
+  # call every small helper out of line (three times slower for a few KB less).
+  target_compile_options(sound PRIVATE -O2)
 
   # The page's files: the content as shipped and the UI font cut down to what the game draws.
   set(font_source /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
