@@ -56,8 +56,12 @@ function(quorvane_web_targets)
 
   # The page loads quorvane.js itself (web/index.html), so no HTML of emscripten's is made.
   # library-functions.json names what SDL's audio calls (it throws without them).
+  # WebGL asks for each extension by itself: the game draws with WebGL 1's own features, and
+  # switching every extension on when the context opens (emscripten's default) took a tenth of a
+  # slow phone's start.
   target_link_options(quorvane PRIVATE
     -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_FUNCTION_LIST_DIR}/library-functions.json
     "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','ccall']"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
