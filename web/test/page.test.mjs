@@ -3,7 +3,8 @@
 // fingers steer and fire at once, what is drawn is not blank, a hidden page pauses the level, and
 // a save made in the page survives a reload. Then the page as an installed app: its manifest and
 // icons, a second visit that downloads only a check, a start with the network cut, a new build
-// seen on the next load, a slow phone's start, and a browser whose storage is missing or refuses.
+// seen on the next load, a slow phone's start, the music after the first frame, and a browser whose
+// storage is missing or refuses.
 //   node --test web/test/page.test.mjs   (after scripts/build-web; scripts/test-web does both)
 import assert from "node:assert/strict";
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -450,13 +451,55 @@ test("on a slow phone the first visit downloads under 700 KiB and compiles the c
   }
 });
 
-// Not met yet: the game's own start-up before its first frame takes about 1.3 s at a quarter
-// speed, most of it preparing the sounds (docs/web.md); these pass once that is spread out.
-test("on a slow phone the game shows within 5 s, and within 1 s from what the browser kept",
-  { todo: "the game's start-up before its first frame" }, () => {
-    assert.ok(slowStarts.first <= 5000, `the first visit shows the game after ${slowStarts.first} ms`);
-    assert.ok(slowStarts.second <= 1000, `the second visit shows the game after ${slowStarts.second} ms`);
-  });
+// The same two visits, against the start's budgets (docs/web.md has where their time goes).
+test("on a slow phone the game shows within 5 s, and within 1 s from what the browser kept", () => {
+  assert.ok(slowStarts.first !== undefined && slowStarts.second !== undefined, "both visits were timed");
+  assert.ok(slowStarts.first <= 5000, `the first visit shows the game after ${slowStarts.first.toFixed(0)} ms`);
+  assert.ok(slowStarts.second <= 1000, `the second visit shows the game after ${slowStarts.second.toFixed(0)} ms`);
+});
+
+// The browser has no thread to make the sounds on: they are made over the first frames, and the
+// title's music is heard once it is made, after the first frame and soon after it.
+test("the title's music starts soon after the first frame, which does not wait for it", async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const p = await phonePage(context);
+    await timeTheStart(p);
+    await p.evaluateOnNewDocument(() => {
+      // What SDL's audio callback writes, looked at after each of its calls.
+      const make = AudioContext.prototype.createScriptProcessor;
+      AudioContext.prototype.createScriptProcessor = function (...args) {
+        const node = make.apply(this, args);
+        let handler = null;
+        Object.defineProperty(node, "onaudioprocess", {
+          get: () => handler,
+          set: (fill) => {
+            if (handler) node.removeEventListener("audioprocess", handler);
+            handler = null;
+            if (!fill) return;
+            handler = (event) => {
+              fill(event);
+              if (window.quorvaneHeardAt !== undefined) return;
+              for (let c = 0; c < event.outputBuffer.numberOfChannels; ++c)
+                if (event.outputBuffer.getChannelData(c).some((sample) => Math.abs(sample) > 1e-3))
+                  window.quorvaneHeardAt = performance.now();
+            };
+            node.addEventListener("audioprocess", handler);
+          },
+        });
+        return node;
+      };
+    });
+    await p.goto(origin, { waitUntil: "load" });
+    await startTime(p);
+    await p.waitForFunction(() => window.quorvaneHeardAt !== undefined, { timeout: 10000 });
+    const { shownAt: shown, heardAt } = await p.evaluate(() => ({ shownAt: window.quorvaneShownAt, heardAt: window.quorvaneHeardAt }));
+    assert.ok(heardAt > shown, `heard at ${heardAt.toFixed(0)} ms, before the first frame at ${shown.toFixed(0)} ms`);
+    assert.ok(heardAt - shown < 3000, `heard ${(heardAt - shown).toFixed(0)} ms after the first frame`);
+  } finally {
+    await context.close();
+  }
+});
 
 // Browsers whose storage for pages is missing or refuses (private modes, locked-down profiles).
 const storageCases = [
