@@ -10,10 +10,13 @@ set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
 
 # No threads in the browser (no -pthread): background work runs on the main thread there
 # (platform/core/Threads.h).
-# Scene files report their faults as exceptions, which emscripten does not catch by default.
+# Scene files report their faults as exceptions, which emscripten does not catch by default. They
+# are WebAssembly's own exceptions: emscripten's older kind sends every call that may throw out to
+# the page's script and back, which cost a slow phone a third of its start and made the code 12 %
+# larger (GoogleTest is built the same way, scripts/build-web-libraries).
 # EM_ASM blocks name their arguments $0, $1...
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine -Wno-dollar-in-identifier-extension)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine -Wno-dollar-in-identifier-extension)
+add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
 # Emscripten's libc++ has coroutines only in <experimental/coroutine>: web/include names them.
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/include)
 

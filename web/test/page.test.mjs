@@ -610,9 +610,19 @@ const drawingCases = [
     },
     state: "running",
   },
+  {
+    name: "WebAssembly without its exceptions (an old browser): a clear message at once",
+    stub: () => {
+      const validate = WebAssembly.validate;
+      // What an old engine answers for a module with a try block (opcode 6).
+      WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(6) && validate.call(WebAssembly, bytes);
+    },
+    state: "failed",
+    says: /WebAssembly is too old/,
+  },
 ];
 
-test("without WebGL the page says so, and where WebGL is refused the game plays", async () => {
+test("without WebGL or a WebAssembly the game can run, the page says so; where WebGL is refused the game plays", async () => {
   for (const c of drawingCases) {
     const context = await browser.createBrowserContext();
     try {

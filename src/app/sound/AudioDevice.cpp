@@ -175,13 +175,15 @@ bool ChunkWriter::advance(std::size_t work) {
         const auto frame = static_cast<std::size_t>(position >> 32);
         const std::size_t next = std::min(frame + 1, sourceFrames_ - 1);
         const float between = static_cast<float>(position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+        // A mono source (every sound of the game) is worked out once for all the device's channels.
+        const float mono = sourceChannels == 1 ? at(frame, 0) + between * (at(next, 0) - at(frame, 0)) : 0.0f;
         for (std::size_t d = 0; d < deviceChannels; ++d) {
-            float value = 0.0f;
-            if (deviceChannels == 1 && sourceChannels > 1) {  // mixed down
+            float value = mono;
+            if (sourceChannels > 1 && deviceChannels == 1) {  // mixed down
                 for (std::size_t c = 0; c < sourceChannels; ++c)
                     value += at(frame, c) + between * (at(next, c) - at(frame, c));
                 value /= static_cast<float>(sourceChannels);
-            } else {
+            } else if (sourceChannels > 1) {
                 const std::size_t c = d % sourceChannels;
                 value = at(frame, c) + between * (at(next, c) - at(frame, c));
             }

@@ -40,11 +40,24 @@ class Noise {
 
 enum class Wave { Sine, Square, Saw, Triangle };
 
-float waveAt(Wave wave, float phase) {
-    const float p = phase - std::floor(phase);
+/// sin(2 pi p) for p in 0..1, by a polynomial (within 1e-5 of it): the music's pads spend most of
+/// their making here, and the library's sine is several times slower.
+float sineOfCycle(float p) {
+    float x = p < 0.5f ? p : p - 1.0f;  // -0.5..0.5
+    if (x > 0.25f)
+        x = 0.5f - x;
+    else if (x < -0.25f)
+        x = -0.5f - x;
+    const float z = kTwoPi * x;  // -pi/2..pi/2
+    const float z2 = z * z;
+    return z * (1.0f + z2 * (-1.0f / 6 + z2 * (1.0f / 120 + z2 * (-1.0f / 5040 + z2 * (1.0f / 362880)))));
+}
+
+/// The wave at `p` of its cycle (0 to 1).
+float waveAt(Wave wave, float p) {
     switch (wave) {
         case Wave::Sine:
-            return std::sin(kTwoPi * p);
+            return sineOfCycle(p);
         case Wave::Square:
             return p < 0.5f ? 0.7f : -0.7f;  // squares sound louder: keep them level
         case Wave::Saw:
@@ -394,13 +407,15 @@ std::size_t SoundMaking::Work::mix(std::size_t budget) {
     const std::size_t end = sample + std::min(budget, count - std::min(sample, count));
     const std::size_t from = sample;
     const double perSecond = 1.0 / v.length;
+    const double perAttack = 1.0 / v.attack;
+    const double perRelease = 1.0 / v.release;
     for (; sample < end; ++sample) {
         const double t = static_cast<double>(sample) * kSecondsPerSample;
         float value = 0.0f;
         switch (v.kind) {
             case Voice::Kind::Sweep:
                 phase += hz * kSecondsPerSample;
-                phase -= std::floor(phase);
+                if (phase >= 1.0) phase -= 1.0;  // a step is under a cycle: no tone reaches the sample rate
                 hz *= hzStep;
                 value = static_cast<float>(pluck(v, t)) * waveAt(v.wave, static_cast<float>(phase));
                 break;
@@ -411,8 +426,8 @@ std::size_t SoundMaking::Work::mix(std::size_t budget) {
                 break;
             case Voice::Kind::Note: {
                 phase += hz * kSecondsPerSample;
-                phase -= std::floor(phase);
-                const double swell = std::min({1.0, t / v.attack, (v.length - t) / v.release});
+                if (phase >= 1.0) phase -= 1.0;  // a step is under a cycle: no tone reaches the sample rate
+                const double swell = std::min({1.0, t * perAttack, (v.length - t) * perRelease});
                 value = static_cast<float>(std::max(swell, 0.0)) * waveAt(v.wave, static_cast<float>(phase));
                 break;
             }
