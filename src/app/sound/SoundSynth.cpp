@@ -40,8 +40,8 @@ class Noise {
 
 enum class Wave { Sine, Square, Saw, Triangle };
 
-/// sin(2 pi p) for p in 0..1, by a polynomial (within 1e-5 of it): the music's pads spend most of
-/// their making here, and the library's sine is several times slower.
+/// sin(2 pi p) for p in 0..1, by a polynomial (within 1e-5 of it) rather than the library's sine:
+/// the music's pads make most of their samples here.
 float sineOfCycle(float p) {
     float x = p < 0.5f ? p : p - 1.0f;  // -0.5..0.5
     if (x > 0.25f)
