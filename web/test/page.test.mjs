@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { gzipSync } from "node:zlib";
+import { brotliCompressSync, gzipSync } from "node:zlib";
 import { pageServer } from "../serve.mjs";
 import { answersOf, cutNetwork, phonePage, phoneScreen as screen, shownAt, slowPhone, startChromium, startTime,
   timeTheStart } from "./browser.mjs";
@@ -360,10 +360,11 @@ function builtPage(folder) {
   return { build: index.match(/const BUILD = "([0-9a-f]+)"/)[1], data: index.match(/const GAME_DATA = "([^"]+)"/)[1] };
 }
 
-/// Writes `text` as `file` of `folder`, with its gzipped copy, as scripts/build-web does.
+/// Writes `text` as `file` of `folder`, with its gzipped and brotli copies, as scripts/build-web does.
 function writePageFile(folder, file, text) {
   writeFileSync(join(folder, file), text);
   writeFileSync(join(folder, `${file}.gz`), gzipSync(text));
+  writeFileSync(join(folder, `${file}.br`), brotliCompressSync(text));
 }
 
 test("a new build is picked up on the next load", async () => {
@@ -382,7 +383,7 @@ test("a new build is picked up on the next load", async () => {
     // The next build: new data under a new name, so a new page and a new worker.
     const old = builtPage(folder);
     const next = { build: "0123456789ab", data: "quorvane.ba9876543210.data" };
-    for (const suffix of ["", ".gz"])
+    for (const suffix of ["", ".gz", ".br"])
       cpSync(join(folder, `${old.data}${suffix}`), join(folder, `${next.data}${suffix}`));
     for (const file of ["index.html", "sw.js"]) {
       const text = readFileSync(join(folder, file), "utf8");
