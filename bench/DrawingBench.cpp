@@ -140,7 +140,7 @@ class HeavyWave {
         }
         game_.seconds(10.0);  // past the dialogue: the HUD and the controls are up
         Scene& scene = game_.scene();
-        const FollowCamera* camera = scene.system<platform::ViewSystem>().mainCamera();
+        const FollowCamera* camera = platform::FollowCamera::main(scene);
         const Vec2 centre = camera ? camera->viewCenter() : Vec2(0.0f);
         // The wave flies round the ship; the blocks lie over the whole 180-unit field.
         std::vector<Vec2> placed;

@@ -27,6 +27,7 @@
 #include "platform/core/Threads.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiControls.h"
+#include "platform/ui/UiRect.h"
 #include "save/SerializationManager.h"
 
 namespace app {
@@ -243,11 +244,20 @@ std::string Shell::describe(std::string_view path) {
     for (std::size_t i = 0; i < object->childCount(); ++i)
         shownChildren += object->child(i).isActiveInScene();
     const platform::Button* button = object->findComponent<platform::Button>();
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  R"({"shown":%s,"pageX":%.1f,"pageY":%.1f,"x":%.3f,"y":%.3f,"children":%d,"pressed":%s})",
-                  object->isActiveInScene() ? "true" : "false", page.x, page.y, world.x, world.y,
-                  shownChildren, button && button->isPressed() ? "true" : "false");
+    // Where it is drawn and hit, in the page's CSS pixels: left, top, width, height.
+    char rect[96] = "null";
+    if (const auto* element = object->findComponent<platform::UiRect>()) {
+        const platform::Rect r = scene.system<platform::UiSystem>().drawnScreenRect(*element);
+        const Vec2 perUnit = canvas_->pixelsPerWindowUnit();
+        std::snprintf(rect, sizeof rect, "[%.1f,%.1f,%.1f,%.1f]", r.min.x / perUnit.x, r.min.y / perUnit.y,
+                      r.size.x / perUnit.x, r.size.y / perUnit.y);
+    }
+    char text[384];
+    std::snprintf(
+        text, sizeof text,
+        R"({"shown":%s,"pageX":%.1f,"pageY":%.1f,"x":%.3f,"y":%.3f,"children":%d,"pressed":%s,"rect":%s})",
+        object->isActiveInScene() ? "true" : "false", page.x, page.y, world.x, world.y, shownChildren,
+        button && button->isPressed() ? "true" : "false", rect);
     return text;
 }
 

@@ -55,7 +55,9 @@ class Shell {
     /// The object at `path` of the running scene (or, when no object is there, the first one
     /// tagged `path`) as JSON, for the page's scripts: whether it is shown, where a finger lands
     /// on it in the page's CSS pixels (UI elements), its world position, how many of its children
-    /// are shown and whether it is a button held down. "null" when there is no such object.
+    /// are shown, whether it is a button held down and where it is drawn and hit ("rect": left,
+    /// top, width, height in CSS pixels; null for an object without a UI rectangle). "null" when
+    /// there is no such object.
     std::string describe(std::string_view path);
 
     /// Told the scene's name whenever another scene is shown.

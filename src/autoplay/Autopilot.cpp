@@ -122,7 +122,7 @@ void Autopilot::beforeFrame(platform::Engine& engine) {
 void Autopilot::look(platform::Engine& engine) {
     World seen;
     platform::Scene& scene = engine.activeScene();
-    const platform::FollowCamera* camera = scene.system<platform::ViewSystem>().mainCamera();
+    const platform::FollowCamera* camera = platform::FollowCamera::main(scene);
     if (!camera) {
         world_ = seen;
         return;

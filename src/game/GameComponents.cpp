@@ -38,7 +38,6 @@
 #include "menus/LevelSelectorNavigation.h"
 #include "menus/LoadShipData.h"
 #include "menus/RandomWords.h"
-#include "menus/SaveWarning.h"
 #include "menus/Settings.h"
 #include "menus/ShipSO.h"
 #include "menus/ShopPage.h"
@@ -98,7 +97,6 @@ void registerGameComponents(platform::ComponentTypes& types) {
     types.add<AnimationSequencer>();
     types.add<CursorAnimation>();
     types.add<RandomWords>();
-    types.add<SaveWarning>();
     types.add<Settings>();
     types.add<ControlSettings>();
     types.add<KeyBindings>();

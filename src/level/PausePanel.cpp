@@ -18,6 +18,7 @@ void PausePanel::fields(platform::FieldVisitor& f) {
 void PausePanel::operations(platform::OperationVisitor& ops) {
     ops("OpenPauseMenu", [this] { OpenPauseMenu(); })("ResumeLevel", [this] { ResumeLevel(); });
     ops("ReplayLevel", [this] { ReplayLevel(); })("AllLevels", [this] { AllLevels(); });
+    ops("StopTimeNow", [this] { StopTimeNow(); });
 }
 
 void PausePanel::onCreate() {
@@ -33,6 +34,13 @@ void PausePanel::OpenPauseMenu() {
     platform::Engine* engine = &this->engine();
     pauseTweenInstance =
         fadeGroup(*this, pauseCG, 1.0f, tweenTime, [engine] { engine->time().timeScale = 0.0f; });
+}
+
+void PausePanel::StopTimeNow() {
+    if (!open_) return;  // the pause was refused (a dialogue, a win or lose panel) or resumed
+    if (pauseTweenInstance) scene().tweens().cancel(pauseTweenInstance);
+    if (pauseCG) pauseCG->alpha = 1.0f;
+    engine().time().timeScale = 0.0f;
 }
 
 void PausePanel::ResumeLevel() {

@@ -6,7 +6,9 @@
 //
 // The pause control of the game controls switches the panel's object on and then calls
 // OpenPauseMenu. Opening during the fade-out fades back in from the alpha reached; resuming during
-// the fade-in fades out from the alpha reached, and time never stops.
+// the fade-in fades out from the alpha reached, and time never stops. A pause that the game asks
+// for when the player is away (the window left, the phone turned upright) skips the fade-in with
+// StopTimeNow: nothing may move while nobody watches.
 #include "level/PanelFlow.h"
 #include "menus/AsyncLoadManager.h"
 #include "platform/core/Audio.h"
@@ -35,6 +37,9 @@ class PausePanel : public platform::Component, public LevelPanel {
 
     /// Pauses the level: time stops once the panel has faded in.
     void OpenPauseMenu();
+    /// Ends a fade-in at once: the panel shown whole and time stopped. Does nothing unless the panel
+    /// is open (so a pause that was refused stays refused).
+    void StopTimeNow();
     /// Restarts time and music and fades the panel out.
     void ResumeLevel();
     /// Restarts time, then loads the level being played again.

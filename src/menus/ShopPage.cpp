@@ -5,7 +5,6 @@
 #include <string>
 
 #include "menus/CoinUpdater.h"
-#include "menus/ShopShips.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/UiRect.h"

@@ -13,7 +13,13 @@
 namespace game {
 
 class CoinUpdater;
-class ShopShips;
+
+/// What a page asks of the shop screen that built it (ShopShips): to relabel every page after a
+/// purchase or a change of ship.
+class ShopPageOwner : public platform::Component {
+  public:
+    virtual void UpdateBuyingDataForAll() = 0;
+};
 
 class ShopPage : public platform::Component {
   public:
@@ -32,7 +38,7 @@ class ShopPage : public platform::Component {
     float shakeDistance = 14.0f;
     float shakeTime = 0.3f;
     platform::Handle<CoinUpdater> coinUpdaterInstance;  ///< set by ShopShips
-    platform::Handle<ShopShips> shopShipsScript;        ///< set by ShopShips
+    platform::Handle<ShopPageOwner> shopShipsScript;    ///< set by ShopShips
 
     void fields(platform::FieldVisitor& f) override;
     void operations(platform::OperationVisitor& ops) override;

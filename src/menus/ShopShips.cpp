@@ -2,7 +2,6 @@
 
 #include "menus/CoinUpdater.h"
 #include "menus/LoadShipData.h"
-#include "menus/ShopPage.h"
 #include "menus/ShopSelectorNavigation.h"
 #include "platform/core/Log.h"
 #include "platform/core/Operations.h"

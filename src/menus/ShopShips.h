@@ -4,6 +4,7 @@
 // level selection.
 #include <vector>
 
+#include "menus/ShopPage.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
 
@@ -13,7 +14,7 @@ class CoinUpdater;
 class LoadShipData;
 class ShopSelectorNavigation;
 
-class ShopShips : public platform::Component {
+class ShopShips : public ShopPageOwner {
   public:
     QUORVANE_COMPONENT(ShopShips)
 
@@ -30,7 +31,7 @@ class ShopShips : public platform::Component {
     void onSceneStart() override { CreatePages(); }
 
     void CreatePages();
-    void UpdateBuyingDataForAll();
+    void UpdateBuyingDataForAll() override;
     void back();
 };
 

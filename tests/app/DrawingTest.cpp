@@ -104,7 +104,7 @@ class DemoDrawing : public ::testing::Test {
     }
 
     app::WorldView view() {
-        const FollowCamera* camera = game.scene().system<platform::ViewSystem>().mainCamera();
+        const FollowCamera* camera = FollowCamera::main(game.scene());
         return app::WorldView(camera->viewCenter(), camera->orthographicSize, kWidth, kHeight);
     }
     Vec2 worldObject(const char* path) { return view().toScreen(Vec2(game.scene().find(path)->position())); }

@@ -1,6 +1,7 @@
 # Copies the planted project to WORK, plants one fault in src/shared/Shared.cpp and builds it;
 # prints "built" or "refused: " with what the build said. PLANT is one of: none, upward (the
-# include path alone must refuse it, so the include check is off), relative, angle, sdl.
+# include path alone must refuse it, so the include check is off), relative, angle, sdl, circle
+# (Shared.cpp includes Other.h, whose Other.cpp includes Shared.h).
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 file(COPY ${SOURCE}/ DESTINATION ${WORK}/source)
@@ -14,6 +15,8 @@ elseif(PLANT STREQUAL "angle")
   set(line "#include <level/Low.h>")
 elseif(PLANT STREQUAL "sdl")
   set(line "#include \"SDL.h\"")
+elseif(PLANT STREQUAL "circle")
+  set(line "#include \"shared/Other.h\"")
 else()
   set(line "")
 endif()
@@ -32,6 +35,6 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/build RESULT_VARIABLE b
 if(built EQUAL 0)
   message("built")
 else()
-  string(REPLACE "\n" " " out "${out}")
+  string(REGEX REPLACE "[ \t\n]+" " " out "${out}")
   message("refused: ${out}")
 endif()

@@ -285,6 +285,8 @@ TEST_F(Panels, EscapeAndLosingFocusPauseOnlyWhereThePauseButtonWorks) {
     game.seconds(11.0);
     key(InputAction::Suspend);
     EXPECT_TRUE(object(kPausePanel).isSwitchedOn());
+    EXPECT_EQ(timeScale(), 0.0f) << "away, time stops at once: no fade-in while nobody watches";
+    EXPECT_EQ(get<PanelGroup>(kPausePanel).alpha, 1.0f);
     game.seconds(0.4);
     key(InputAction::Suspend);
     EXPECT_EQ(timeScale(), 0.0f) << "losing focus again never resumes";

@@ -22,7 +22,7 @@ TEST(SmoothFlight, TheFlyingShipIsDrawnFurtherOnEveryFrameAndStaysSteadyUnderThe
     const SceneObject* body = SpawnPlayer::player->findChild("Body");
     ASSERT_TRUE(body);
     const Renderer& hull = *body->findComponent<SpriteRenderer>();
-    const FollowCamera& camera = *game.scene().system<platform::ViewSystem>().mainCamera();
+    const FollowCamera& camera = *FollowCamera::main(game.scene());
 
     Vec2 drawn(hull.drawnPosition());
     Vec2 onScreen = drawn - camera.viewCenter();

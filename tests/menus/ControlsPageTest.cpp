@@ -151,14 +151,24 @@ TEST_F(ControlsPage, AKeyButtonWaitsForTheNextKeyAndLeavingThePageStopsWaiting) 
 
 TEST_F(ControlsPage, TheTitleTellsTheFrontEndsLineOnceALaunch) {
     SerializationManager::Save("start_animation", true);
+    auto shown = [this] {
+        const auto* line = object("Canvas/Notice").findComponent<Text>();
+        return line->enabled() ? line->text : std::string("(hidden)");
+    };
     open("Title");
-    EXPECT_EQ(text("Canvas/Notice"), "") << "nothing to tell";
+    EXPECT_EQ(shown(), "(hidden)") << "nothing to tell";
     AppInfo::setNotice("Progress will not be kept in this browser.");
     game.frames(1);
-    EXPECT_EQ(text("Canvas/Notice"), "Progress will not be kept in this browser.") << "told while up";
+    EXPECT_EQ(shown(), "Progress will not be kept in this browser.") << "told while up";
+    // A title left before the player could read it (the first launch's, which goes straight on
+    // to the intro) does not use the line up.
     open("Title");
-    EXPECT_EQ(text("Canvas/Notice"), "") << "once a launch";
+    EXPECT_EQ(shown(), "Progress will not be kept in this browser.")
+        << "the last title had it up a frame: told again";
+    game.seconds(1.0);
+    open("Title");
+    EXPECT_EQ(shown(), "(hidden)") << "once a launch, once it has been up long enough";
     AppInfo::setNotice("Progress can't be saved here.");
     open("Title");
-    EXPECT_EQ(text("Canvas/Notice"), "Progress can't be saved here.") << "a new line is told too";
+    EXPECT_EQ(shown(), "Progress can't be saved here.") << "a new line is told too";
 }

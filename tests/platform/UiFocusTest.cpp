@@ -166,4 +166,32 @@ TEST(UiFocusRules, KeysStayWithAnInteractableJoystickAndThePageKeys) {
     EXPECT_EQ(focused(), "Right");
 }
 
+TEST(UiFocusRules, OnlyButtonsAndTogglesTakeTheFocus) {
+    TestGame game;
+    game.build([&](Scene& s) {
+        // The other controls stand nearer the top left, where the focus first shows.
+        element(s, "Stick", {150, 950}, {200, 200}).addComponent<Joystick>().followsSources = false;
+        element(s, "Binding", {500, 950}, {200, 100}).addComponent<ActionBinding>().action =
+            InputAction::Back;
+        element(s, "Toggle", {600, 600}, {200, 100}).addComponent<Toggle>();
+        element(s, "Button", {600, 300}, {200, 100}).addComponent<Button>();
+    });
+    auto focused = [&] {
+        UiControl* c = game.scene().system<platform::UiSystem>().focusedControl();
+        return c ? c->object().name : "";
+    };
+    auto push = [&](Vec2 direction) {
+        game.engine.input().setJoystickSource(JoystickSource::Keys, direction);
+        game.frames(1);
+        game.engine.input().setJoystickSource(JoystickSource::Keys, Vec2(0.0f));
+        game.frames(1);
+    };
+    push({0, 1});
+    EXPECT_EQ(focused(), "Toggle");
+    push({0, 1});
+    EXPECT_EQ(focused(), "Toggle") << "nothing above it takes the focus";
+    push({0, -1});
+    EXPECT_EQ(focused(), "Button");
+}
+
 }  // namespace

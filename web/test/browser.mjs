@@ -1,6 +1,6 @@
-// What the page test and the start-time measure share: the machine's Chromium started headless,
-// the slow phone profile applied through the DevTools protocol, the network cut, and a log of
-// what the page server answered.
+// What the page tests and the start-time measure share: the machine's Chromium started headless,
+// the slow phone profile applied through the DevTools protocol, the network cut, a log of what
+// the page server answered, and screenshots measured by their pixels.
 // QUORVANE_CHROMIUM names the browser when it is not "chromium" on the PATH.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
@@ -155,4 +155,21 @@ export function answersOf(server) {
     response.on("finish", () => (entry.status = response.statusCode));
   });
   return log;
+}
+
+/// A screenshot of `page`, written to `path`, measured in the page itself: `measure` runs there as
+/// measure(pixels, width, height, ...args) on the shot's RGBA bytes (device pixels, row by row)
+/// and returns what it found. It sees nothing of this module, only its arguments.
+export async function measureScreenshot(page, path, measure, ...args) {
+  const png = await page.screenshot({ path, type: "png", encoding: "binary" });
+  return page.evaluate(async (base64, source, rest) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${base64}`;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const { data } = context.getImageData(0, 0, image.width, image.height);
+    return (0, eval)(`(${source})`)(data, image.width, image.height, ...rest);
+  }, Buffer.from(png).toString("base64"), measure.toString(), args);
 }

@@ -14,8 +14,8 @@ import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { brotliCompressSync, gzipSync } from "node:zlib";
 import { pageServer } from "../serve.mjs";
-import { answersOf, cutNetwork, phonePage, phoneScreen as screen, shownAt, slowPhone, startChromium, startTime,
-  timeTheStart } from "./browser.mjs";
+import { answersOf, cutNetwork, measureScreenshot, phonePage, phoneScreen as screen, shownAt, slowPhone,
+  startChromium, startTime, timeTheStart } from "./browser.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const pageFolder = join(here, "..", "..", "build", "web", "page");
@@ -94,23 +94,15 @@ async function frames(count, on = page) {
 }
 
 /// The share of the screenshot's pixels that differ from its first pixel's colour.
-async function drawnShare(file, on = page) {
-  const png = await on.screenshot({ path: join(shotFolder, file), type: "png", encoding: "binary" });
-  return on.evaluate(async (base64) => {
-    const image = new Image();
-    image.src = `data:image/png;base64,${base64}`;
-    await image.decode();
-    const canvas = new OffscreenCanvas(image.width, image.height);
-    const context = canvas.getContext("2d");
-    context.drawImage(image, 0, 0);
-    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+function drawnShare(file, on = page) {
+  return measureScreenshot(on, join(shotFolder, file), (pixels) => {
     let differ = 0;
     for (let i = 0; i < pixels.length; i += 4) {
       const d = Math.abs(pixels[i] - pixels[0]) + Math.abs(pixels[i + 1] - pixels[1]) + Math.abs(pixels[i + 2] - pixels[2]);
       if (d > 24) ++differ;
     }
     return differ / (pixels.length / 4);
-  }, Buffer.from(png).toString("base64"));
+  });
 }
 
 test("the page loads, fills the screen and shows the first screen", async () => {

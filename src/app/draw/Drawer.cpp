@@ -173,7 +173,7 @@ void Drawer::draw(platform::Engine& engine) {
 void Drawer::drawWorld(platform::Engine& engine) {
     const platform::QualityPreset& quality = engine.quality().current();
     platform::Scene& scene = engine.activeScene();
-    const platform::FollowCamera* camera = scene.system<platform::ViewSystem>().mainCamera();
+    const platform::FollowCamera* camera = platform::FollowCamera::main(scene);
     const WorldView view(camera ? camera->viewCenter() : Vec2(0.0f), camera ? camera->orthographicSize : 5.0f,
                          canvas_.width(), canvas_.height());
     stars_.draw(glow_, view, quality.starDensity);

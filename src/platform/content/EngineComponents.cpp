@@ -2,7 +2,7 @@
 
 #include "platform/core/Audio.h"
 #include "platform/physics/Physics.h"
-#include "platform/ui/Ui.h"
+#include "platform/ui/UiComponents.h"
 #include "platform/ui/UiControls.h"
 #include "platform/view/Rendering.h"
 #include "platform/view/ShapeNames.h"

@@ -1,20 +1,9 @@
 #include "platform/physics/Collider.h"
 
-#include "platform/core/Scene.h"
-#include "platform/physics/Physics.h"
-
 namespace platform {
 
 Rigidbody* Collider::attachedRigidbody() const {
     return fixture_ ? attached_ : nullptr;
-}
-
-void Collider::onSwitchOn() {
-    scene().system<platform::PhysicsWorld>().addCollider(*this);
-}
-
-void Collider::onSwitchOff() {
-    scene().system<platform::PhysicsWorld>().removeCollider(*this);
 }
 
 void Collider::collisionFields(FieldVisitor& f) {

@@ -28,6 +28,7 @@ class Collider : public Component {
     /// The rigid body this collider moves with, or nullptr when it follows its own object.
     Rigidbody* attachedRigidbody() const;
 
+    /// Joins and leaves the scene's physics world (the world keeps these hooks, in Physics.cpp).
     void onSwitchOn() override;
     void onSwitchOff() override;
 

@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/WorkerPool.h"
+#include "platform/physics/CircleOverlap.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/QueryGrid.h"
 #include "platform/physics/Rigidbody.h"
@@ -94,32 +95,16 @@ bool shapesOverlap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b, c
     return output.distance < 10.0f * b2_epsilon;
 }
 
-// The same test for a circle against a placed shape, worked out directly: no GJK, no shared state,
-// so the query threads may run it side by side.
+// The same test for a circle against a placed shape (CircleOverlap.h), as the query grid makes it.
 bool circleOverlaps(b2Vec2 centre, float radius, const b2Fixture& fixture) {
-    constexpr float kTouch = 10.0f * b2_epsilon;  // as close as shapesOverlap counts as touching
     const b2Transform& xf = fixture.GetBody()->GetTransform();
     const b2Shape* shape = fixture.GetShape();
     if (shape->GetType() == b2Shape::e_circle) {
         const auto& circle = *static_cast<const b2CircleShape*>(shape);
-        const float gap = b2Distance(centre, b2Mul(xf, circle.m_p)) - circle.m_radius - radius;
-        return gap < kTouch;
+        return circleMeetsCircle(b2Mul(xf, circle.m_p), circle.m_radius, centre, radius);
     }
     const auto& polygon = *static_cast<const b2PolygonShape*>(shape);
-    const b2Vec2 p = b2MulT(xf, centre);
-    float separation = -b2_maxFloat;
-    for (int i = 0; i < polygon.m_count; ++i)
-        separation = std::max(separation, b2Dot(polygon.m_normals[i], p - polygon.m_vertices[i]));
-    if (separation <= 0.0f) return true;  // the centre is inside
-    if (separation - radius >= kTouch) return false;
-    float nearest = b2_maxFloat;  // squared distance to the outline
-    for (int i = 0; i < polygon.m_count; ++i) {
-        const b2Vec2 a = polygon.m_vertices[i], b = polygon.m_vertices[(i + 1) % polygon.m_count];
-        const b2Vec2 edge = b - a;
-        const float t = b2Clamp(b2Dot(p - a, edge) / std::max(b2Dot(edge, edge), b2_epsilon), 0.0f, 1.0f);
-        nearest = std::min(nearest, b2DistanceSquared(p, a + t * edge));
-    }
-    return std::sqrt(nearest) - radius < kTouch;
+    return circleMeetsPolygon({polygon.m_vertices, polygon.m_normals, polygon.m_count}, xf, centre, radius);
 }
 
 bool boxesOverlap(const b2AABB& a, const b2AABB& b) {
@@ -410,6 +395,25 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     std::erase(bodies_, &rb);
     dirty_ = true;
     bodiesChanged_ = true;  // its colliders, if still on, follow their own objects now
+}
+
+// A collider or a rigid body is in the world while it is switched on. The world owns that rule, so
+// the components know nothing of the world: their switch hooks live here, with the world.
+
+void Collider::onSwitchOn() {
+    scene().system<PhysicsWorld>().addCollider(*this);
+}
+
+void Collider::onSwitchOff() {
+    scene().system<PhysicsWorld>().removeCollider(*this);
+}
+
+void Rigidbody::onSwitchOn() {
+    scene().system<PhysicsWorld>().addBody(*this);
+}
+
+void Rigidbody::onSwitchOff() {
+    scene().system<PhysicsWorld>().removeBody(*this);
 }
 
 // ---- bringing the world to the scene ----

@@ -36,6 +36,7 @@
 #include "platform/core/Layers.h"
 #include "platform/core/Math.h"
 #include "platform/core/SceneSystem.h"
+#include "platform/physics/RayHit.h"
 
 struct b2Vec2;
 
@@ -45,15 +46,6 @@ class Scene;
 class Collider;
 class Rigidbody;
 class ComponentTypes;
-
-/// One collider along a ray.
-struct RayHit {
-    Handle<Collider> collider;
-    Vec2 point{0.0f};    ///< where the ray enters the collider (the origin when it starts inside)
-    Vec2 normal{0.0f};   ///< surface normal there (against the ray when it starts inside)
-    float fraction = 0;  ///< distance as a fraction of the ray's length
-    float distance = 0;  ///< world units from the origin
-};
 
 /// Which colliders an overlap query reports. A default filter reports every collider.
 struct QueryFilter {

@@ -10,8 +10,9 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/physics/CircleOverlap.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/Physics.h"
+#include "platform/physics/RayHit.h"
 
 // The tests below are Box2D's, operation for operation, so that they give its answers to the bit:
 // no multiply-add may be fused where Box2D's own build fuses none.
@@ -20,11 +21,10 @@
 namespace platform {
 namespace {
 
-constexpr float kLoose = b2_aabbExtension;    // how far Box2D's tree lets a box reach beyond a shape
-constexpr float kTouch = 10.0f * b2_epsilon;  // as close as the world's contact test counts as touching
-constexpr float kCellsPerSpacing = 1.5f;      // a cell's side in mean distances between entries
-constexpr float kMaxReach = 4.0f;             // larger shapes wait in the overflow cell
-constexpr float kFarOut = 1e6f;               // so do shapes farther out than this
+constexpr float kLoose = b2_aabbExtension;  // how far Box2D's tree lets a box reach beyond a shape
+constexpr float kCellsPerSpacing = 1.5f;    // a cell's side in mean distances between entries
+constexpr float kMaxReach = 4.0f;           // larger shapes wait in the overflow cell
+constexpr float kFarOut = 1e6f;             // so do shapes farther out than this
 constexpr int kCellLimit = 100'000'000;
 constexpr float kReachSlack = 0.5f;  // how much nearer things may come in a step than they were
 
@@ -116,30 +116,6 @@ bool polygonHolds(const Polygon& polygon, const b2Transform& xf, const b2Vec2& p
 bool circleHolds(const b2Vec2& position, float radius, const b2Vec2& p) {
     const b2Vec2 d = p - position;
     return b2Dot(d, d) <= radius * radius;
-}
-
-// The world's test of a query circle against a placed shape (exact, no skin).
-template <class Polygon>
-bool circleMeetsPolygon(const Polygon& polygon, const b2Transform& xf, const b2Vec2& centre, float radius) {
-    const b2Vec2 p = b2MulT(xf, centre);
-    float separation = -b2_maxFloat;
-    for (int i = 0; i < polygon.count; ++i)
-        separation = std::max(separation, b2Dot(polygon.normals[i], p - polygon.vertices[i]));
-    if (separation <= 0.0f) return true;  // the centre is inside
-    if (separation - radius >= kTouch) return false;
-    float nearest = b2_maxFloat;  // squared distance to the outline
-    for (int i = 0; i < polygon.count; ++i) {
-        const b2Vec2 a = polygon.vertices[i], b = polygon.vertices[(i + 1) % polygon.count];
-        const b2Vec2 edge = b - a;
-        const float t = b2Clamp(b2Dot(p - a, edge) / std::max(b2Dot(edge, edge), b2_epsilon), 0.0f, 1.0f);
-        nearest = std::min(nearest, b2DistanceSquared(p, a + t * edge));
-    }
-    return std::sqrt(nearest) - radius < kTouch;
-}
-
-bool circleMeetsCircle(const b2Vec2& position, float shapeRadius, const b2Vec2& centre, float radius) {
-    const float gap = b2Distance(centre, position) - shapeRadius - radius;
-    return gap < kTouch;
 }
 
 // b2TestOverlap of two boxes, written out so that the loops over packed boxes stay plain.

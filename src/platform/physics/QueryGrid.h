@@ -20,6 +20,7 @@
 
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/physics/CircleOverlap.h"
 
 class b2Fixture;
 
@@ -170,11 +171,7 @@ class QueryGrid {
     };
 
     // A polygon's corners and normals, from the packed copy or from Box2D's shape.
-    struct PolygonView {
-        const b2Vec2* vertices;
-        const b2Vec2* normals;
-        int count;
-    };
+    using PolygonView = PolygonSides;
 
     void build(Part& part, PartIndex index, std::span<const Source> sources);
     void strike(std::uint32_t slot);

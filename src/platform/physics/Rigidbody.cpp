@@ -2,9 +2,6 @@
 
 #include <box2d/box2d.h>
 
-#include "platform/core/Scene.h"
-#include "platform/physics/Physics.h"
-
 namespace platform {
 
 std::span<const std::string_view> enumNames(BodyType) {
@@ -36,14 +33,6 @@ float Rigidbody::angularVelocity() const {
 void Rigidbody::setAngularVelocity(float degreesPerSecond) {
     angularVelocity_ = degreesPerSecond;
     if (body_) body_->SetAngularVelocity(glm::radians(degreesPerSecond));
-}
-
-void Rigidbody::onSwitchOn() {
-    scene().system<platform::PhysicsWorld>().addBody(*this);
-}
-
-void Rigidbody::onSwitchOff() {
-    scene().system<platform::PhysicsWorld>().removeBody(*this);
 }
 
 }  // namespace platform

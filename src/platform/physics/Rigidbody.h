@@ -44,6 +44,7 @@ class Rigidbody final : public Component {
     float angularVelocity() const;
     void setAngularVelocity(float degreesPerSecond);
 
+    /// Joins and leaves the scene's physics world (the world keeps these hooks, in Physics.cpp).
     void onSwitchOn() override;
     void onSwitchOff() override;
 

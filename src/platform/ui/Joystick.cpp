@@ -99,11 +99,11 @@ void Joystick::readSources(Vec2 sourceDirection) {
 }
 
 void Joystick::onSwitchOn() {
-    scene().system<platform::UiSystem>().addJoystick(*this);
+    scene().system<platform::UiSystem>().addStickReader(*this);
 }
 
 void Joystick::onSwitchOff() {
-    scene().system<platform::UiSystem>().removeJoystick(*this);
+    scene().system<platform::UiSystem>().removeStickReader(*this);
     pointerId_ = -1;
     sendBaseHome();
     setDirection(Vec2(0.0f));

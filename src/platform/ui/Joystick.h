@@ -17,7 +17,7 @@ namespace platform {
 
 class UiRect;
 
-class Joystick : public UiControl {
+class Joystick : public UiControl, public StickReader {
   public:
     QUORVANE_COMPONENT(Joystick)
 
@@ -47,7 +47,9 @@ class Joystick : public UiControl {
     bool isHeld() const { return pointerId_ >= 0; }
 
     /// The UI reads the sources once per frame, after routing the pointers.
-    void readSources(Vec2 sourceDirection);
+    void readSources(Vec2 sourceDirection) override;
+    /// True while it follows the sources and is interactable.
+    bool readsStick() const override { return followsSources && isInteractable(); }
 
     void onSwitchOn() override;
     void onSwitchOff() override;

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/core/ComponentTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/ui/Joystick.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/PanelGroup.h"
-#include "platform/ui/RowLayout.h"
-#include "platform/ui/UiControls.h"
 
 namespace platform {
 
@@ -18,7 +15,7 @@ namespace {
 
 void collectElements(SceneObject& object, std::vector<SceneObject*>& out) {
     if (!object.mayHoldUi() || !object.alive() || !object.isActiveInScene()) return;
-    if (object.findComponent<UiRect>()) out.push_back(&object);
+    if (object.findComponent<UiElement>()) out.push_back(&object);
     for (std::size_t i = 0; i < object.childCount(); ++i) collectElements(object.child(i), out);
 }
 
@@ -97,20 +94,20 @@ Vec2 UiSystem::canvasToScreen(Vec2 canvasUnits) const {
     return Vec2(pixels.x, height - pixels.y);
 }
 
-Rect UiSystem::screenRect(const UiRect& element) const {
+Rect UiSystem::screenRect(const UiElement& element) const {
     const Rect r = element.rect();
     const Vec2 topLeft = canvasToScreen(Vec2(r.min.x, r.max().y));
     return {topLeft, r.size * scale()};
 }
 
-Rect UiSystem::drawnScreenRect(const UiRect& element) const {
+Rect UiSystem::drawnScreenRect(const UiElement& element) const {
     const Rect r = element.drawnRect();
     const Vec2 topLeft = canvasToScreen(Vec2(r.min.x, r.max().y));
     return {topLeft, r.size * scale()};
 }
 
 Vec2 UiSystem::screenCenter(const SceneObject& object) const {
-    const UiRect* element = object.findComponent<UiRect>();
+    const UiElement* element = object.findComponent<UiElement>();
     return element ? canvasToScreen(element->rect().center()) : Vec2(0.0f);
 }
 
@@ -126,7 +123,7 @@ SceneObject* UiSystem::hitTest(Vec2 canvasPosition) const {
     for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it) {
         SceneObject& object = **it;
         if (!takesPresses(object) || !groupsTakeInput(object)) continue;
-        if (object.findComponent<UiRect>()->drawnRect().contains(canvasPosition)) return &object;
+        if (object.findComponent<UiElement>()->drawnRect().contains(canvasPosition)) return &object;
     }
     return nullptr;
 }
@@ -167,7 +164,7 @@ void UiSystem::processInput(Input& input) {
     input.clearEvents();
     noteWhatWaitingPointersReach();
     const Vec2 sources = input.joystickSourceDirection();
-    for (std::size_t i = 0; i < joysticks_.size(); ++i) joysticks_[i]->readSources(sources);
+    for (std::size_t i = 0; i < stickReaders_.size(); ++i) stickReaders_[i]->readSources(sources);
 }
 
 UiSystem::PointerState* UiSystem::findPointer(int id) {
@@ -292,7 +289,7 @@ UiControl* UiSystem::actionTarget(InputAction action) const {
         UiControl* control = *it;
         if (!control->isInteractable()) continue;
         // A control whose centre lies off the screen (a page scrolled away) cannot be pressed.
-        const UiRect* area = control->object().findComponent<UiRect>();
+        const UiElement* area = control->object().findComponent<UiElement>();
         if (!area) return control;
         const Vec2 center = area->rect().center();
         if (canvasRect().contains(center) && controlAt(center) == control) return control;
@@ -335,8 +332,8 @@ void UiSystem::actionUp(InputAction action) {
 bool UiSystem::isFocusCandidate(const UiControl& control, bool onScreen) const {
     if (!control.focusable || !control.alive() || !control.isEnabledInScene() || !control.isInteractable())
         return false;
-    if (!dynamic_cast<const Button*>(&control) && !dynamic_cast<const Toggle*>(&control)) return false;
-    const UiRect* area = control.object().findComponent<UiRect>();
+    if (!control.takesFocus()) return false;
+    const UiElement* area = control.object().findComponent<UiElement>();
     if (!area || groupAlpha(control.object()) <= 0.0f) return false;
     // A control whose centre lies off the screen (a page scrolled away) cannot be pressed now.
     const Vec2 center = area->rect().center();
@@ -359,7 +356,7 @@ UiControl* UiSystem::defaultFocus() const {
     float bestScore = 0.0f;
     const float top = canvasRect().max().y;
     for (UiControl* c : candidates_) {
-        const Vec2 at = c->object().findComponent<UiRect>()->rect().center();
+        const Vec2 at = c->object().findComponent<UiElement>()->rect().center();
         const float score = (top - at.y) * 4.0f + at.x;  // rows first, then left to right
         if (!best || score < bestScore) {
             best = c;
@@ -370,8 +367,8 @@ UiControl* UiSystem::defaultFocus() const {
 }
 
 bool UiSystem::keysSteer() const {
-    for (const Joystick* stick : joysticks_)
-        if (stick->followsSources && stick->isInteractable()) return true;
+    for (const StickReader* reader : stickReaders_)
+        if (reader->readsStick()) return true;
     return false;
 }
 
@@ -397,13 +394,13 @@ void UiSystem::moveFocus(Vec2 direction) {
         focused_ = defaultFocus();
         return;
     }
-    const Vec2 start = from->object().findComponent<UiRect>()->rect().center();
+    const Vec2 start = from->object().findComponent<UiElement>()->rect().center();
     focusCandidates(candidates_);
     UiControl* best = nullptr;
     float bestScore = 0.0f;
     for (UiControl* c : candidates_) {
         if (c == from) continue;
-        const Vec2 offset = c->object().findComponent<UiRect>()->rect().center() - start;
+        const Vec2 offset = c->object().findComponent<UiElement>()->rect().center() - start;
         const float along = glm::dot(offset, direction);
         if (along <= 1.0f) continue;  // not in the pushed direction
         // Straight ahead beats a nearer control far off to the side.
@@ -428,16 +425,28 @@ void UiSystem::navigate(Input& input) {
     }
 }
 
-void UiSystem::addJoystick(Joystick& joystick) {
-    if (std::find(joysticks_.begin(), joysticks_.end(), &joystick) == joysticks_.end())
-        joysticks_.push_back(&joystick);
+void UiSystem::addStickReader(StickReader& reader) {
+    if (std::find(stickReaders_.begin(), stickReaders_.end(), &reader) == stickReaders_.end())
+        stickReaders_.push_back(&reader);
 }
 
-void UiSystem::removeJoystick(Joystick& joystick) {
-    std::erase(joysticks_, &joystick);
+void UiSystem::removeStickReader(StickReader& reader) {
+    std::erase(stickReaders_, &reader);
 }
 
-// ---- canvas and registration ----
+// ---- controls and the canvas ----
+
+bool UiControl::isInteractable() const {
+    return interactable && isEnabledInScene() && groupsInteractable(object());
+}
+
+void UiControl::controlFields(FieldVisitor& f) {
+    f("interactable", interactable)("action", action)("focusable", focusable);
+}
+
+void UiControl::onCreate() {
+    scene().system<UiSystem>();
+}
 
 void UiCanvas::fields(FieldVisitor& f) {
     f("referenceResolution", referenceResolution);
@@ -445,19 +454,6 @@ void UiCanvas::fields(FieldVisitor& f) {
 
 void UiCanvas::onCreate() {
     scene().system<platform::UiSystem>().setReferenceResolution(referenceResolution);
-}
-
-void registerUiComponents(ComponentTypes& types) {
-    types.add<UiCanvas>();
-    types.add<UiRect>();
-    types.add<PanelGroup>();
-    types.add<Image>();
-    types.add<Text>();
-    types.add<Button>();
-    types.add<Toggle>();
-    types.add<ActionBinding>();
-    types.add<Joystick>();
-    types.add<RowLayout>();
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 // The scene's UI: lays the UI out against a reference resolution and routes the frame's input to
-// its controls.
+// its controls. This header also says what the UI asks of its members (UiElement, UiControl,
+// StickReader, DragEndHandler): the UI's components implement those and reach the UI through
+// this header, while the UI itself knows none of them by their own types.
 //
 // Layout: the canvas is the screen seen in UI units. The safe area is the screen without the
 // strips a phone keeps for its notch, corners and home bar (Input::safeArea; the whole screen
@@ -51,14 +53,106 @@
 #include "platform/core/Math.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/SceneSystem.h"
-#include "platform/ui/UiRect.h"
 
 namespace platform {
 
 class Scene;
-class ComponentTypes;
-class UiControl;
-class Joystick;
+
+/// An axis-aligned rectangle in UI units.
+struct Rect {
+    Vec2 min{0.0f};
+    Vec2 size{0.0f};
+
+    Vec2 max() const { return min + size; }
+    Vec2 center() const { return min + size * 0.5f; }
+    float width() const { return size.x; }
+    float height() const { return size.y; }
+    /// Edges included.
+    bool contains(Vec2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
+    }
+};
+
+/// What the UI asks of an element: where it lies on the canvas. UiRect (UiRect.h) is the element;
+/// an object is in the UI when it has one.
+class UiElement : public Component {
+  public:
+    /// The rectangle on the canvas, in UI units, for the current screen size.
+    virtual Rect rect() const = 0;
+    /// Where it is drawn and hit, in UI units.
+    virtual Rect drawnRect() const = 0;
+};
+
+/// The two positions of a drag that has ended, in screen pixels (origin top left, y down).
+struct DragEnd {
+    Vec2 pressPosition;
+    Vec2 releasePosition;
+    int pointerId = 0;
+};
+
+/// Implemented by a component that wants the end of drags begun on its object's area or inside
+/// it (a swipe on a page strip). Its object needs a UiRect; such an object takes presses.
+class DragEndHandler {
+  public:
+    virtual ~DragEndHandler() = default;
+    virtual void onDragEnd(const DragEnd& drag) = 0;
+    /// Each move of a pointer that is dragging, before its end: `drag.releasePosition` is where the
+    /// pointer is now (a strip that follows the finger).
+    virtual void onDragMoved(const DragEnd& /*drag*/) {}
+};
+
+/// Base of every control (UiControls.h, Joystick.h): the interactable flag, the action it answers
+/// to, and what the UI calls on it as it routes presses and actions.
+class UiControl : public Component {
+  public:
+    /// False: the control ignores presses, clicks and actions.
+    bool interactable = true;
+    /// The key or gamepad action that works this control as a press would; None: no action.
+    InputAction action = InputAction::None;
+    /// False: keys and the gamepad never move the focus onto this control (a full-screen tap
+    /// target, reached by its action instead). Only buttons and toggles take the focus.
+    bool focusable = true;
+
+    /// Its own flag, every enclosing panel group, and its object active.
+    bool isInteractable() const;
+
+    /// A scene with controls routes input from its first frame: the control makes the UiSystem.
+    /// Controls that override it call this one first.
+    void onCreate() override;
+
+  protected:
+    friend class UiSystem;
+    void controlFields(FieldVisitor& f);
+
+    // Called by the UiSystem. Positions are on the canvas, in UI units. Only a pointer whose press
+    // was taken (true) is followed with moves, a release or a cancel.
+    virtual bool pointerPressed(int /*pointerId*/, Vec2 /*canvasPosition*/) { return false; }
+    virtual void pointerMoved(int /*pointerId*/, Vec2 /*canvasPosition*/) {}
+    /// `over`: the pointer came up over this control, which makes a click.
+    virtual void pointerReleased(int /*pointerId*/, bool /*over*/) {}
+    /// A drag began and a DragEndHandler above takes it: the press is let go without a click.
+    virtual void pointerCancelled(int pointerId) { pointerReleased(pointerId, false); }
+    /// True for controls that follow the pointer themselves (the joystick), which keep their press
+    /// when a drag begins.
+    virtual bool followsDrag() const { return false; }
+    /// True for the controls that keys and the gamepad may focus (buttons and toggles).
+    virtual bool takesFocus() const { return false; }
+    virtual void actionPressed() {}
+    virtual void actionReleased() {}
+};
+
+/// A control that the keys and the gamepad stick work while no pointer holds it (the joystick).
+/// It announces itself to the UI while it is switched on (UiSystem::addStickReader).
+class StickReader {
+  public:
+    /// True while the keys and the stick steer it, so that they move no focus.
+    virtual bool readsStick() const = 0;
+    /// Once per frame, after the pointers are routed: where the keys and the stick point.
+    virtual void readSources(Vec2 sourceDirection) = 0;
+
+  protected:
+    ~StickReader() = default;
+};
 
 class UiSystem final : public SceneSystem {
   public:
@@ -86,10 +180,10 @@ class UiSystem final : public SceneSystem {
     Vec2 screenToCanvas(Vec2 screenPixels) const;
     Vec2 canvasToScreen(Vec2 canvasUnits) const;
     /// Where `element` lies on the screen, in pixels: `min` is its top-left corner.
-    Rect screenRect(const UiRect& element) const;
+    Rect screenRect(const UiElement& element) const;
     /// Where `element` is drawn and hit, in pixels: its screenRect, widened to the screen's edges
     /// where it reaches them (UiRect::reachesScreenEdges).
-    Rect drawnScreenRect(const UiRect& element) const;
+    Rect drawnScreenRect(const UiElement& element) const;
     /// The centre of `object`'s UiRect in screen pixels (the point a test presses).
     Vec2 screenCenter(const SceneObject& object) const;
 
@@ -114,8 +208,8 @@ class UiSystem final : public SceneSystem {
     UiControl* focusHolder() const;
 
     // Joysticks announce themselves while they are switched on.
-    void addJoystick(Joystick& joystick);
-    void removeJoystick(Joystick& joystick);
+    void addStickReader(StickReader& reader);
+    void removeStickReader(StickReader& reader);
 
   private:
     struct PointerState {
@@ -171,7 +265,7 @@ class UiSystem final : public SceneSystem {
     std::array<Handle<UiControl>, kInputActionCount> actionTargets_;
     /// Actions held since they went down in this scene that no control has taken yet.
     std::array<bool, kInputActionCount> waitingActions_{};
-    std::vector<Joystick*> joysticks_;
+    std::vector<StickReader*> stickReaders_;
     Handle<UiControl> focused_;
     mutable std::vector<SceneObject*> scratch_;  // reused by hit tests
     mutable std::vector<UiControl*> candidates_;
@@ -189,9 +283,5 @@ class UiCanvas : public Component {
     void fields(FieldVisitor& f) override;
     void onCreate() override;
 };
-
-/// Registers the UI component types: UiCanvas, UiRect, PanelGroup, Image, Text, Button, Toggle,
-/// ActionBinding, Joystick, RowLayout.
-void registerUiComponents(ComponentTypes& types);
 
 }  // namespace platform

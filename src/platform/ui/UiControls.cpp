@@ -4,8 +4,6 @@
 
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/ui/PanelGroup.h"
-#include "platform/ui/Ui.h"
 
 namespace platform {
 
@@ -20,33 +18,14 @@ void notify(const Component& owner, const char* what, std::vector<std::function<
 
 }  // namespace
 
-std::span<const std::string_view> enumNames(ImageShape) {
-    static constexpr std::array<std::string_view, 2> kNames{"rectangle", "circle"};
-    return kNames;
-}
-
 std::span<const std::string_view> enumNames(TextAlignment) {
     static constexpr std::array<std::string_view, 9> kNames{
         "topLeft", "top", "topRight", "left", "center", "right", "bottomLeft", "bottom", "bottomRight"};
     return kNames;
 }
 
-void Image::fields(FieldVisitor& f) {
-    f("color", color)("shape", shape)("picture", picture)("catchesInput", catchesInput);
-}
-
 void Text::fields(FieldVisitor& f) {
     f("text", text)("fontSize", fontSize, {1, 400})("color", color)("alignment", alignment);
-}
-
-// ---- UiControl ----
-
-bool UiControl::isInteractable() const {
-    return interactable && isEnabledInScene() && groupsInteractable(object());
-}
-
-void UiControl::controlFields(FieldVisitor& f) {
-    f("interactable", interactable)("action", action)("focusable", focusable);
 }
 
 // ---- Button ----
@@ -125,10 +104,6 @@ void Button::actionReleased() {
 void Toggle::fields(FieldVisitor& f) {
     controlFields(f);
     f("isOn", isOn_)("checkmark", checkmark)("onChange", onChange);
-}
-
-void UiControl::onCreate() {
-    scene().system<UiSystem>();
 }
 
 void Toggle::onCreate() {

@@ -1,7 +1,8 @@
 #pragma once
-// The UI's visual elements (images, text labels) and its controls (buttons, toggles, action
-// bindings). Each sits on a scene object with a UiRect; the front end draws them in hierarchy
-// order (later on top), with their colour's alpha times the enclosing panel groups' alpha.
+// The UI's visual elements (text labels here, images in Image.h, which comes with this header)
+// and its controls (buttons, toggles, action bindings; their base, UiControl, is in Ui.h). Each
+// sits on a scene object with a UiRect; the front end draws them in hierarchy order (later on
+// top), with their colour's alpha times the enclosing panel groups' alpha.
 //
 // Controls take presses routed by the scene's UiSystem and the named input actions they answer
 // to. A control that is not interactable (its own flag or an enclosing panel group) ignores both.
@@ -19,28 +20,10 @@
 #include "platform/core/Math.h"
 #include "platform/core/Operations.h"
 #include "platform/core/SceneObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Ui.h"
 
 namespace platform {
-
-/// What an image draws when it has no picture.
-enum class ImageShape : std::uint8_t { Rectangle, Circle };
-std::span<const std::string_view> enumNames(ImageShape);
-
-/// A coloured shape or a named picture filling its UiRect.
-class Image : public Component {
-  public:
-    QUORVANE_COMPONENT(Image)
-
-    Color color = Color::white();
-    ImageShape shape = ImageShape::Rectangle;
-    /// Name of a picture the front end knows (a ship, an icon); empty: draw `shape` in `color`.
-    /// A picture is tinted by `color`.
-    std::string picture;
-    /// True: a press on the image stops here instead of reaching what lies beneath.
-    bool catchesInput = false;
-
-    void fields(FieldVisitor& f) override;
-};
 
 enum class TextAlignment : std::uint8_t {
     TopLeft,
@@ -69,61 +52,6 @@ class Text : public Component {
 
     float alpha() const { return color.a; }
     void setAlpha(float a) { color.a = a; }
-};
-
-/// The two positions of a drag that has ended, in screen pixels (origin top left, y down).
-struct DragEnd {
-    Vec2 pressPosition;
-    Vec2 releasePosition;
-    int pointerId = 0;
-};
-
-/// Implemented by a component that wants the end of drags begun on its object's area or inside
-/// it (a swipe on a page strip). Its object needs a UiRect; such an object takes presses.
-class DragEndHandler {
-  public:
-    virtual ~DragEndHandler() = default;
-    virtual void onDragEnd(const DragEnd& drag) = 0;
-    /// Each move of a pointer that is dragging, before its end: `drag.releasePosition` is where the
-    /// pointer is now (a strip that follows the finger).
-    virtual void onDragMoved(const DragEnd& /*drag*/) {}
-};
-
-/// Base of every control: the interactable flag and the action it answers to.
-class UiControl : public Component {
-  public:
-    /// False: the control ignores presses, clicks and actions.
-    bool interactable = true;
-    /// The key or gamepad action that works this control as a press would; None: no action.
-    InputAction action = InputAction::None;
-    /// False: keys and the gamepad never move the focus onto this control (a full-screen tap
-    /// target, reached by its action instead). Only buttons and toggles take the focus.
-    bool focusable = true;
-
-    /// Its own flag, every enclosing panel group, and its object active.
-    bool isInteractable() const;
-
-    /// A scene with controls routes input from its first frame: the control makes the UiSystem.
-    /// Controls that override it call this one first.
-    void onCreate() override;
-
-  protected:
-    friend class UiSystem;
-    void controlFields(FieldVisitor& f);
-
-    // Called by the UiSystem. Positions are on the canvas, in UI units. Only a pointer whose press
-    // was taken (true) is followed with moves, a release or a cancel.
-    virtual bool pointerPressed(int /*pointerId*/, Vec2 /*canvasPosition*/) { return false; }
-    virtual void pointerMoved(int /*pointerId*/, Vec2 /*canvasPosition*/) {}
-    /// `over`: the pointer came up over this control, which makes a click.
-    virtual void pointerReleased(int /*pointerId*/, bool /*over*/) {}
-    /// A drag began and a DragEndHandler above takes it: the press is let go without a click.
-    virtual void pointerCancelled(int pointerId) { pointerReleased(pointerId, false); }
-    /// True for controls that follow the pointer themselves (the joystick), which keep their press
-    /// when a drag begins.
-    virtual bool followsDrag() const { return false; }
-    virtual void actionPressed() {}
-    virtual void actionReleased() {}
 };
 
 /// A button: clicks (a press and a release over it, or its action going down) and press and
@@ -158,6 +86,7 @@ class Button : public UiControl {
     void pointerReleased(int pointerId, bool over) override;
     void actionPressed() override;
     void actionReleased() override;
+    bool takesFocus() const override { return true; }
 
   private:
     void hold();
@@ -195,6 +124,7 @@ class Toggle : public UiControl {
     bool pointerPressed(int pointerId, Vec2 canvasPosition) override;
     void pointerReleased(int pointerId, bool over) override;
     void actionPressed() override;
+    bool takesFocus() const override { return true; }
 
   private:
     void showState();

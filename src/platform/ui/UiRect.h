@@ -14,25 +14,11 @@
 // what lies inside it is still placed in its rectangle.
 #include "platform/core/Math.h"
 #include "platform/core/SceneObject.h"
+#include "platform/ui/Ui.h"
 
 namespace platform {
 
-/// An axis-aligned rectangle in UI units.
-struct Rect {
-    Vec2 min{0.0f};
-    Vec2 size{0.0f};
-
-    Vec2 max() const { return min + size; }
-    Vec2 center() const { return min + size * 0.5f; }
-    float width() const { return size.x; }
-    float height() const { return size.y; }
-    /// Edges included.
-    bool contains(Vec2 p) const {
-        return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
-    }
-};
-
-class UiRect : public Component {
+class UiRect final : public UiElement {
   public:
     QUORVANE_COMPONENT(UiRect)
 
@@ -51,11 +37,11 @@ class UiRect : public Component {
     void fields(FieldVisitor& f) override;
 
     /// The rectangle on the canvas, in UI units, for the current screen size.
-    Rect rect() const;
+    Rect rect() const override;
     float width() const { return rect().width(); }
     float height() const { return rect().height(); }
     /// Where it is drawn and hit, in UI units: rect(), widened for reachesScreenEdges.
-    Rect drawnRect() const;
+    Rect drawnRect() const override;
 
     /// The pivot's position relative to the parent rectangle's pivot (z kept as given), in UI
     /// units. Setting it moves the anchored position by the same amount.

@@ -61,6 +61,10 @@ WorldRect FollowCamera::viewRect() const {
     return WorldRect{centre - half, centre + half};
 }
 
+FollowCamera* FollowCamera::main(Scene& scene) {
+    return dynamic_cast<FollowCamera*>(scene.system<ViewSystem>().mainCamera());
+}
+
 void FollowCamera::onCreate() {
     scene().system<platform::ViewSystem>().addCamera(*this);
 }

@@ -24,7 +24,7 @@ struct CameraNoise {
     void fields(FieldVisitor& f);
 };
 
-class FollowCamera final : public Component {
+class FollowCamera final : public ViewCamera {
   public:
     QUORVANE_COMPONENT(FollowCamera)
 
@@ -45,18 +45,20 @@ class FollowCamera final : public Component {
     /// Centre of the view: the camera's position plus the noise offset.
     Vec2 viewCenter() const;
     /// The view in world units.
-    WorldRect viewRect() const;
+    WorldRect viewRect() const override;
+
+    /// The scene's main camera (ViewSystem::mainCamera) when it is a follow camera, else nullptr.
+    static FollowCamera* main(Scene& scene);
 
     void onCreate() override;
     void onDestroy() override;
 
   private:
-    friend class ViewSystem;
     /// One frame of `dt` scaled seconds: follow the target, advance the noise.
-    void advance(float dt);
+    void advance(float dt) override;
     /// Around a physics step: note what it moved the target by.
-    void beginStep();
-    void endStep();
+    void beginStep() override;
+    void endStep() override;
     /// The target as it is tracked, with its motion forgotten when the target changed.
     SceneObject* trackedTarget();
 

@@ -10,28 +10,6 @@
 
 namespace platform {
 
-// ---- renderer ----
-
-void Renderer::onCreate() {
-    creationNumber_ = scene().system<platform::ViewSystem>().addRenderer(*this);
-}
-
-void Renderer::onSwitchOn() {
-    motion_.reset();
-}
-
-void Renderer::onDestroy() {
-    scene().system<platform::ViewSystem>().removeRenderer(*this);
-}
-
-Vec3 Renderer::drawnPosition() const {
-    return motion_.drawnPosition(object(), engine().time().stepFraction);
-}
-
-Quat Renderer::drawnRotation() const {
-    return motion_.drawnRotation(object(), engine().time().stepFraction);
-}
-
 // ---- sprite ----
 
 void SpriteRenderer::fields(FieldVisitor& f) {

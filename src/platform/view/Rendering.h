@@ -20,43 +20,6 @@ namespace platform {
 
 class ComponentTypes;
 
-/// Anything the front end draws in the world.
-class Renderer : public Component {
-  public:
-    /// Name used when a scene field asks for any renderer.
-    static constexpr std::string_view kTypeName = "Renderer";
-
-    /// Higher orders are drawn over lower ones.
-    int drawOrder = 0;
-
-    /// True while a camera sees it; false until first seen.
-    bool isVisible() const { return visible_; }
-    /// What it covers in world units, or nothing when it has nothing to draw.
-    virtual std::optional<WorldRect> bounds() const = 0;
-
-    /// Where to draw its object this frame: between the last physics step's start and end, by how
-    /// far the frame is past that step. The game's rules read the object's own placement.
-    Vec3 drawnPosition() const;
-    Quat drawnRotation() const;
-
-    void onCreate() override;
-    /// Switched on (a pooled object reused, say): drawn where it is, with no motion from before.
-    void onSwitchOn() override;
-    void onDestroy() override;
-
-  protected:
-    /// Once per frame, before visibility, while switched on: `dt` scaled seconds.
-    virtual void advance(float /*dt*/) {}
-    /// Creation number of this renderer in its scene.
-    std::uint32_t creationNumber() const { return creationNumber_; }
-
-  private:
-    friend class ViewSystem;
-    bool visible_ = false;
-    std::uint32_t creationNumber_ = 0;
-    StepMotion motion_;
-};
-
 class SpriteRenderer final : public Renderer {
   public:
     QUORVANE_COMPONENT(SpriteRenderer)

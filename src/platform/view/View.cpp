@@ -4,12 +4,30 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
-#include "platform/view/FollowCamera.h"
-#include "platform/view/Rendering.h"
 
 namespace platform {
 
-// ---- screen ----
+// ---- renderers ----
+
+void Renderer::onCreate() {
+    creationNumber_ = scene().system<platform::ViewSystem>().addRenderer(*this);
+}
+
+void Renderer::onSwitchOn() {
+    motion_.reset();
+}
+
+void Renderer::onDestroy() {
+    scene().system<platform::ViewSystem>().removeRenderer(*this);
+}
+
+Vec3 Renderer::drawnPosition() const {
+    return motion_.drawnPosition(object(), engine().time().stepFraction);
+}
+
+Quat Renderer::drawnRotation() const {
+    return motion_.drawnRotation(object(), engine().time().stepFraction);
+}
 
 // ---- registration ----
 
@@ -27,11 +45,11 @@ void ViewSystem::removeRenderer(Renderer& renderer) {
         renderers_.erase(found);
 }
 
-void ViewSystem::addCamera(FollowCamera& camera) {
+void ViewSystem::addCamera(ViewCamera& camera) {
     cameras_.push_back(&camera);
 }
 
-void ViewSystem::removeCamera(FollowCamera& camera) {
+void ViewSystem::removeCamera(ViewCamera& camera) {
     auto found = std::find(cameras_.begin(), cameras_.end(), &camera);
     if (found == cameras_.end()) return;
     if (updating_)
@@ -45,8 +63,8 @@ void ViewSystem::compact() {
     std::erase(cameras_, nullptr);
 }
 
-FollowCamera* ViewSystem::mainCamera() const {
-    for (FollowCamera* camera : cameras_)
+ViewCamera* ViewSystem::mainCamera() const {
+    for (ViewCamera* camera : cameras_)
         if (camera && camera->isEnabledInScene()) return camera;
     return nullptr;
 }
@@ -56,7 +74,7 @@ FollowCamera* ViewSystem::mainCamera() const {
 void ViewSystem::beginStep() {
     for (Renderer* r : renderers_)
         if (r && r->isEnabledInScene()) r->motion_.beginStep(r->object());
-    for (FollowCamera* camera : cameras_)
+    for (ViewCamera* camera : cameras_)
         if (camera && camera->isEnabledInScene()) camera->beginStep();
 }
 
@@ -64,7 +82,7 @@ void ViewSystem::endStep() {
     // Renderers made or switched on during the step have no motion to show.
     for (Renderer* r : renderers_)
         if (r && r->isEnabledInScene()) r->motion_.endStep(r->object());
-    for (FollowCamera* camera : cameras_)
+    for (ViewCamera* camera : cameras_)
         if (camera && camera->isEnabledInScene()) camera->endStep();
 }
 
@@ -74,7 +92,7 @@ bool ViewSystem::seenByAnyCamera(const Renderer& renderer) const {
     if (!renderer.isEnabledInScene()) return false;
     std::optional<WorldRect> covered = renderer.bounds();
     if (!covered) return false;
-    for (FollowCamera* camera : cameras_)
+    for (ViewCamera* camera : cameras_)
         if (camera && camera->isEnabledInScene() && camera->viewRect().overlaps(*covered)) return true;
     return false;
 }
@@ -97,7 +115,7 @@ void ViewSystem::update() {
     const float dt = scene_.engine().time().frameSeconds;
     updating_ = true;
     for (std::size_t i = 0; i < cameras_.size(); ++i)
-        if (FollowCamera* camera = cameras_[i]; camera && camera->isEnabledInScene())
+        if (ViewCamera* camera = cameras_[i]; camera && camera->isEnabledInScene())
             guarded(camera, "camera", [&] { camera->advance(dt); });
     for (std::size_t i = 0; i < renderers_.size(); ++i)
         if (Renderer* r = renderers_[i]; r && r->isEnabledInScene())

@@ -1,0 +1,7 @@
+#include "shared/Other.h"
+
+#include "shared/Shared.h"
+
+int other() {
+    return shared() + 1;
+}
