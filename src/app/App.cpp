@@ -1,7 +1,6 @@
 #include "app/App.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "app/Shell.h"
 #include "app/draw/Canvas.h"
 #include "app/draw/Drawer.h"
+#include "app/draw/Libraries.h"
 #include "app/draw/TextCache.h"
 #include "app/sound/AudioDevice.h"
 #include "app/sound/SoundPlayer.h"
@@ -36,8 +36,11 @@ bool SdlSession::start(bool headless, std::string& error) {
     // A touch is a finger and a click is the mouse: neither may pose as the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    const Uint32 systems = headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
-    if (SDL_Init(systems) != 0) {
+    // Headless, nothing of SDL's needs starting: surfaces, the software renderer, the clock and the
+    // data folder work without it, and SDL_Init, even of no subsystem, connects to D-Bus (which
+    // maps systemd's libraries and their compressors).
+    if (headless) return true;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         error = std::string("could not start SDL: ") + SDL_GetError();
         return false;
     }
@@ -47,18 +50,27 @@ bool SdlSession::start(bool headless, std::string& error) {
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool drawsNowhere =
         driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    if (!headless && drawsNowhere && !std::getenv("SDL_VIDEODRIVER")) {
+    if (drawsNowhere && !std::getenv("SDL_VIDEODRIVER")) {
         error =
             "no display to open a window on (is DISPLAY set, and is its server running?); "
             "--headless runs without one";
         return false;
     }
-    if (TTF_Init() == 0) ttf_ = true;
     return true;
 }
 
+bool SdlSession::startText(std::string& error) {
+    const TextLibrary* ttf = loadTextLibrary(error);
+    if (ttf && ttf->init() != 0) {
+        error = std::string("SDL2_ttf did not start (") + SDL_GetError() + ")";
+        return false;
+    }
+    ttf_ = ttf;
+    return ttf_ != nullptr;
+}
+
 SdlSession::~SdlSession() {
-    if (ttf_) TTF_Quit();
+    if (ttf_) ttf_->quit();
     if (sdl_) SDL_Quit();
 }
 
@@ -152,21 +164,26 @@ bool Shell::openCanvas() {
 
 void Shell::startFontSearch() {
     if (!drawsFrames()) return;
-    if (!sdl_.hasText()) {
-        platform::Log::warning(std::string("Text is not drawn: SDL2_ttf did not start (") + TTF_GetError() +
-                               ")");
-        return;
-    }
-    fontFile_ = std::async(platform::kHasThreads ? std::launch::async : std::launch::deferred, findFontFile);
+    fontSearch_ = std::async(platform::kHasThreads ? std::launch::async : std::launch::deferred, [this] {
+        FontSearch search;
+        if (sdl_.startText(search.problem)) {
+            search.file = findFontFile();
+            if (!search.file) search.problem = "no font found (install fonts-dejavu-core)";
+        }
+        // A library that would not load left SDL's message in this thread's own storage, which SDL
+        // frees only for threads it made.
+        if (platform::kHasThreads) SDL_TLSCleanup();
+        return search;
+    });
 }
 
 void Shell::openText() {
-    if (!fontFile_.valid()) return;
-    if (auto font = fontFile_.get()) {
-        text_ = std::make_unique<TextCache>(canvas_->renderer(), *font);
-    } else {
-        platform::Log::warning("Text is not drawn: no font found (install fonts-dejavu-core)");
-    }
+    if (!fontSearch_.valid()) return;
+    const FontSearch search = fontSearch_.get();
+    if (search.file)
+        text_ = std::make_unique<TextCache>(canvas_->renderer(), *search.file);
+    else
+        platform::Log::warning("Text is not drawn: " + search.problem);
 }
 
 void Shell::openSound() {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include <SDL.h>
-#include <SDL_image.h>
 
+#include "app/draw/Libraries.h"
 #include "app/draw/Mesh.h"
 #include "app/draw/Rasterizer.h"
 #include "app/draw/Shapes.h"
@@ -126,15 +126,20 @@ int runIconCommand(std::span<const std::string> args, std::ostream& out, std::os
     SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, bigSide, bigSide, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ABGR8888);
     int status = 0;
-    if (!big || !small) {
+    std::string unloaded;
+    const ImageLibrary* image = loadImageLibrary(unloaded);
+    if (!image) {
+        err << "icon: " << unloaded << "\n";
+        status = 1;
+    } else if (!big || !small) {
         err << "icon: could not make a surface of " << bigSide << " pixels: " << SDL_GetError() << "\n";
         status = 1;
     } else {
         SDL_FillRect(big, nullptr, 0xFF000000);
         drawIcon(*big, static_cast<float>(bigSide), *hullShape, hull);
         shrink(*big, *small, kOversample);
-        if (IMG_SavePNG(small, args[1].c_str()) != 0) {
-            err << "icon: could not write \"" << args[1] << "\": " << IMG_GetError() << "\n";
+        if (image->savePng(small, args[1].c_str()) != 0) {
+            err << "icon: could not write \"" << args[1] << "\": " << SDL_GetError() << "\n";
             status = 1;
         }
     }

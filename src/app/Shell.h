@@ -23,17 +23,20 @@ class SoundPlayer;
 class InputMapper;
 class Drawer;
 
-/// SDL for a run: the video and controller subsystems in a window, nothing headless. Shut down
-/// when the run ends.
+struct TextLibrary;
+
+/// SDL for a run: the video and controller subsystems in a window, nothing headless; and SDL2_ttf
+/// once text is to be drawn. Shut down when the run ends.
 class SdlSession {
   public:
     bool start(bool headless, std::string& error);
-    bool hasText() const { return ttf_; }
+    /// Loads and starts SDL2_ttf (on any thread, once); false with the reason in `error`.
+    bool startText(std::string& error);
     ~SdlSession();
 
   private:
     bool sdl_ = false;
-    bool ttf_ = false;
+    const TextLibrary* ttf_ = nullptr;
 };
 
 class Shell {
@@ -69,8 +72,9 @@ class Shell {
   private:
     RunPlan planFor(const Options& options, bool& failed);
     bool openCanvas();
-    /// Starts looking for the UI font when anything will be drawn: on a worker thread, while the
-    /// first scene loads, for fontconfig reads its whole configuration first.
+    /// Starts the text library and looks for the UI font when anything will be drawn: on a worker
+    /// thread, while the first scene loads, for the library maps FreeType, HarfBuzz and GLib and
+    /// fontconfig reads its whole configuration first.
     void startFontSearch();
     void openText();
     void openSound();
@@ -90,7 +94,11 @@ class Shell {
     std::unique_ptr<GameRun> run_;
     SdlSession sdl_;
     std::unique_ptr<Canvas> canvas_;
-    std::future<std::optional<std::string>> fontFile_;
+    struct FontSearch {
+        std::optional<std::string> file;
+        std::string problem;  // why there is no text, when there is none
+    };
+    std::future<FontSearch> fontSearch_;
     std::unique_ptr<TextCache> text_;
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<SoundPlayer> sound_;

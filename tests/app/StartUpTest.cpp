@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "support/WasmSkips.h"
 
@@ -106,6 +108,81 @@ TEST_F(StartUpTest, ContentProblemsAreSaidOnceAndTheContentFolderUsedIsNamed) {
         run(binary + " --headless --frames 1 --scene Level1 --data-dir " + dir + "/d", dir);
     EXPECT_EQ(broken.status, 1) << broken.output;
     EXPECT_EQ(broken.count("Health.hp: -5 is out of range"), 1) << broken.output;
+}
+
+// A start that draws nothing and opens no sound device maps neither the text library, the image
+// library, fontconfig nor the sound mixer, with what they bring; nor, with the game's own builds
+// of its libraries, any of SDL's backends, D-Bus, Box2D or the shared C++ library. A screenshot, which draws
+// the frame with its text and writes it, loads the text library, fontconfig and the image library, each once.
+TEST_F(StartUpTest, LibrariesAreLoadedOnlyWhenTheirFirstUseComes) {
+    const std::string start = "env LD_DEBUG=files " + binary + " --headless --scene Level1 --data-dir " + dir;
+    const RunResult plain = run(start + " --frames 1");
+    EXPECT_EQ(plain.status, 0) << plain.output;
+    ASSERT_GT(plain.count("file=libSDL2-2.0.so.0"), 0) << "the loader tells what it maps";
+    std::vector<std::string> unused = {"libSDL2_ttf",   "libfreetype",   "libharfbuzz",  "libglib",
+                                       "libfontconfig", "libSDL2_image", "libpng",       "libtiff",
+                                       "libjpeg",       "libwebp",       "libSDL2_mixer"};
+    if (QUORVANE_NATIVE_LIBRARIES_BUILD)
+        unused.insert(unused.end(), {"libX11", "libwayland", "libdecor", "libpulse", "libasound", "libdbus",
+                                     "libsystemd", "libudev", "libdrm", "libGL", "libbox2d"});
+    if (QUORVANE_STATIC_CXX_RUNTIME) unused.push_back("libstdc++");
+    for (const std::string& library : unused) EXPECT_EQ(plain.count("file=" + library), 0) << library;
+
+    const RunResult shot = run(start + " --frames 2 --screenshot " + dir + "/shot.png");
+    EXPECT_EQ(shot.status, 0) << shot.output;
+    for (const char* library : {"libSDL2_ttf-2.0.so.0", "libfontconfig.so.1", "libSDL2_image-2.0.so.0"})
+        EXPECT_EQ(shot.count("file=" + std::string(library) + " [0];  dynamically loaded"), 1) << library;
+    EXPECT_GT(fs::file_size(dir + "/shot.png"), 1000u);
+}
+
+// A library that cannot be loaded (here a broken file that the loader finds first) is said once and
+// the run plays on: without text, a screenshot still comes; without the image library it does not,
+// and the run says so and ends with status 1; without fontconfig the font is found at Debian's path.
+TEST_F(StartUpTest, ALibraryThatCannotBeLoadedIsSaidAndTheRunPlaysOn) {
+    struct Case {
+        const char* file;
+        const char* message;  // nullptr: nothing to say
+        int status;
+        bool textDrawn;
+        bool shotWritten;
+    };
+    const Case cases[] = {
+        {"libSDL2_ttf-2.0.so.0", "Text is not drawn: cannot load the text library", 0, false, true},
+        {"libSDL2_image-2.0.so.0", "the screenshot was not written: cannot load the image library", 1, true,
+         false},
+        {"libfontconfig.so.1", nullptr, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        const std::string libraries = dir + "/broken-" + c.file;
+        fs::create_directories(libraries);
+        std::ofstream(libraries + "/" + c.file) << "not a library";
+        const std::string shot = libraries + "/shot.png";
+        const RunResult r =
+            run("env LD_LIBRARY_PATH=" + libraries + " " + binary +
+                " --headless --scene Level1 --frames 30 --data-dir " + dir + " --screenshot " + shot);
+        EXPECT_EQ(r.status, c.status) << c.file << ": " << r.output;
+        if (c.message) EXPECT_EQ(r.count(c.message), 1) << c.file << ": " << r.output;
+        EXPECT_EQ(r.count("Text is not drawn"), c.textDrawn ? 0 : 1) << c.file << ": " << r.output;
+        EXPECT_EQ(fs::exists(shot), c.shotWritten) << c.file << ": " << r.output;
+    }
+}
+
+// A window with a sound device (SDL's dummy driver, on a virtual X display) loads the mixer when
+// the device opens; the game's own mixer, built beside its SDL, maps none of the decoders that
+// Debian's brings (the game plays WAV alone).
+TEST_F(StartUpTest, AWindowWithSoundLoadsTheMixerAndNoDecoder) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    const RunResult r =
+        run("env SDL_AUDIODRIVER=dummy LD_DEBUG=files ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "
+            "'-screen 0 1280x720x24' " +
+            binary + " --scene Level1 --frames 2 --data-dir " + dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.count("No audio device"), 0) << r.output;
+    EXPECT_EQ(r.count("file=libSDL2_mixer-2.0.so.0 [0];  dynamically loaded"), 1) << r.output;
+    if (QUORVANE_NATIVE_LIBRARIES_BUILD)
+        for (const char* decoder :
+             {"libFLAC", "libvorbis", "libopus", "libmpg123", "libmodplug", "libfluidsynth"})
+            EXPECT_EQ(r.count(std::string("file=") + decoder), 0) << decoder;
 }
 
 TEST_F(StartUpTest, HelpIsAnAnswerForEveryCommand) {

@@ -1,8 +1,7 @@
 #include "app/draw/Canvas.h"
 
+#include "app/draw/Libraries.h"
 #include "app/draw/Rasterizer.h"
-
-#include <SDL_image.h>
 
 #include <cstddef>
 
@@ -172,8 +171,9 @@ SDL_Surface* Canvas::readFrame(std::string& error) const {
 bool Canvas::saveScreenshot(const std::string& path, std::string& error) const {
     SDL_Surface* shot = readFrame(error);
     if (!shot) return false;
-    const bool ok = IMG_SavePNG(shot, path.c_str()) == 0;
-    if (!ok) error = "could not write \"" + path + "\": " + IMG_GetError();
+    const ImageLibrary* image = loadImageLibrary(error);
+    const bool ok = image && image->savePng(shot, path.c_str()) == 0;
+    if (image && !ok) error = "could not write \"" + path + "\": " + SDL_GetError();
     SDL_FreeSurface(shot);
     return ok;
 }
@@ -204,6 +204,8 @@ int closeBytes(SDL_RWops* stream) {
 }  // namespace
 
 std::optional<std::string> Canvas::screenshotPng(std::string& error) const {
+    const ImageLibrary* image = loadImageLibrary(error);
+    if (!image) return std::nullopt;
     SDL_Surface* shot = readFrame(error);
     if (!shot) return std::nullopt;
     std::string bytes;
@@ -219,8 +221,8 @@ std::optional<std::string> Canvas::screenshotPng(std::string& error) const {
     stream->write = appendBytes;
     stream->close = closeBytes;
     stream->hidden.unknown.data1 = &bytes;
-    const bool ok = IMG_SavePNG_RW(shot, stream, 1) == 0 && !bytes.empty();
-    if (!ok) error = std::string("could not make the PNG: ") + IMG_GetError();
+    const bool ok = image->savePngTo(shot, stream, 1) == 0 && !bytes.empty();
+    if (!ok) error = std::string("could not make the PNG: ") + SDL_GetError();
     SDL_FreeSurface(shot);
     if (!ok) return std::nullopt;
     return bytes;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/draw/Libraries.h"
 #include "platform/core/Log.h"
 
 // A build that ships its font (the browser's, where the page's files are all there is) names it
@@ -18,23 +19,60 @@ namespace {
 constexpr const char* kDebianDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 #ifndef QUORVANE_FONT_FILE
+/// The fontconfig functions the font lookup calls. Where the build names fontconfig's file
+/// (QUORVANE_FONTCONFIG_FILE) it is loaded for the lookup, not with the program: a start that
+/// draws no text never maps it.
+struct Fontconfig {
+    decltype(&FcInit) init;
+    decltype(&FcNameParse) nameParse;
+    decltype(&FcConfigSubstitute) configSubstitute;
+    decltype(&FcDefaultSubstitute) defaultSubstitute;
+    decltype(&FcFontMatch) fontMatch;
+    decltype(&FcPatternGetString) patternGetString;
+    decltype(&FcPatternDestroy) patternDestroy;
+    decltype(&FcFini) fini;
+};
+
+std::optional<Fontconfig> loadFontconfig() {
+#ifdef QUORVANE_FONTCONFIG_FILE
+    void* file = SDL_LoadObject(QUORVANE_FONTCONFIG_FILE);  // kept: the strings it returns live in it
+    if (!file) return std::nullopt;
+    Fontconfig fc{};
+    bool found = true;
+    findFunction(file, "FcInit", fc.init, found);
+    findFunction(file, "FcNameParse", fc.nameParse, found);
+    findFunction(file, "FcConfigSubstitute", fc.configSubstitute, found);
+    findFunction(file, "FcDefaultSubstitute", fc.defaultSubstitute, found);
+    findFunction(file, "FcFontMatch", fc.fontMatch, found);
+    findFunction(file, "FcPatternGetString", fc.patternGetString, found);
+    findFunction(file, "FcPatternDestroy", fc.patternDestroy, found);
+    findFunction(file, "FcFini", fc.fini, found);
+    if (!found) return std::nullopt;
+    return fc;
+#else
+    return Fontconfig{FcInit,      FcNameParse,        FcConfigSubstitute, FcDefaultSubstitute,
+                      FcFontMatch, FcPatternGetString, FcPatternDestroy,   FcFini};
+#endif
+}
+
 std::optional<std::string> askFontconfig() {
-    if (!FcInit()) return std::nullopt;
+    const std::optional<Fontconfig> fc = loadFontconfig();
+    if (!fc || !fc->init()) return std::nullopt;
     std::optional<std::string> found;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:style=Book"));
+    FcPattern* pattern = fc->nameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:style=Book"));
     if (pattern) {
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
+        fc->configSubstitute(nullptr, pattern, FcMatchPattern);
+        fc->defaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
-        if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        if (FcPattern* match = fc->fontMatch(nullptr, pattern, &result)) {
             FcChar8* file = nullptr;
-            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+            if (fc->patternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
                 found = reinterpret_cast<const char*>(file);
-            FcPatternDestroy(match);
+            fc->patternDestroy(match);
         }
-        FcPatternDestroy(pattern);
+        fc->patternDestroy(pattern);
     }
-    FcFini();  // the lookup happens once; fontconfig's caches are not needed afterwards
+    fc->fini();  // the lookup happens once; fontconfig's caches are not needed afterwards
     return found;
 }
 #endif
@@ -58,7 +96,8 @@ bool isByteOrderMark(char32_t c) {
 /// whole rest of the text. SDL_ttf shapes all of the text it is given before it measures, so it is
 /// given a window of the next characters, twice as many each time, until it stops well inside one:
 /// a glyph's advance depends only on its neighbour, and the rest of the text cannot change the answer.
-int charactersThatFit(TTF_Font* font, const std::string& text, std::size_t from, int width) {
+int charactersThatFit(const TextLibrary& ttf, TTF_Font* font, const std::string& text, std::size_t from,
+                      int width) {
     std::string window;
     for (std::size_t characters = 64;; characters *= 2) {
         std::size_t end = from;
@@ -70,7 +109,7 @@ int charactersThatFit(TTF_Font* font, const std::string& text, std::size_t from,
         const bool all = end >= text.size();
         window.assign(text, from, end - from);
         int extent = 0, count = 0;
-        if (TTF_MeasureUTF8(font, window.c_str(), width, &extent, &count) < 0) return -1;
+        if (ttf.measure(font, window.c_str(), width, &extent, &count) < 0) return -1;
         if (all || static_cast<std::size_t>(count) + 3 <= characters) return count;
     }
 }
@@ -82,15 +121,17 @@ SDL_Surface* renderWrapped(TTF_Font* font, std::string_view text, int wrapWidth)
     // tab that fits, at a line break (which is dropped), or after as many characters as fit (at
     // least one); lines stand one line skip apart in a surface the wrap width wide (the text's own
     // width when it is one line that was not cut).
+    std::string unloaded;  // a text cache that could not load the library has said why
+    const TextLibrary* ttf = loadTextLibrary(unloaded);
+    if (!ttf) return nullptr;
     std::string buffer(text.substr(0, text.find('\0')));
     int width = 0, height = 0;
-    if (TTF_SizeUTF8(font, buffer.c_str(), &width, &height) < 0 || width == 0 || wrapWidth <= 0)
-        return nullptr;
+    if (ttf->size(font, buffer.c_str(), &width, &height) < 0 || width == 0 || wrapWidth <= 0) return nullptr;
     std::vector<std::size_t> starts;
     std::size_t at = 0;
     while (at < buffer.size()) {
         starts.push_back(at);
-        int fit = charactersThatFit(font, buffer, at, wrapWidth);
+        int fit = charactersThatFit(*ttf, font, buffer, at, wrapWidth);
         if (fit < 0) return nullptr;
         fit = std::max(fit, 1);
         int counted = 0;
@@ -113,7 +154,7 @@ SDL_Surface* renderWrapped(TTF_Font* font, std::string_view text, int wrapWidth)
         if (afterDelimiter != std::string::npos && at < buffer.size()) at = afterDelimiter;
     }
     const int lines = std::max<int>(1, static_cast<int>(starts.size()));
-    const int lineSkip = TTF_FontLineSkip(font);
+    const int lineSkip = ttf->lineSkip(font);
     const int surfaceWidth = lines <= 1 ? std::min(wrapWidth, width) : wrapWidth;
     const int surfaceHeight = std::max(height, lineSkip) + lineSkip * (lines - 1);
     SDL_Surface* surface =
@@ -124,7 +165,7 @@ SDL_Surface* renderWrapped(TTF_Font* font, std::string_view text, int wrapWidth)
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : buffer.size();
         const std::string line = buffer.substr(starts[i], end - starts[i]).c_str();  // up to a dropped break
-        SDL_Surface* drawn = line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), white);
+        SDL_Surface* drawn = line.empty() ? nullptr : ttf->renderBlended(font, line.c_str(), white);
         if (!drawn) continue;
         // The line's ink over what the lines above left (a descender may reach into this line).
         const int top = static_cast<int>(i) * lineSkip;
@@ -158,18 +199,23 @@ std::optional<std::string> findFontFile() {
 }
 
 TextCache::TextCache(SDL_Renderer* renderer, std::string fontFile)
-    : renderer_(renderer), fontFile_(std::move(fontFile)) {}
+    : renderer_(renderer), fontFile_(std::move(fontFile)) {
+    std::string error;
+    ttf_ = loadTextLibrary(error);
+    if (!ttf_) platform::Log::warning("Text is not drawn: " + error);
+}
 
 TextCache::~TextCache() {
     entries_.clear();  // before the fonts
     for (auto& [size, font] : fonts_)
-        if (font) TTF_CloseFont(font);
+        if (font) ttf_->closeFont(font);
 }
 
 TTF_Font* TextCache::font(int pixelSize) {
     auto it = fonts_.find(pixelSize);
     if (it != fonts_.end()) return it->second;
-    TTF_Font* opened = TTF_OpenFont(fontFile_.c_str(), pixelSize);
+    if (!ttf_) return nullptr;  // said once, when the cache was made
+    TTF_Font* opened = ttf_->openFont(fontFile_.c_str(), pixelSize);
     if (!opened && fonts_.empty())
         platform::Log::warning(std::string("Cannot open the UI font: ") + TTF_GetError());
     fonts_.emplace(pixelSize, opened);  // a failure is remembered too: no retry every frame
@@ -186,8 +232,8 @@ const TextCache::Entry* TextCache::get(std::string_view text, int pixelSize, int
     if (TTF_Font* f = font(pixelSize)) {
         const std::string copy(text);
         const SDL_Color white{255, 255, 255, 255};
-        SDL_Surface* surface = wrapWidth > 0 ? renderWrapped(f, copy, wrapWidth)
-                                             : TTF_RenderUTF8_Blended(f, copy.c_str(), white);
+        SDL_Surface* surface =
+            wrapWidth > 0 ? renderWrapped(f, copy, wrapWidth) : ttf_->renderBlended(f, copy.c_str(), white);
         if (surface) {
             entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
             entry.width = surface->w;

@@ -16,6 +16,8 @@
 
 namespace app {
 
+struct TextLibrary;
+
 /// The font file to draw text with: fontconfig's match for "DejaVu Sans", else DejaVu Sans at its
 /// Debian path, else nothing.
 std::optional<std::string> findFontFile();
@@ -88,6 +90,7 @@ class TextCache {
     TTF_Font* font(int pixelSize);
 
     SDL_Renderer* renderer_;
+    const TextLibrary* ttf_ = nullptr;
     std::string fontFile_;
     std::map<int, TTF_Font*> fonts_;
     TextureCache<Key, KeyHash, KeyEqual> entries_{kKeepFrames};
