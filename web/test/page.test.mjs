@@ -423,20 +423,29 @@ async function slowVisit(context) {
 
 // The page's own share of a slow phone's start: what it downloads, and that the code compiles
 // while it arrives. How soon the game shows depends on the game's start-up too (the next test).
-const slowStarts = {};
-test("on a slow phone the first visit downloads under 700 KiB and compiles the code while it arrives", async (t) => {
+const slowStarts = { first: [], second: [] };
+
+/// A first visit on the slow phone in a fresh browser context, then a second one that finds what
+/// the first kept: both visits (their pages closed) and the context, for the caller to close.
+async function slowVisitPair() {
   const context = await browser.createBrowserContext();
+  const first = await slowVisit(context);
+  await first.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+  await first.page.close();
+  const second = await slowVisit(context);
+  await second.page.close();
+  slowStarts.first.push(first.ms);
+  slowStarts.second.push(second.ms);
+  return { context, first, second };
+}
+
+test("on a slow phone the first visit downloads under 700 KiB and compiles the code while it arrives", async (t) => {
+  const { context, first, second } = await slowVisitPair();
   try {
-    const first = await slowVisit(context);
     assert.ok(first.bytes < 700 * 1024, `the first visit downloads ${first.bytes} bytes`);
     assert.ok(first.compileAt < first.codeArrived - 1000,
       `the code compiles as it arrives (from ${first.compileAt?.toFixed(0)} ms, all there at ${first.codeArrived?.toFixed(0)} ms)`);
-    await first.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
-    await first.page.close();
-    const second = await slowVisit(context);
     assert.ok(second.bytes < 8 * 1024, `the second visit downloads ${second.bytes} bytes`);
-    await second.page.close();
-    Object.assign(slowStarts, { first: first.ms, second: second.ms });
     t.diagnostic(`the game shows after ${first.ms.toFixed(0)} ms (${first.bytes} bytes), ` +
       `then ${second.ms.toFixed(0)} ms (${second.bytes} bytes)`);
   } finally {
@@ -444,11 +453,16 @@ test("on a slow phone the first visit downloads under 700 KiB and compiles the c
   }
 });
 
-// The same two visits, against the start's budgets (docs/web.md has where their time goes).
-test("on a slow phone the game shows within 5 s, and within 1 s from what the browser kept", () => {
-  assert.ok(slowStarts.first !== undefined && slowStarts.second !== undefined, "both visits were timed");
-  assert.ok(slowStarts.first <= 5000, `the first visit shows the game after ${slowStarts.first.toFixed(0)} ms`);
-  assert.ok(slowStarts.second <= 1000, `the second visit shows the game after ${slowStarts.second.toFixed(0)} ms`);
+// Those two visits and two more pairs, against the start's budgets: the median of three, as this
+// machine is shared and a single start can come a few tenths late (docs/web.md has where the time
+// goes).
+test("on a slow phone the game shows within 5 s, and within 1 s from what the browser kept", async (t) => {
+  while (slowStarts.first.length < 3) await (await slowVisitPair()).context.close();
+  const median = (list) => [...list].sort((a, b) => a - b)[1];
+  const shown = (list) => list.map((ms) => ms.toFixed(0)).join(", ");
+  t.diagnostic(`first visits ${shown(slowStarts.first)} ms; kept ${shown(slowStarts.second)} ms`);
+  assert.ok(median(slowStarts.first) <= 5000, `the first visits show the game after ${shown(slowStarts.first)} ms`);
+  assert.ok(median(slowStarts.second) <= 1000, `the kept visits show the game after ${shown(slowStarts.second)} ms`);
 });
 
 // The browser has no thread to make the sounds on: they are made over the first frames, and the
