@@ -14,7 +14,7 @@ const PAGE = new URL("./", self.location).href;
 // answers well within it, so a new build shows on the next load; a slow one gets the kept page
 // at once, and the new build once this worker has updated (the browser asks for sw.js on every
 // visit).
-const PAGE_WAIT_MS = 100;
+const PAGE_WAIT_MS = 50;
 
 self.addEventListener("install", (event) => {
   event.waitUntil((async () => {
