@@ -45,8 +45,8 @@ Vec2 perpendicular(Vec2 v) {
     return {-v.y, v.x};
 }
 
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.starts_with(prefix);
 }
 
 std::string upper(std::string s) {
@@ -75,6 +75,38 @@ const Vec2* nearest(const std::vector<Vec2>& points, Vec2 to, float within) {
 }
 
 }  // namespace
+
+void Autopilot::World::clear() {
+    const World blank;  // its lists are empty: no heap call
+    hasShip = blank.hasShip;
+    ship = blank.ship;
+    for (std::vector<Seen>* list :
+         {&enemies, &explosives, &rocks, &debris, &coins, &hearts, &powerUps, &shots})
+        list->clear();
+    viewHalf = blank.viewHalf;
+    viewCenter = blank.viewCenter;
+    hp = blank.hp;
+    markers.clear();
+    enemyVelocity.clear();
+}
+
+void Autopilot::World::makeRoom() {
+    constexpr std::size_t kCrowd = 128;  // more of one kind than a screen of the game shows
+    for (std::vector<Seen>* list : {&enemies, &explosives, &rocks, &debris, &coins, &hearts, &powerUps})
+        list->reserve(kCrowd);
+    shots.reserve(2 * kCrowd);  // a wave's volleys and the ship's own
+    markers.reserve(kCrowd);
+    enemyVelocity.reserve(kCrowd);
+}
+
+Autopilot::Autopilot() {
+    world_.makeRoom();
+    seen_.makeRoom();
+    for (std::vector<Vec2>* list : {&lastEnemies_, &enemyVelocity_, &velocity_}) list->reserve(128);
+    elements_.reserve(256);
+    taps_.reserve(32);
+    activity_.reserve(64);
+}
 
 void Autopilot::beforeFrame(platform::Engine& engine) {
     ++frame_;
@@ -116,11 +148,12 @@ void Autopilot::beforeFrame(platform::Engine& engine) {
     if (std::getenv("QUORVANE_TRACE") && frame_ % 60 == 0)
         std::fprintf(stderr, "[%u] %s ship %d (%.1f, %.1f) enemies %zu markers %zu\n", frame_,
                      activity_.c_str(), world_.hasShip, world_.ship.position.x, world_.ship.position.y,
-                     world_.enemies.size(), markerDirections(engine).size());
+                     world_.enemies.size(), seen_.markers.size());
 }
 
 void Autopilot::look(platform::Engine& engine) {
-    World seen;
+    World& seen = seen_;  // filled afresh, then copied into what the pilot acts on
+    seen.clear();
     platform::Scene& scene = engine.activeScene();
     const platform::FollowCamera* camera = platform::FollowCamera::main(scene);
     if (!camera) {
@@ -167,20 +200,21 @@ void Autopilot::look(platform::Engine& engine) {
     // How the enemies move, smoothed over a few frames (a frame may hold no physics step or
     // two), for leading the shots.
     const float frameSeconds = std::max(engine.time().frameSeconds, 1.0f / 240.0f);
-    std::vector<Vec2> velocity(seen.enemies.size(), Vec2(0.0f));
+    std::vector<Vec2>& velocity = velocity_;
+    velocity.assign(seen.enemies.size(), Vec2(0.0f));
     for (std::size_t i = 0; i < seen.enemies.size(); ++i)
         if (const Vec2* before = nearest(lastEnemies_, seen.enemies[i].position, 0.6f)) {
             const auto was = static_cast<std::size_t>(before - lastEnemies_.data());
             const Vec2 moved = (seen.enemies[i].position - *before) / frameSeconds;
             velocity[i] = was < enemyVelocity_.size() ? enemyVelocity_[was] * 0.85f + moved * 0.15f : moved;
         }
-    enemyVelocity_ = std::move(velocity);
+    enemyVelocity_.swap(velocity);
     lastEnemies_.clear();
     for (const Seen& e : seen.enemies) lastEnemies_.push_back(e.position);
     seen.enemyVelocity = enemyVelocity_;
     seen.hp = readNumber(engine, "HP: ");
-    seen.markers = markerDirections(engine);
-    world_ = std::move(seen);
+    markerDirections(engine, seen.markers);
+    world_ = seen;  // a copy into storage of its own, which the human pilot rewrites
 }
 
 void Autopilot::fly(platform::Engine& engine) {
@@ -329,11 +363,11 @@ void Autopilot::fly(platform::Engine& engine) {
     if (wantDash) pressDash(input);
 }
 
-std::vector<Vec2> Autopilot::markerDirections(platform::Engine& engine) const {
-    std::vector<Vec2> directions;
+void Autopilot::markerDirections(platform::Engine& engine, std::vector<Vec2>& directions) const {
+    directions.clear();
     platform::Scene& scene = engine.activeScene();
     const platform::UiSystem& ui = scene.system<platform::UiSystem>();
-    std::vector<platform::SceneObject*> elements;
+    std::vector<platform::SceneObject*>& elements = elements_;
     ui.drawOrder(elements);
     const Vec2 middle(static_cast<float>(engine.input().screenWidth()) * 0.5f,
                       static_cast<float>(engine.input().screenHeight()) * 0.5f);
@@ -344,11 +378,10 @@ std::vector<Vec2> Autopilot::markerDirections(platform::Engine& engine) const {
         const Vec2 at = ui.screenCenter(*object);
         directions.push_back(unit(Vec2(at.x - middle.x, middle.y - at.y)));  // screen y runs down
     }
-    return directions;
 }
 
-int Autopilot::readNumber(platform::Engine& engine, const std::string& prefix) const {
-    std::vector<platform::SceneObject*> elements;
+int Autopilot::readNumber(platform::Engine& engine, std::string_view prefix) const {
+    std::vector<platform::SceneObject*>& elements = elements_;
     engine.activeScene().system<platform::UiSystem>().drawOrder(elements);
     for (platform::SceneObject* object : elements) {
         const auto* text = object->findComponent<platform::Text>();
@@ -362,11 +395,12 @@ int Autopilot::readNumber(platform::Engine& engine, const std::string& prefix) c
     return -1;
 }
 
-std::vector<Autopilot::Tap> Autopilot::buttons(platform::Engine& engine) const {
-    std::vector<Tap> taps;
+const std::vector<Autopilot::Tap>& Autopilot::buttons(platform::Engine& engine) const {
+    std::vector<Tap>& taps = taps_;
+    taps.clear();
     platform::Scene& scene = engine.activeScene();
     const platform::UiSystem& ui = scene.system<platform::UiSystem>();
-    std::vector<platform::SceneObject*> elements;
+    std::vector<platform::SceneObject*>& elements = elements_;
     ui.drawOrder(elements);
     for (platform::SceneObject* object : elements) {
         const auto* button = object->findComponent<platform::Button>();
@@ -390,7 +424,7 @@ const Autopilot::Tap* Autopilot::find(const std::vector<Tap>& taps, const std::s
 }
 
 int Autopilot::readCoinLabel(platform::Engine& engine) const {
-    std::vector<platform::SceneObject*> elements;
+    std::vector<platform::SceneObject*>& elements = elements_;
     engine.activeScene().system<platform::UiSystem>().drawOrder(elements);
     for (platform::SceneObject* object : elements) {
         const auto* text = object->findComponent<platform::Text>();
@@ -437,7 +471,7 @@ void Autopilot::useMenus(platform::Engine& engine) {
         return;
     }
     if (framesInScene_ < 45) return;  // let the screen settle, as a person would look first
-    const std::vector<Tap> taps = buttons(engine);
+    const std::vector<Tap>& taps = buttons(engine);
     // A level's screens (the HUD's hit points show, under its panels too).
     if (readNumber(engine, "HP: ") >= 0) {
         framesSinceTap_ = 0;

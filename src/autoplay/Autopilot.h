@@ -25,6 +25,7 @@
 // screen after the last level it lingers ten seconds, then starts the road again from there.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Input.h"
@@ -33,6 +34,7 @@
 namespace platform {
 class Engine;
 class Scene;
+class SceneObject;
 }  // namespace platform
 
 namespace app {
@@ -42,6 +44,7 @@ class Autopilot {
     /// Pointer id of the autopilot's finger (above any real finger a test or phone would use).
     static constexpr int kFinger = 9;
 
+    Autopilot();
     virtual ~Autopilot() = default;
 
     /// Reads what `engine` draws and sets its input for the next frame. Call before each frame.
@@ -65,6 +68,11 @@ class Autopilot {
         int hp = -1;                                ///< the HUD's hit points; -1 when not shown
         std::vector<platform::Vec2> markers;        ///< screen directions of the edge markers
         std::vector<platform::Vec2> enemyVelocity;  ///< of each of `enemies`, units per second
+
+        /// What an empty screen shows, the lists keeping their storage.
+        void clear();
+        /// Room in every list for a crowded screen, so that reading one needs no heap call.
+        void makeRoom();
     };
     struct Tap {
         std::string label;
@@ -101,11 +109,12 @@ class Autopilot {
     void useLevelPanels(platform::Engine& engine, const std::vector<Tap>& taps);
     /// The balance drawn beside a coin picture (the menus' coin labels), or -1.
     int readCoinLabel(platform::Engine& engine) const;
-    /// Screen directions of the edge markers that point at enemies off the screen.
-    std::vector<platform::Vec2> markerDirections(platform::Engine& engine) const;
+    /// Screen directions of the edge markers that point at enemies off the screen, into `out`.
+    void markerDirections(platform::Engine& engine, std::vector<platform::Vec2>& out) const;
     /// A number shown after `prefix` on a label ("HP: 70"), or -1.
-    int readNumber(platform::Engine& engine, const std::string& prefix) const;
-    std::vector<Tap> buttons(platform::Engine& engine) const;
+    int readNumber(platform::Engine& engine, std::string_view prefix) const;
+    /// The buttons on the screen (valid until the next call).
+    const std::vector<Tap>& buttons(platform::Engine& engine) const;
     void tap(platform::Input& input, platform::Vec2 at);
     void releaseStick(platform::Input& input);
 
@@ -123,6 +132,11 @@ class Autopilot {
     bool flanks_ = true;
     std::vector<platform::Vec2> lastEnemies_;
     std::vector<platform::Vec2> enemyVelocity_;
+    // Storage kept from frame to frame, so that reading the screen in play makes no heap call.
+    World seen_;
+    std::vector<platform::Vec2> velocity_;
+    mutable std::vector<platform::SceneObject*> elements_;
+    mutable std::vector<Tap> taps_;
     bool firing_ = false;
     bool dashHeld_ = false;
     bool fingerDown_ = false;

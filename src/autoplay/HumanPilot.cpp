@@ -1,6 +1,8 @@
 #include "autoplay/HumanPilot.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include "platform/core/Engine.h"
@@ -29,6 +31,8 @@ Vec2 turned(Vec2 v, float cosine, float sine) {
 HumanPilot::HumanPilot(std::uint32_t seed) : random_(0x9E3779B97F4A7C15ull ^ seed) {
     flanks_ = false;  // it reads an enemy's nose too late to slip out of its line of fire
     aimError_ = kAimSpreadDegrees * gaussian();
+    late_.makeRoom();
+    moments_.reserve(64);  // a reaction time and a little more, at up to 180 frames a second
 }
 
 void HumanPilot::beforeFrame(platform::Engine& engine) {
@@ -42,29 +46,35 @@ void HumanPilot::beforeFrame(platform::Engine& engine) {
 
 void HumanPilot::perceive(platform::Engine&) {
     if (!world_.hasShip) {
-        moments_.clear();
+        momentCount_ = 0;
         return;
     }
-    if (!moments_.empty() && glm::distance(moments_.back().world.ship.position, world_.ship.position) > kJump)
-        moments_.clear();
-    Moment moment;
+    if (momentCount_ > 0 && glm::distance(newestMoment().world.ship.position, world_.ship.position) > kJump)
+        momentCount_ = 0;
+    if (momentCount_ == moments_.size()) {
+        moments_.emplace_back();
+        moments_.back().world.makeRoom();
+        moments_.back().shotSince.reserve(world_.shots.capacity());
+    }
+    Moment& moment = moments_[momentCount_];
     moment.at = now_;
-    moment.shotSince = trackShots(now_);
+    trackShots(now_, moment.shotSince);
     moment.world = world_;
-    moments_.push_back(std::move(moment));
+    ++momentCount_;
 
     // The newest picture that is at least a reaction time old, and the oldest one kept, a little
     // before it, to judge how things moved; the ones before those are done with.
     const double seenAt = now_ - kSeesLateSeconds + kEpsilon;
-    while (moments_.size() > 2 && moments_[1].at <= seenAt - kJudgeMotionSeconds) moments_.pop_front();
+    while (momentCount_ > 2 && moments_[1].at <= seenAt - kJudgeMotionSeconds) dropOldestMoment();
     std::size_t lateIndex = 0;
-    while (lateIndex + 1 < moments_.size() && moments_[lateIndex + 1].at <= seenAt) ++lateIndex;
+    while (lateIndex + 1 < momentCount_ && moments_[lateIndex + 1].at <= seenAt) ++lateIndex;
     const Moment& late = moments_[lateIndex];
     if (late.at > seenAt) {
-        world_ = World();  // nothing on the screen long enough to act on yet
+        world_.clear();  // nothing on the screen long enough to act on yet
         return;
     }
-    World seen = late.world;
+    World& seen = late_;
+    seen = late.world;
 
     // What it saw is a reaction time old: it reckons where things are now by carrying on the
     // motion it saw, its own ship's turn included (a person leads what moves, and knows their
@@ -97,13 +107,20 @@ void HumanPilot::perceive(platform::Engine&) {
         if (i < seen.enemyVelocity.size())
             seen.enemyVelocity[i] = turned(seen.enemyVelocity[i], cosine, sine);
     }
-    world_ = std::move(seen);
+    world_ = seen;
 }
 
-std::vector<double> HumanPilot::trackShots(double now) const {
-    std::vector<double> since(world_.shots.size(), now);
-    if (moments_.empty()) return since;
-    const Moment& last = moments_.back();
+void HumanPilot::dropOldestMoment() {
+    // Moved to the end of those kept and left there as a spare: swaps, no copies of the lists.
+    std::rotate(moments_.begin(), moments_.begin() + 1,
+                moments_.begin() + static_cast<std::ptrdiff_t>(momentCount_));
+    --momentCount_;
+}
+
+void HumanPilot::trackShots(double now, std::vector<double>& since) const {
+    since.assign(world_.shots.size(), now);
+    if (momentCount_ == 0) return;
+    const Moment& last = newestMoment();
     const float reach = kShotSpeed * static_cast<float>(now - last.at) + 1.0f;
     for (std::size_t i = 0; i < world_.shots.size(); ++i) {
         const Seen& shot = world_.shots[i];
@@ -121,7 +138,6 @@ std::vector<double> HumanPilot::trackShots(double now) const {
             }
         }
     }
-    return since;
 }
 
 void HumanPilot::moveStick(platform::Input&, Vec2 stick) {

@@ -14,8 +14,8 @@
 // Its errors come from its own random source, seeded with the run's seed, so a run is the same
 // every time (and the game's own random draws are untouched). docs/balance.md gives the reasons
 // for each limit.
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "autoplay/Autopilot.h"
@@ -57,8 +57,12 @@ class HumanPilot : public Autopilot {
         std::vector<double> shotSince;
     };
 
-    /// The moments each shot now on the screen first appeared, matched to the last picture.
-    std::vector<double> trackShots(double now) const;
+    /// The moments each shot now on the screen first appeared, matched to the last picture, into
+    /// `since`.
+    void trackShots(double now, std::vector<double>& since) const;
+    const Moment& newestMoment() const { return moments_[momentCount_ - 1]; }
+    /// Forgets the oldest moment; its storage serves a later one.
+    void dropOldestMoment();
     /// One moment of action: the hands take what the pilot wants now.
     void act(platform::Input& input);
     /// A draw from a normal distribution of spread 1.
@@ -66,7 +70,12 @@ class HumanPilot : public Autopilot {
     std::uint64_t nextRandom();
 
     std::uint64_t random_;
-    std::deque<Moment> moments_;
+    // The moments kept, oldest first: the first momentCount_ of moments_. The ones after those
+    // are spare, their lists' storage kept for the next moments, so that remembering the screen
+    // makes no heap call in play.
+    std::vector<Moment> moments_;
+    std::size_t momentCount_ = 0;
+    World late_;  // what it acts on, worked out in storage of its own
     double now_ = 0.0;
     double nextActionAt_ = 0.0;
     float aimError_ = 0.0f;

@@ -49,6 +49,16 @@ void SpeedBlock::onCreate() {
 
 void SpeedBlock::onSceneStart() {
     playerMovementScript = object().findComponent<PlayerMovement>();
+    // Records for a boost and the restore of the one before, made now with room for the
+    // gradients they will hold, so that a boost in play makes no heap call.
+    savedRecords_.reserve(4);
+    for (int i = 0; i < 2; ++i) {
+        Saved& saved = *savedRecords_.emplace_back(std::make_shared<Saved>());
+        if (lightTrail) saved.lightGradient = lightTrail->colorGradient;
+        if (darkTrail) saved.darkGradient = darkTrail->colorGradient;
+        if (smoke) saved.smokeGradient = saved.sGradient = smoke->colorOverLifetime.color;
+        saved.sGradient.colorKeys.reserve(2);
+    }
 }
 
 void SpeedBlock::onTriggerContact(platform::Collider* other) {
@@ -62,7 +72,7 @@ platform::Sequence SpeedBlock::boost() {
     if (statusTextScript) startSequence(statusTextScript->StartAnimation("EXTRA SPEED!"));
     if (speedLines) speedLines->play();
     if (playerMovementScript) playerMovementScript->BoostSpeed();
-    auto saved = std::make_shared<Saved>();
+    const std::shared_ptr<Saved> saved = freeSaved();
     if (lightTrail) saved->lightGradient = lightTrail->colorGradient;
     if (darkTrail) saved->darkGradient = darkTrail->colorGradient;
     if (smoke) {
@@ -78,6 +88,14 @@ platform::Sequence SpeedBlock::boost() {
     startTweens(saved, true);
     if (playerMovementScript) playerMovementScript->UnBoostSpeed();
     speedExec_ = false;
+}
+
+// A record that no boost, restore or tween still holds, its gradients' storage kept from the
+// boosts before (a boost writes each part of it it reads later); a new one when all are held.
+std::shared_ptr<SpeedBlock::Saved> SpeedBlock::freeSaved() {
+    for (const std::shared_ptr<Saved>& saved : savedRecords_)
+        if (saved.use_count() == 1) return saved;
+    return savedRecords_.emplace_back(std::make_shared<Saved>());
 }
 
 // The seven tweens of a boost (or of its restore, from the boost values back to the saved ones),
@@ -103,13 +121,13 @@ void SpeedBlock::startTweens(const std::shared_ptr<Saved>& saved, bool restoring
                 .color(smokeSystem->object(), from, to, colorTime,
                        [saved, smokeSystem, k, keyTime](const Color& c) {
                            // Exactly two keys: this one tweened, the other as the other tween left it.
+                           // Written in place, so that a frame of the tween makes no heap call.
                            Gradient& g = saved->sGradient;
-                           GradientColorKey other =
+                           const GradientColorKey other =
                                g.colorKeys.size() > 1 ? g.colorKeys[1 - k] : g.colorKeys[0];
-                           std::vector<GradientColorKey> keys(2);
-                           keys[k] = {c, keyTime};
-                           keys[1 - k] = other;
-                           g.colorKeys = std::move(keys);
+                           g.colorKeys.resize(2);
+                           g.colorKeys[k] = {c, keyTime};
+                           g.colorKeys[1 - k] = other;
                            if (smokeSystem) smokeSystem->colorOverLifetime.color = g;
                        })
                 .ease(Ease::OutCircular);

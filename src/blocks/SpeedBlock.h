@@ -4,6 +4,7 @@
 // out to a wider view, and the trails and smoke easing to the boost colours; when the time is up
 // every change eases back to the values saved at the start.
 #include <memory>
+#include <vector>
 
 #include "blocks/StatusText.h"
 #include "platform/core/Color.h"
@@ -48,10 +49,14 @@ class SpeedBlock : public platform::Component, public IBoostStatus {
 
     platform::Sequence boost();
     void startTweens(const std::shared_ptr<Saved>& saved, bool restoring);
+    std::shared_ptr<Saved> freeSaved();
 
     platform::Handle<platform::FollowCamera> vCam;
     platform::Handle<PlayerMovement> playerMovementScript;
     bool speedExec_ = false;
+    // The records of the boosts so far, kept for reuse: a boost's and its restore's tweens hold
+    // theirs as long as they run, so a record is free again once only this list holds it.
+    std::vector<std::shared_ptr<Saved>> savedRecords_;
 };
 
 }  // namespace game

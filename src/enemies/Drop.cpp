@@ -23,6 +23,11 @@ void Drop::DropStuff() {
     }
 }
 
+void Drop::makeDropsAhead() {
+    for (const DropAble& entry : dropAbles)
+        if (entry.obj) scene().makeCopiesAhead(*entry.obj, entry.times);
+}
+
 void Drop::dropOne(const platform::Template& drop) {
     // Both offsets start at 0: drops always land up and to the right of the ship.
     const float x = platform::Random::range(0.0f, maxDistance);

@@ -31,6 +31,8 @@ class Drop : public platform::Component {
     /// Creates every drop at once, at the top level of the scene at this object's position, each
     /// sliding linearly over `tweenTime` to an offset whose x and y are drawn from [0, maxDistance].
     void DropStuff();
+    /// Makes ahead (Scene::makeCopiesAhead) the copies DropStuff will make, for a ship made ahead.
+    void makeDropsAhead();
 
   private:
     void dropOne(const platform::Template& drop);

@@ -57,6 +57,17 @@ void EnemyAI::onSceneStart() {
     debugRays_.reserve(detectionData.size() + 3);
 }
 
+void EnemyAI::onMadeAhead() {
+    const auto probes = static_cast<std::size_t>(std::max(captureAmount, 0));
+    detectionData.reserve(probes);
+    resultColliders.reserve(static_cast<std::size_t>(std::max(maxCollidersInView, 0)));
+    hits.reserve(kHitsReserved);
+    debugRays_.reserve(probes + 3);
+    detectionAhead_.reserve(maxCollidersInView);
+    spareHitLists_.resize(probes);
+    for (auto& list : spareHitLists_) list.reserve(kHitsReserved);
+}
+
 void EnemyAI::SetDetectionData() {
     detectionData.assign(static_cast<std::size_t>(std::max(captureAmount, 0)), {});
 }
@@ -193,8 +204,15 @@ void EnemyAI::SetDetectionVectors() {
 void EnemyAI::SetDetectionRayCasts() {
     platform::PhysicsWorld& physics = scene().system<platform::PhysicsWorld>();
     const Vec2 origin = position2D();
-    for (DetectionData& probe : detectionData) {
-        if (!probe.rayCastHit) probe.rayCastHit.emplace().reserve(kHitsReserved);
+    for (std::size_t i = 0; i < detectionData.size(); ++i) {
+        DetectionData& probe = detectionData[i];
+        if (!probe.rayCastHit) {
+            if (i < spareHitLists_.size())
+                probe.rayCastHit.emplace(std::move(spareHitLists_[i]));
+            else
+                probe.rayCastHit.emplace();
+            probe.rayCastHit->reserve(kHitsReserved);
+        }
         physics.castRayInBatch(origin, probe.detectionVector, probe.weight * rayCastDistance, hitLayerMask,
                                *probe.rayCastHit);
     }

@@ -86,6 +86,8 @@ class EnemyAI : public platform::Component {
     const std::vector<DetectionData>& probes() const { return detectionData; }
 
     void fields(platform::FieldVisitor& f) override;
+    /// Sizes the lists that the start and the first step fill.
+    void onMadeAhead() override;
     void onSceneStart() override;
     /// Steer, Shoot, SetDetectionVectors, SetDetectionRayCasts, in this order.
     void onPhysicsStep(float dt) override;
@@ -133,6 +135,7 @@ class EnemyAI : public platform::Component {
     std::vector<platform::Handle<platform::Collider>> resultColliders;  // the detection circle's buffer
     std::vector<DebugRay> debugRays_;
     platform::CircleQuery detectionAhead_;  // the next step's detection circle, asked ahead
+    std::vector<std::vector<platform::RayHit>> spareHitLists_;  // storage for the probes' first casts
 };
 
 }  // namespace game

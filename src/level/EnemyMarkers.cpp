@@ -24,6 +24,18 @@ float reach(float d, float from, float low, float high) {
 }
 }  // namespace
 
+void EnemyMarkers::onCreate() {
+    if (!waves || !markerTemplate) return;
+    int largest = 0;
+    for (const EnemyConfiguration& wave : waves->enemyConfigs) {
+        int ships = 0;
+        for (const Enemy& entry : wave.enemies) ships += entry.amount;
+        largest = std::max(largest, ships);
+    }
+    scene().makeCopiesAhead(*markerTemplate, largest - scene().copiesAhead(*markerTemplate), &object());
+    markers_.reserve(static_cast<std::size_t>(largest));
+}
+
 platform::SceneObject& EnemyMarkers::markerAt(std::size_t index) {
     while (markers_.size() <= index || !markers_[index]) {
         if (markers_.size() > index) {

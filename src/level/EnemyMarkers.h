@@ -4,7 +4,8 @@
 // placed where the line from the screen's centre towards the enemy leaves this object's own
 // rectangle (the whole canvas, or less where the HUD needs the edge), `margin` UI units inside its
 // edges. The markers are copies of `markerTemplate` made as children of this object; they are
-// reused from frame to frame.
+// reused from frame to frame, and as many as the largest wave needs are made ahead while the
+// level loads.
 #include <vector>
 
 #include "level/WaveSystem.h"
@@ -24,6 +25,7 @@ class EnemyMarkers : public platform::Component {
     float margin = 40.0f;                  ///< UI units between a marker and its area's edges
 
     void fields(platform::FieldVisitor& f) override;
+    void onCreate() override;
     void onAfterFrame() override;
 
   private:

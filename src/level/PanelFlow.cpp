@@ -1,7 +1,6 @@
 #include "level/PanelFlow.h"
 
 #include <utility>
-#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -13,7 +12,7 @@ using platform::Handle;
 using platform::PanelGroup;
 
 platform::TweenHandle fadeGroup(platform::Component& owner, Handle<PanelGroup> group, float to, float seconds,
-                                std::function<void()> done) {
+                                platform::SmallFunction<void()> done) {
     if (!group) return {};
     auto tween = owner.scene().tweens().value(owner.object(), group->alpha, to, seconds, [group](float a) {
         if (group) group->alpha = a;
@@ -22,15 +21,29 @@ platform::TweenHandle fadeGroup(platform::Component& owner, Handle<PanelGroup> g
     return tween;
 }
 
+namespace {
+// Whether a panel in `object`'s subtree, switched off or not, other than `closing`, is up. A walk
+// rather than a list of the panels: the end of each wave's announcement asks, in play.
+bool otherPanelUp(const platform::SceneObject& object, const LevelPanel* closing) {
+    if (!object.alive()) return false;
+    for (std::size_t i = 0; i < object.componentCount(); ++i) {
+        const platform::Component& component = object.component(i);
+        if (!component.alive()) continue;
+        const auto* panel = dynamic_cast<const LevelPanel*>(&component);
+        if (panel && panel != closing && panel->isUp()) return true;
+    }
+    for (std::size_t i = 0; i < object.childCount(); ++i)
+        if (otherPanelUp(object.child(i), closing)) return true;
+    return false;
+}
+}  // namespace
+
 void giveControlsBack(platform::Component& asker, const Handle<PanelGroup>& controls,
                       const LevelPanel* closing) {
     if (!controls) return;
-    std::vector<LevelPanel*> panels;  // a handful, asked for on rare moments
     platform::Scene& scene = asker.scene();
     for (std::size_t i = 0; i < scene.rootCount(); ++i)
-        scene.root(i).findAllInChildren<LevelPanel>(panels, true);
-    for (const LevelPanel* panel : panels)
-        if (panel != closing && panel->isUp()) return;
+        if (otherPanelUp(scene.root(i), closing)) return;
     controls->interactable = true;
 }
 

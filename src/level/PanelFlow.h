@@ -1,9 +1,8 @@
 #pragma once
 // What the level's win, lose and pause panels share: their fades and the ways out of the level.
-#include <functional>
-
 #include "menus/AsyncLoadManager.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/SmallFunction.h"
 #include "platform/core/Tween.h"
 #include "platform/ui/PanelGroup.h"
 
@@ -25,7 +24,7 @@ void giveControlsBack(platform::Component& asker, const platform::Handle<platfor
 /// Tweens `group`'s alpha from where it stands to `to` over `seconds`, linearly, owned by `owner`'s
 /// object; `done` runs when it completes.
 platform::TweenHandle fadeGroup(platform::Component& owner, platform::Handle<platform::PanelGroup> group,
-                                float to, float seconds, std::function<void()> done = nullptr);
+                                float to, float seconds, platform::SmallFunction<void()> done = nullptr);
 
 /// The number of the level being played: the active scene's build index minus 1.
 int currentLevelNumber(const platform::Component& panel);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "enemies/Drop.h"
 #include "level/PanelFlow.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -39,8 +40,26 @@ void WaveSystem::fields(platform::FieldVisitor& f) {
     f("threshold", threshold, {0, 1000})("range", range, {0, 1000});
 }
 
+void WaveSystem::onCreate() {
+    for (const EnemyConfiguration& wave : enemyConfigs)
+        for (const Enemy& entry : wave.enemies)
+            if (entry.prefab)
+                scene().makeCopiesAhead(*entry.prefab, entry.amount, &object(),
+                                        [](platform::SceneObject& ship) {
+                                            if (Drop* drop = ship.findComponent<Drop>())
+                                                drop->makeDropsAhead();
+                                        });
+}
+
 void WaveSystem::onSceneStart() {
     currentEnemies.emplace();
+    std::size_t largest = 0;
+    for (const EnemyConfiguration& wave : enemyConfigs) {
+        std::size_t ships = 0;
+        for (const Enemy& entry : wave.enemies) ships += entry.amount;
+        largest = std::max(largest, ships);
+    }
+    currentEnemies->reserve(largest);
     currentIndex = 0;
     GenerateWave();
 }

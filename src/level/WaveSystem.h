@@ -55,6 +55,9 @@ class WaveSystem : public platform::Component {
     platform::Vec2 position{0.0f};  ///< the spawn position being placed
 
     void fields(platform::FieldVisitor& f) override;
+    /// Makes every ship of every wave ahead, and what each drops, while the level loads: the waves
+    /// take them ready made in play (the same ships, without building them then).
+    void onCreate() override;
     /// Starts the first wave.
     void onSceneStart() override;
     void onAfterFrame() override { CheckGenerateWave(); }

@@ -25,7 +25,7 @@ constexpr std::string_view kMemberName = "m_value";
 
 class Writer {
   public:
-    explicit Writer(std::size_t size) { bytes_.reserve(size); }
+    explicit Writer(std::vector<std::uint8_t>& bytes) : bytes_(bytes) { bytes_.clear(); }
 
     void byte(std::uint8_t b) { bytes_.push_back(b); }
     void int32(std::int32_t v) {
@@ -37,10 +37,9 @@ class Writer {
         byte(static_cast<std::uint8_t>(s.size()));
         bytes_.insert(bytes_.end(), s.begin(), s.end());
     }
-    std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
   private:
-    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t>& bytes_;
 };
 
 void writeHeader(Writer& w) {
@@ -212,7 +211,14 @@ std::optional<SaveValue> readArrayRecord(Reader& r) {
 }  // namespace
 
 std::vector<std::uint8_t> encodeNrbf(const SaveValue& value) {
-    Writer w(64);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(64);
+    encodeNrbf(value, bytes);
+    return bytes;
+}
+
+void encodeNrbf(const SaveValue& value, std::vector<std::uint8_t>& bytes) {
+    Writer w(bytes);
     writeHeader(w);
     if (const auto* i = std::get_if<std::int32_t>(&value)) {
         writeClassRecord(w, kInt32Class, kPrimitiveInt32);
@@ -229,7 +235,6 @@ std::vector<std::uint8_t> encodeNrbf(const SaveValue& value) {
         for (std::int32_t n : numbers) w.int32(n);
     }
     w.byte(kMessageEnd);
-    return w.take();
 }
 
 std::optional<SaveValue> decodeNrbf(std::span<const std::uint8_t> bytes, std::string* problem) {

@@ -18,6 +18,8 @@ inline constexpr std::size_t kArrayStreamBytes = 28;
 /// The complete stream for `value`: 54 bytes for an integer, 53 for a boolean, 28 + N for N
 /// booleans, 28 + 4N for N integers.
 std::vector<std::uint8_t> encodeNrbf(const SaveValue& value);
+/// The same stream written into `bytes` (replacing what they held), which keep their storage.
+void encodeNrbf(const SaveValue& value, std::vector<std::uint8_t>& bytes);
 
 /// The value held by `bytes`, or none when they are not exactly one of the four layouts (also when
 /// anything follows the message end). Never reads outside `bytes` and never allocates more than

@@ -130,7 +130,8 @@ class ProgressRecord {
     /// Writes the value to the file.
     void save() {
         used_ = true;
-        SerializationManager::Save(key_, value_);
+        saved_ = value_;  // into the value saved last time, which keeps its list's storage
+        SerializationManager::Save(key_, saved_);
     }
 
     /// Writes the value to the file, as a value saved many times a minute (SaveOften).
@@ -148,6 +149,7 @@ class ProgressRecord {
     FirstUse firstUse_;
     Fit fit_;
     Shape value_;
+    SaveValue saved_{Shape{}};
     bool used_ = false;
 };
 

@@ -10,10 +10,12 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <set>
@@ -81,6 +83,9 @@ class SavesFolder {
   public:
     /// Opens `path`; with `create`, makes it (and the data folder above it) first when missing.
     SavesFolder(const std::string& path, bool create) {
+        // A folder that is there opens at once: only a missing one is made.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ >= 0) return;
         if (create) {
             std::error_code error;
             std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
@@ -190,10 +195,21 @@ bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
-/// A temporary name beside `name` that no other writer uses: this process's id and a count.
-std::string temporaryName(const std::string& name) {
+void appendNumber(std::string& text, long long number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text.append(digits, end);
+}
+
+/// A temporary name beside `name` that no other writer uses: this process's id and a count,
+/// written into `out` (which keeps its storage from save to save).
+void temporaryName(const std::string& name, std::string& out) {
     static std::atomic<unsigned> count{0};
-    return name + "." + std::to_string(::getpid()) + "-" + std::to_string(count++) + ".tmp";
+    out.assign(name).append(".");
+    appendNumber(out, ::getpid());
+    out.append("-");
+    appendNumber(out, count++);
+    out.append(".tmp");
 }
 
 /// Writes `bytes` to a new temporary file beside `name` and flushes them to disk. The file is
@@ -202,7 +218,7 @@ std::optional<std::string> writeTemporary(int dirfd, const std::string& name,
                                           const std::vector<std::uint8_t>& bytes, std::string& temporary) {
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = temporaryName(name);
+        temporaryName(name, temporary);
         fd = ::openat(dirfd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST) return systemError("create");
     }
@@ -260,7 +276,7 @@ std::optional<std::string> keepDamagedFile(int dirfd, const std::string& name) {
 /// Writes the new file beside the old one, then swaps it in. Any failure leaves the old file.
 std::optional<std::string> replaceFile(const std::string& key, const std::string& folderPath,
                                        const std::string& name, const std::string& path,
-                                       const std::vector<std::uint8_t>& bytes) {
+                                       const std::vector<std::uint8_t>& bytes, std::string& temporary) {
     KeyMemory& keys = memory();
     const SavesFolder folder(folderPath, true);
     if (!folder.problem().empty()) return folder.problem();
@@ -270,7 +286,6 @@ std::optional<std::string> replaceFile(const std::string& key, const std::string
         if (keys.leftAlone.contains(path)) return std::string(kLeftAlone);
         if (keys.tidied.insert(folderPath).second) removeStaleTemporaries(folder.fd());
     }
-    std::string temporary;
     if (auto problem = writeTemporary(folder.fd(), name, bytes, temporary)) return problem;
     {
         std::lock_guard lock(keys.mutex);
@@ -301,11 +316,26 @@ void reportUnsaved(const std::string& path, const SaveValue& value, std::string_
 }
 
 /// Writes one file of the data folder `dataPath` now, logging a failure; true when it is on disk.
+/// The names and bytes of a write, kept by each thread from write to write for their storage.
+struct WriteScratch {
+    std::string folder, name, path, temporary;
+    std::vector<std::uint8_t> bytes;
+
+    // Room for any data folder's names and a record's bytes, so that a longer key than those
+    // written before needs no heap call on the writer thread either.
+    WriteScratch() {
+        for (std::string* text : {&folder, &name, &path, &temporary}) text->reserve(512);
+        bytes.reserve(1024);
+    }
+};
+
 bool writeNow(const std::string& key, const std::string& dataPath, const SaveValue& value) {
-    const std::string folder = dataPath + "/saves";
-    const std::string name = fileName(key);
-    const std::string path = folder + "/" + name;
-    if (auto problem = replaceFile(key, folder, name, path, encodeNrbf(value))) {
+    thread_local WriteScratch scratch;
+    const std::string& folder = scratch.folder.assign(dataPath).append("/saves");
+    const std::string& name = scratch.name.assign(kPrefix).append(key).append(".save");
+    const std::string& path = scratch.path.assign(folder).append("/").append(name);
+    encodeNrbf(value, scratch.bytes);
+    if (auto problem = replaceFile(key, folder, name, path, scratch.bytes, scratch.temporary)) {
         reportUnsaved(path, value, *problem);
         return false;
     }
@@ -346,6 +376,7 @@ class Writer {
         if (!platform::kHasThreads) return false;
         stopping_ = false;
         dataPath_ = platform::AppInfo::persistentDataPath();
+        makeSpares();
         try {
             thread_ = std::thread([this] { run(); });
         } catch (const std::system_error& e) {
@@ -378,12 +409,7 @@ class Writer {
                 same->value = value;
                 std::rotate(same, same + 1, queue_.end());
             } else {
-                if (spare_.empty()) {
-                    queue_.emplace_back();
-                } else {
-                    queue_.push_back(std::move(spare_.back()));
-                    spare_.pop_back();
-                }
+                queue_.push_back(takeSpare(value.index()));
                 Job& job = queue_.back();
                 job.key = key;
                 job.dataPath = dataPath;
@@ -435,6 +461,9 @@ class Writer {
 
   private:
     static constexpr std::size_t kSlots = 4;
+    static constexpr std::size_t kSpares = 16;    // four of each kind: one writing, one queued, two in hand
+    static constexpr std::size_t kKeyRoom = 32;   // the longest key is 16 characters
+    static constexpr std::size_t kListRoom = 16;  // a record's list has one entry per level or ship
 
     struct Slot {
         std::string key;  ///< set once, under the lock, before the slot is counted
@@ -469,6 +498,45 @@ class Writer {
 
     bool idle() const { return queue_.empty() && !busy_ && !anyMarked(); }
 
+    /// Jobs made before the first save, two of each kind of value, each with room for this data
+    /// folder and a record's list, so that saves in play find their storage made.
+    void makeSpares() {
+        std::lock_guard lock(mutex_);
+        queue_.reserve(kSpares);
+        spare_.reserve(kSpares);
+        while (spare_.size() < kSpares) {
+            Job& job = spare_.emplace_back();
+            job.dataPath.reserve(dataPath_.size());
+            job.key.reserve(kKeyRoom);
+            switch (spare_.size() % 4) {
+                case 0:
+                    job.value = std::int32_t{0};
+                    break;
+                case 1:
+                    job.value = false;
+                    break;
+                case 2:
+                    job.value.emplace<std::vector<bool>>().reserve(kListRoom);
+                    break;
+                default:
+                    job.value.emplace<std::vector<std::int32_t>>().reserve(kListRoom);
+                    break;
+            }
+        }
+    }
+
+    /// A written job to fill again (under the lock), one that held a value of the same kind when
+    /// there is one, so that its strings and its value's list keep their storage; else a new job.
+    Job takeSpare(std::size_t kind) {
+        if (spare_.empty()) return Job{};
+        auto same = std::find_if(spare_.rbegin(), spare_.rend(),
+                                 [kind](const Job& job) { return job.value.index() == kind; });
+        if (same == spare_.rend()) same = spare_.rbegin();
+        Job job = std::move(*same);
+        spare_.erase(std::next(same).base());
+        return job;
+    }
+
     /// Turns each marked slot into a job in its place in the order (under the lock).
     void takeMarks() {
         for (int i = 0; i < slotCount_; ++i) {
@@ -484,11 +552,7 @@ class Writer {
                 if (same->order > order) continue;  // saved again since, in full
                 queue_.erase(same);
             }
-            Job job;
-            if (!spare_.empty()) {
-                job = std::move(spare_.back());
-                spare_.pop_back();
-            }
+            Job job = takeSpare(kShapeIndex<std::int32_t>);
             job.key = slot.key;
             job.dataPath = dataPath_;
             job.value = value;

@@ -1,6 +1,8 @@
 #include "shared/StatController.h"
 
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Log.h"
 #include "platform/core/StaticState.h"
@@ -13,8 +15,17 @@ using platform::Handle;
 using platform::Text;
 
 namespace {
-void show(const Handle<Text>& label, const std::string& text) {
-    if (Text* t = label.get()) t->text = text;
+// Writes `prefix` and `number` into the label's own text, and only when they are not what it
+// shows already: the text keeps its storage, and the front end its picture of it.
+void show(const Handle<Text>& label, std::string_view prefix, int number) {
+    Text* t = label.get();
+    if (!t) return;
+    char digits[16];
+    const std::string_view value(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+    std::string& text = t->text;
+    if (text.size() == prefix.size() + value.size() && text.starts_with(prefix) && text.ends_with(value))
+        return;
+    text.assign(prefix).append(value);
 }
 }  // namespace
 
@@ -32,14 +43,13 @@ void StatController::onSceneStart() {
 
 void StatController::SetCoinText() {
     const int balance = CoinManager::GetAmount();
-    show(coinText, "COINS: " + std::to_string(balance));
-    const std::string collected = "COINS COLLECTED: " + std::to_string(balance - sceneCoinAmount);
-    show(loseCoinText, collected);
-    show(winCoinText, collected);
+    show(coinText, "COINS: ", balance);
+    show(loseCoinText, "COINS COLLECTED: ", balance - sceneCoinAmount);
+    show(winCoinText, "COINS COLLECTED: ", balance - sceneCoinAmount);
 }
 
 void StatController::SetHealthText(int hp) {
-    show(healthText, "HP: " + std::to_string(hp));
+    show(healthText, "HP: ", hp);
     Text* label = healthText.get();
     if (!label) return;
     if (!healthColor_) healthColor_ = label->color;
@@ -47,10 +57,9 @@ void StatController::SetHealthText(int hp) {
 }
 
 void StatController::SetScoreText() {
-    const std::string score = "SCORE: " + std::to_string(sceneScoreAmount);
-    show(loseScoreText, score);
-    show(winScoreText, score);
-    show(scoreText, score);
+    show(loseScoreText, "SCORE: ", sceneScoreAmount);
+    show(winScoreText, "SCORE: ", sceneScoreAmount);
+    show(scoreText, "SCORE: ", sceneScoreAmount);
     std::vector<int>& highScores = ScoreManager::highScores();
     if (setHighScoreOfIndex < 0 || setHighScoreOfIndex >= static_cast<int>(highScores.size())) {
         // A slot outside the table is a content error; keep the level running rather than crash.

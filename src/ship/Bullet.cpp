@@ -2,7 +2,9 @@
 
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
+#include "platform/view/EffectCopies.h"
 #include "platform/view/Rendering.h"
+#include "platform/view/View.h"
 #include "shared/Damage.h"
 
 namespace game {
@@ -58,10 +60,7 @@ void Bullet::onTriggerContact(platform::Collider* other) {
 }
 
 void Bullet::showHit() {
-    if (!hitParticleGO) return;
-    platform::SceneObject& effect =
-        scene().copyOf(*hitParticleGO, object().position(), platform::identityRotation());
-    if (auto* particles = effect.findComponent<platform::Particles>()) particles->play();
+    if (hitParticleGO) scene().system<platform::EffectCopies>().play(*hitParticleGO, object().position());
 }
 
 }  // namespace game

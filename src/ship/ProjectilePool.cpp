@@ -2,6 +2,8 @@
 
 #include "platform/core/Scene.h"
 #include "platform/core/StaticState.h"
+#include "platform/view/EffectCopies.h"
+#include "ship/Bullet.h"
 
 namespace game {
 
@@ -34,12 +36,17 @@ void ProjectilePool::onSceneStart() {
     projectilePool.reserve(kStockSize);
     // Shots of an earlier level are gone with it; the list holds this level's shots from here on.
     inFlight.clear();
+    inFlight.reserve(kStockSize);
     if (!projectile) return;
     for (int i = 0; i < kStockSize; ++i) {
         platform::SceneObject& copy = scene().copyOf(*projectile, &object());
         copy.setSwitchedOn(false);
         projectilePool.emplace_back(copy);
     }
+    // The shots' hit effects, as many as play at once in a hot fight, are made with the shots.
+    const Bullet* bullet = projectilePool.empty() ? nullptr : projectilePool.front()->findComponent<Bullet>();
+    if (bullet && bullet->hitParticleGO)
+        scene().system<platform::EffectCopies>().makeAhead(*bullet->hitParticleGO, kHitEffectsAhead);
 }
 
 ObjectRef ProjectilePool::GetProjectile(platform::Vec3 pos, platform::Quat rotation) {

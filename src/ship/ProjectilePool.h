@@ -22,6 +22,8 @@ class ProjectilePool : public platform::Component {
 
     /// Size of the stock made when a pool starts.
     static constexpr int kStockSize = 200;
+    /// Hit effects of the shots made when a pool starts (Bullet plays them through the view).
+    static constexpr int kHitEffectsAhead = 16;
 
     platform::TemplateRef projectile;  ///< the projectile: a Bullet, a collider and a renderer
 

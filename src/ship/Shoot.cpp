@@ -35,6 +35,7 @@ void Shoot::fields(platform::FieldVisitor& f) {
 }
 
 void Shoot::onSceneStart() {
+    walkCopy.reserve(ProjectilePool::kStockSize);
     timeCount_ = 1.0f;
     hasPressedFire_ = false;
     shooter = object();

@@ -163,3 +163,24 @@ TEST_F(Boost, OtherTagsChangeNothing) {
     EXPECT_FALSE(speed->speedExec());
     EXPECT_FLOAT_EQ(movement->max_move_speed, 500);
 }
+
+TEST_F(Boost, ABoostAndItsRestoreMakeNoHeapCallOnceOneHasRun) {
+    speedBlock(Vec3(5, 0, 0));
+    game.frames(1);
+    touch(Vec3(5, 0, 0));
+    game.seconds(3.0);  // the first boost, its restore and the blocks' removal
+    speedBlock(Vec3(-5, 0, 0));
+    game.frames(1);
+
+    const long long before = testing_support::allocationCount();
+    touch(Vec3(-5, 0, 0));
+    game.seconds(3.0);
+    if (!testing_support::sequenceFramesFromHeap())  // the boost is a sequence
+        EXPECT_EQ(testing_support::allocationCount() - before, 0)
+            << "the boost's record, its colour tweens and the smoke's gradient reuse their storage";
+    // And it was a whole boost, restored as the first one was.
+    EXPECT_FALSE(speed->speedExec());
+    EXPECT_FLOAT_EQ(camera->orthographicSize, 9.0f);
+    ASSERT_EQ(smoke->colorOverLifetime.color.colorKeys.size(), 2u);
+    EXPECT_EQ(smoke->colorOverLifetime.color.colorKeys[1], smokeBefore.colorKeys[1]);
+}

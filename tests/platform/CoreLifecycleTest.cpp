@@ -2,6 +2,7 @@
 // handles, scene loads and template copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,68 @@ TEST_F(Lifecycle, TemplateCopyAtAWorldPlaceIsThereBeforeItsCreationHookRuns) {
     EXPECT_EQ(copy.findComponent<WhereAmI>()->seen, Vec3(3, -4, 0));
     EXPECT_EQ(copy.position(), Vec3(3, -4, 0));
     EXPECT_EQ(copy.localPosition, Vec3(-97, -104, 0));
+}
+
+namespace {
+// Notes each component told that its object was made ahead.
+class AheadLog : public Component {
+  public:
+    QUORVANE_COMPONENT(AheadLog)
+    explicit AheadLog(std::string label = "a") : label(std::move(label)) {}
+    std::string label;
+    void onMadeAhead() override { events.push_back(label + ".ahead"); }
+};
+
+std::vector<std::string> without(std::vector<std::string> list, const std::string& ending) {
+    std::erase_if(list, [&](const std::string& e) { return e.ends_with(ending); });
+    return list;
+}
+}  // namespace
+
+// A ship made ahead with its drop, as the waves make theirs while a level loads: nothing of them
+// is in the scene or runs until they are taken, and then they live exactly as copies built then.
+TEST_F(Lifecycle, CopiesMadeAheadAreTakenAsIfBuiltThenAndRunNothingUntilTaken) {
+    auto coin = Template::make("Coin", [](SceneObject& root) {
+        root.addComponent<Recorder>("coin");
+        root.addComponent<AheadLog>("coin");
+    });
+    auto ship = Template::make("Ship", [](SceneObject& root) {
+        root.addComponent<Recorder>("ship");
+        root.createChild("gun").addComponent<AheadLog>("gun");
+    });
+    SceneObject* waves = nullptr;
+    auto play = [&](bool ahead) {
+        game.build([&](Scene& s) { waves = &s.createObject("waves"); });
+        events.clear();
+        if (ahead)
+            game.scene().makeCopiesAhead(*ship, 2, waves, [&](SceneObject&) {
+                game.scene().makeCopiesAhead(*coin, 2);  // what each ship will drop
+            });
+        events.push_back("play");
+        for (int i = 0; i < 3; ++i) {  // one more ship than made ahead
+            game.scene().copyOf(*ship, Vec3(float(i), 0, 0), identityRotation(), waves);
+            game.scene().copyOf(*coin);
+            game.physicsSteps(1);
+        }
+        return events;
+    };
+    const std::vector<std::string> built = play(false);
+    const std::vector<std::string> taken = play(true);
+    EXPECT_EQ(without(taken, ".ahead"), built);
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), "gun.ahead"), 2) << "children are told too";
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), "coin.ahead"), 4);
+    EXPECT_EQ(game.scene().copiesAhead(*ship), 0);
+    EXPECT_EQ(game.scene().copiesAhead(*coin), 1);
+    EXPECT_EQ(waves->childCount(), 3u);
+
+    // Copies still waiting are in no list of the scene and go with it without a hook.
+    game.build([&](Scene& s) { waves = &s.createObject("waves"); });
+    game.scene().makeCopiesAhead(*ship, 1, waves);
+    EXPECT_EQ(waves->childCount(), 0u);
+    EXPECT_EQ(game.scene().rootCount(), 1u);
+    events.clear();
+    game.build([](Scene&) {});
+    EXPECT_TRUE(events.empty());
 }
 
 TEST_F(Lifecycle, LookupInChildrenFollowsHierarchyOrderAndSkipsInactiveUnlessAsked) {

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "platform/core/Input.h"
+#include "platform/view/EffectCopies.h"
 #include "platform/view/FollowCamera.h"
 #include "platform/view/Rendering.h"
+#include "platform/view/View.h"
 #include "support/TestGame.h"
 
 using namespace platform;
@@ -128,6 +130,45 @@ TEST(Particles, AOneShotEffectCopyRemovesItsObjectWhenItHasFinished) {
     EXPECT_TRUE(handle != nullptr) << "its cycle is over but its last particles still show";
     game.seconds(0.2);
     EXPECT_TRUE(handle == nullptr);
+}
+
+// Hit sparks through the view: a copy whose sparks have died plays the next one where it is asked,
+// one still playing is left alone, and the copies are kept (a hit a frame makes no new object).
+TEST(Particles, AFinishedEffectCopyPlaysAgainAndTheCopiesAreKept) {
+    TestGame game;
+    game.build([](Scene& s) { s.createObject("vCam").addComponent<FollowCamera>(); });
+    auto spark = Template::make("spark", [](SceneObject& root) {
+        auto& p = root.addComponent<Particles>();
+        p.playOnAwake = false;
+        p.duration = 0.1f;
+        p.bursts = {{0.0f, 3}};
+        p.emissionRate = 0.0f;
+        p.startLifetime = 0.1f;
+        p.startSpeed = 0.0f;
+        p.destroyWhenDone = true;  // as a copy made for one hit would
+    });
+    Scene& scene = game.scene();
+    EffectCopies& effects = scene.system<EffectCopies>();
+    const Handle<Particles> first = effects.play(*spark, {1, 0, 0});
+    const Handle<Particles> second = effects.play(*spark, {2, 0, 0});
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get()) << "one still playing is not taken";
+    game.seconds(0.3);
+    ASSERT_TRUE(first && second) << "finished and kept";
+    EXPECT_FALSE(first->isPlaying());
+    EXPECT_EQ(scene.rootCount(), 3u);
+
+    Particles* again = effects.play(*spark, {5, 5, 0});
+    EXPECT_TRUE(again == first.get() || again == second.get());
+    EXPECT_EQ(scene.rootCount(), 3u);
+    game.frames(1);
+    ASSERT_EQ(again->particles().size(), 3u) << "a whole cycle again";
+    for (const Particle& p : again->particles()) EXPECT_EQ(p.position, Vec2(5, 5));
+
+    effects.makeAhead(*spark, 2);
+    EXPECT_EQ(scene.rootCount(), 5u);
+    for (int i = 0; i < 3; ++i) effects.play(*spark, {0, 0, 0});  // the idle three: no new copy
+    EXPECT_EQ(scene.rootCount(), 5u);
 }
 
 TEST(Particles, LoopsUntilStoppedAndGivesTheSameParticlesOnEveryRun) {

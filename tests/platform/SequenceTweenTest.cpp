@@ -1,6 +1,7 @@
 // Timed sequences and tweens: when they run, when they stand still and when they stop for good.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ using namespace platform;
 using testing_support::TestGame;
 
 namespace {
+
+constexpr bool kFramesGoBackToTheHeap = testing_support::sequenceFramesFromHeap();
 
 class Host : public Component {
   public:
@@ -32,6 +35,12 @@ class Host : public Component {
         log.push_back("waiting");
         co_await until([this] { return !flag; });
         log.push_back("released");
+    }
+    /// Waits, then waits for the flag through a handle (a condition bigger than a pointer).
+    Sequence tickAfter(float seconds) {
+        co_await wait(seconds);
+        co_await until([self = Handle<Host>(this)] { return self && self->flag; });
+        ++ticks;
     }
     Sequence frameByFrame(int n) {
         for (int i = 0; i < n; ++i) {
@@ -310,4 +319,33 @@ TEST_F(Fixture, WaitingSequencesAndRunningTweensAllocateNothingPerFrame) {
     game.frames(300);
     EXPECT_EQ(testing_support::allocationCount() - before, 0);
     EXPECT_GT(sink, 0.0f);
+}
+
+// Tweens and sequences started in play (a hit's flash, a pick-up's text) take the storage that
+// finished ones left: more at once than a block of tween slots, started from callbacks too; and a
+// finished tween lets go of what its callbacks held.
+TEST_F(Fixture, TweensAndSequencesStartedInPlayReuseWhatFinishedOnesLeft) {
+    const Handle<Host> self(host);
+    const auto held = std::make_shared<int>(0);
+    std::vector<float> values(50, 0.0f);
+    auto burst = [&] {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            game.scene()
+                .tweens()
+                .value(*object, 0.0f, static_cast<float>(i), 0.1f,
+                       [&values, i, held](float v) { values[i] = v; })
+                .onComplete([self, held] {
+                    if (self) self->startSequence(self->tickAfter(0.05f));
+                });
+    };
+    burst();
+    game.seconds(0.3);
+    EXPECT_EQ(host->ticks, 50);
+    EXPECT_EQ(held.use_count(), 1) << "the finished tweens' slots hold nothing";
+    const long long before = testing_support::allocationCount();
+    burst();
+    game.seconds(0.3);
+    if (!kFramesGoBackToTheHeap) EXPECT_EQ(testing_support::allocationCount() - before, 0);
+    EXPECT_EQ(host->ticks, 100);
+    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i], static_cast<float>(i));
 }

@@ -14,6 +14,7 @@
 #include "platform/core/Scene.h"
 #include "save/CoinManager.h"
 #include "save/SaveBytes.h"
+#include "save/ScoreManager.h"
 #include "save/SerializationManager.h"
 #include "support/TestGame.h"
 #include "support/WasmSkips.h"
@@ -135,6 +136,28 @@ TEST_F(SaveWriterTest, SavesMadeWhileTheWriterLooksForWorkReachTheDiskWithoutAFl
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(SerializationManager::inspect("coins").value, game::SaveValue(coins));
     }
+}
+
+// In a fight, coins picked up and high scores beaten make no heap call on any thread once the
+// first of each has been written: neither the game's, which hands them over, nor the writer's.
+TEST_F(SaveWriterTest, SavesOfAFightMakeNoHeapCallOnAnyThreadOnceTheFirstOfEachIsWritten) {
+    SKIP_WITHOUT_THREADS();
+    std::vector<int>& scores = game::ScoreManager::highScores();
+    auto fight = [&](int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            game::CoinManager::AddAmount(10);
+            scores[0] += 20;
+            game::ScoreManager::SaveData();
+            SerializationManager::flush();  // each written before the next, on the writer thread
+        }
+    };
+    fight(1);
+    const long long before = testing_support::allocationCountAllThreads();
+    fight(20);
+    EXPECT_EQ(testing_support::allocationCountAllThreads() - before, 0);
+    EXPECT_EQ(SerializationManager::inspect("coins").value, game::SaveValue(std::int32_t{210}));
+    EXPECT_EQ(std::get<std::vector<std::int32_t>>(*SerializationManager::inspect("high_scores").value)[0],
+              420);
 }
 
 // A coin picked up in a level costs the frame no heap call once the first one has been saved.

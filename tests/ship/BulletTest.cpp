@@ -37,13 +37,12 @@ struct BulletTest : ::testing::Test {
         return *Shoot::activeProjectiles.back().obj;
     }
     int hp(SceneObject& target) { return target.findComponent<Health>()->hp; }
+    /// Hit effects playing (the pool makes idle ones ahead, which the view plays again).
     int hitEffects() {
         int n = 0;
         for (std::size_t i = 0; i < game.scene().rootCount(); ++i)
-            if (SceneObject& o = game.scene().root(i); o.alive() && o.name == "hit") {
-                EXPECT_TRUE(o.findComponent<Particles>()->isPlaying());
-                ++n;
-            }
+            if (SceneObject& o = game.scene().root(i); o.alive() && o.name == "hit")
+                n += o.findComponent<Particles>()->isPlaying() ? 1 : 0;
         return n;
     }
 };

@@ -3,6 +3,7 @@
 // every piece of static state reset and the random source seeded. Time is stepped by hand.
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -44,7 +45,32 @@ class TestGame {
     std::string dataDir_;
 };
 
-/// Number of heap allocations made on this thread since the program started.
+/// True in the address sanitizer's build, which gives sequence frames back to the heap (to catch
+/// one used after its sequence ended): there, starting a sequence calls the heap.
+constexpr bool sequenceFramesFromHeap() {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
+/// Number of heap allocations made on this thread since the program started (operator new and,
+/// where the C library allows it, malloc and its kin).
 long long allocationCount();
+/// The same, made on every thread of the program.
+long long allocationCountAllThreads();
+/// While on, each allocation counted on any thread also keeps its call stack (the first few
+/// hundred), for `describeAllocationSites`; switching it on forgets those kept before.
+void recordAllocationSites(bool on, bool forget = true);
+/// The call stacks kept, the most frequent first (at most `most`), one frame a line with its
+/// function where the program exports it and its module and offset, for addr2line.
+std::string describeAllocationSites(int most = 10);
+/// Of the allocations whose call stacks were kept, how many were made by the code of a library:
+/// a shared one whose file name holds `library` ("libbox2d"), or one linked into the program whose
+/// functions' names begin with `namePrefix` ("b2"; the test programs export their names). 0 where
+/// no stacks are kept.
+long long allocationsMadeBy(std::string_view library, std::string_view namePrefix);
 
 }  // namespace testing_support

@@ -84,6 +84,11 @@ class Component : public Lifetime {
     virtual void onLeaveView() {}
     virtual void onSwitchOff() {}
     virtual void onDestroy() {}
+    /// The component's object is a copy made ahead (Scene::makeCopiesAhead), built but not created:
+    /// the place to set up now the storage that its creation and first steps would (lists sized
+    /// from its fields), so that taking the copy in play makes no heap call. What the component
+    /// does must not depend on whether this ran.
+    virtual void onMadeAhead() {}
 
   protected:
     /// For engine components that override none of onPhysicsStep, onFrame and onAfterFrame (the

@@ -11,6 +11,13 @@ std::span<const std::string_view> enumNames(InputAction) {
     return kNames;
 }
 
+Input::Input() {
+    // Room for a frame of busy hands, so that queueing events allocates nothing.
+    pointers_.reserve(32);
+    actions_.reserve(32);
+    pushes_.reserve(8);
+}
+
 void Input::setScreenSize(int widthPixels, int heightPixels) {
     screenWidth_ = std::max(widthPixels, 1);
     screenHeight_ = std::max(heightPixels, 1);

@@ -62,6 +62,8 @@ struct SafeAreaInsets {
 
 class Input {
   public:
+    Input();
+
     /// The window's (or offscreen surface's) size in pixels; 1920 x 1080 until the front end says.
     void setScreenSize(int widthPixels, int heightPixels);
     int screenWidth() const { return screenWidth_; }

@@ -1,5 +1,6 @@
 #include "platform/core/Scene.h"
 
+#include <algorithm>
 #include <string>
 
 namespace platform {
@@ -10,13 +11,19 @@ Scene::Scene(Engine& engine, const Time& time, AudioMixer& audio, std::string na
       name_(std::move(name)),
       buildIndex_(buildIndex),
       sequences_(time),
-      tweens_(time) {}
+      tweens_(time) {
+    // Room for a level's worth from the start, so that play rarely grows them.
+    roots_.reserve(256);
+    running_.reserve(2048);
+    startQueue_.reserve(256);
+}
 
 Scene::~Scene() {
     destroyAll();
     running_.clear();
     startQueue_.clear();
     roots_.clear();
+    copiesAhead_.clear();  // never created: their components have no hooks to run
     // The systems go last, newest first, once no object is left to call them.
     while (!systems_.empty()) systems_.pop_back();
 }
@@ -39,15 +46,59 @@ SceneObject& Scene::attach(std::unique_ptr<SceneObject> object, SceneObject* par
     return placed;
 }
 
-SceneObject& Scene::copyOf(const Template& source, SceneObject* parent) {
+std::unique_ptr<SceneObject> Scene::freshCopy(const Template& source) {
+    for (CopiesAhead& ahead : copiesAhead_)
+        if (ahead.source == &source && !ahead.copies.empty()) {
+            std::unique_ptr<SceneObject> object = std::move(ahead.copies.back());
+            ahead.copies.pop_back();
+            return object;
+        }
     auto object = std::make_unique<SceneObject>(*this, source.name());
     source.build(*object);
-    return attach(std::move(object), parent);
+    return object;
+}
+
+void Scene::makeCopiesAhead(const Template& source, int count, SceneObject* parent,
+                            const std::function<void(SceneObject&)>& eachCopy) {
+    if (count <= 0) return;
+    auto& placed = parent ? parent->children_ : roots_;
+    placed.reserve(std::max(placed.capacity(), placed.size()) + static_cast<std::size_t>(count));
+    auto found = std::find_if(copiesAhead_.begin(), copiesAhead_.end(),
+                              [&](const CopiesAhead& ahead) { return ahead.source == &source; });
+    const auto slot = static_cast<std::size_t>(found - copiesAhead_.begin());
+    if (found == copiesAhead_.end()) copiesAhead_.push_back(CopiesAhead{&source, {}});
+    // Taken from the back: the copies are alike. By index, for `eachCopy` may add templates.
+    copiesAhead_[slot].copies.reserve(copiesAhead_[slot].copies.size() + static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto object = std::make_unique<SceneObject>(*this, source.name());
+        source.build(*object);
+        SceneObject& made = *object;
+        copiesAhead_[slot].copies.push_back(std::move(object));
+        madeAhead(made);
+        if (eachCopy) eachCopy(made);
+    }
+}
+
+void Scene::madeAhead(SceneObject& object) {
+    for (std::size_t i = 0; i < object.componentCount(); ++i) {
+        Component& c = object.component(i);
+        guarded(&c, "onMadeAhead", [&] { c.onMadeAhead(); });
+    }
+    for (std::size_t i = 0; i < object.childCount(); ++i) madeAhead(object.child(i));
+}
+
+int Scene::copiesAhead(const Template& source) const {
+    for (const CopiesAhead& ahead : copiesAhead_)
+        if (ahead.source == &source) return static_cast<int>(ahead.copies.size());
+    return 0;
+}
+
+SceneObject& Scene::copyOf(const Template& source, SceneObject* parent) {
+    return attach(freshCopy(source), parent);
 }
 
 SceneObject& Scene::copyOf(const Template& source, Vec3 position, Quat rotation, SceneObject* parent) {
-    auto object = std::make_unique<SceneObject>(*this, source.name());
-    source.build(*object);
+    std::unique_ptr<SceneObject> object = freshCopy(source);
     // Place before the copy goes live, so its creation hooks already see where it stands.
     object->parent_ = parent;
     object->setPosition(position);

@@ -48,6 +48,17 @@ class Scene final : public ObjectHost {
     SceneObject& copyOf(const Template& source, SceneObject* parent = nullptr);
     /// A copy of `source` at a world position and rotation, under `parent` (top level when nullptr).
     SceneObject& copyOf(const Template& source, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+    /// Builds `count` copies of `source` now and keeps them aside, in no list of the scene and not
+    /// created, for the next copyOf calls of `source` to take instead of building one then. A copy
+    /// taken is the same as one built at that moment (building draws no number and hands out no
+    /// id; creation does, when it is taken), so a scene can make at its start the copies it will
+    /// take in play, and play makes no heap call for them. Room is made for them under `parent`
+    /// (the top level when nullptr), where they will be placed. `eachCopy` sees every copy made
+    /// ahead, for making ahead what that copy will copy in turn.
+    void makeCopiesAhead(const Template& source, int count, SceneObject* parent = nullptr,
+                         const std::function<void(SceneObject&)>& eachCopy = nullptr);
+    /// Copies of `source` made ahead and not taken yet.
+    int copiesAhead(const Template& source) const;
 
     /// The object at a "Top/Child/Grandchild" path, or nullptr.
     SceneObject* find(std::string_view path) const;
@@ -107,6 +118,15 @@ class Scene final : public ObjectHost {
         std::unique_ptr<SceneSystem> system;
     };
     std::vector<SystemSlot> systems_;  // a handful: a scan is as fast as any lookup
+    struct CopiesAhead {
+        const Template* source;
+        std::vector<std::unique_ptr<SceneObject>> copies;
+    };
+    std::vector<CopiesAhead> copiesAhead_;  // a few templates: a scan will do
+    /// Tells every component of a copy made ahead (onMadeAhead).
+    void madeAhead(SceneObject& object);
+    /// A fresh copy of `source`: one made ahead, or one built now.
+    std::unique_ptr<SceneObject> freshCopy(const Template& source);
 };
 
 template <class S>

@@ -9,11 +9,16 @@
 //
 // Write sequences as member or free functions whose parameters are taken by value. Never make a
 // capturing lambda a coroutine: its captures die with the lambda while the frame lives on.
+//
+// A sequence's frame comes from storage kept for frames of its size: once sequences of that size
+// have run before, starting one makes no heap call.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <utility>
+
+#include "platform/core/SmallFunction.h"
 
 namespace platform {
 
@@ -33,6 +38,8 @@ class Sequence {
         Sequence get_return_object() {
             return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
         }
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
@@ -41,7 +48,7 @@ class Sequence {
         Wait wait = Wait::None;
         double resumeAt = 0.0;  // on the scaled clock
         std::uint64_t resumeFrame = 0;
-        std::function<bool()> condition;
+        SmallFunction<bool()> condition;
         SequenceRunner* runner = nullptr;
         std::exception_ptr error;
     };
@@ -82,7 +89,7 @@ struct WaitFrame {
     void await_resume() const noexcept {}
 };
 struct WaitUntil {
-    std::function<bool()> condition;
+    SmallFunction<bool()> condition;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Coroutine coroutine) noexcept;
     void await_resume() const noexcept {}
@@ -99,7 +106,7 @@ inline detail::WaitFrame nextFrame() {
 }
 /// Suspends until `condition` holds. It is first tested after the current frame's updates, never
 /// at the moment it is awaited.
-inline detail::WaitUntil until(std::function<bool()> condition) {
+inline detail::WaitUntil until(SmallFunction<bool()> condition) {
     return {std::move(condition)};
 }
 

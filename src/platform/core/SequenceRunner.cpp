@@ -1,6 +1,9 @@
 #include "platform/core/SequenceRunner.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <mutex>
+#include <new>
 
 #include "platform/core/Component.h"
 #include "platform/core/HookGuard.h"
@@ -11,7 +14,80 @@ namespace platform {
 namespace {
 // Frame times are sums of doubles; a wait that ends "exactly" on a frame must not slip a frame.
 constexpr double kTimeEpsilon = 1e-7;
+
+// Frames of finished sequences, kept by size (in steps of 64 bytes) for the next sequence of that
+// size, each holding the next in its first bytes. Under the address sanitizer frames go straight
+// back to the heap, so that a frame used after its sequence ended is still caught.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVANE_FRAMES_FROM_HEAP 1
+#endif
+#endif
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kFrameClasses = 64;  // frames up to 4 KiB are kept
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+// The store starts with a few frames of each of the sizes the game's sequences have (up to some
+// 650 bytes, a power-up's with its message's), so that the first sequences of a kind in play need
+// no heap call either.
+constexpr std::size_t kStockedClasses = 16;  // up to 1 KiB
+constexpr std::size_t kStockPerClass = 8;
+
+struct FrameStore {
+    std::mutex lock;  // sequences run on the main thread, but nothing forbids another
+    FreeFrame* free[kFrameClasses] = {};
+
+    FrameStore() {
+        std::size_t bytes = 0;
+        for (std::size_t c = 1; c <= kStockedClasses; ++c) bytes += kStockPerClass * c * kFrameStep;
+        auto* stock = static_cast<std::byte*>(::operator new(bytes));  // never given back: kept frames stay
+        for (std::size_t c = 1; c <= kStockedClasses; ++c)
+            for (std::size_t i = 0; i < kStockPerClass; ++i, stock += c * kFrameStep)
+                free[c] = ::new (stock) FreeFrame{free[c]};
+    }
+};
+
+FrameStore& frames() {
+    // Never destroyed: a sequence may end in the destructor of a static after this one's.
+    static FrameStore* store = new FrameStore;
+    return *store;
+}
+
+std::size_t frameClass(std::size_t size) {
+    return (size + kFrameStep - 1) / kFrameStep;
+}
 }  // namespace
+
+void* Sequence::promise_type::operator new(std::size_t size) {
+    const std::size_t c = frameClass(size);
+#ifndef QUORVANE_FRAMES_FROM_HEAP
+    if (c < kFrameClasses) {
+        FrameStore& store = frames();
+        std::lock_guard hold(store.lock);
+        if (FreeFrame* frame = store.free[c]) {
+            store.free[c] = frame->next;
+            return frame;
+        }
+    }
+#endif
+    return ::operator new(c* kFrameStep);
+}
+
+void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    const std::size_t c = frameClass(size);
+#ifndef QUORVANE_FRAMES_FROM_HEAP
+    if (c < kFrameClasses) {
+        FrameStore& store = frames();
+        std::lock_guard hold(store.lock);
+        store.free[c] = ::new (frame) FreeFrame{store.free[c]};
+        return;
+    }
+#endif
+    ::operator delete(frame);
+}
 
 void detail::WaitSeconds::await_suspend(Sequence::Coroutine coroutine) const noexcept {
     auto& p = coroutine.promise();
@@ -31,7 +107,9 @@ void detail::WaitUntil::await_suspend(Sequence::Coroutine coroutine) noexcept {
     p.condition = std::move(condition);
 }
 
-SequenceRunner::SequenceRunner(const Time& time) : time_(time) {}
+SequenceRunner::SequenceRunner(const Time& time) : time_(time) {
+    entries_.reserve(64);
+}
 
 SequenceRunner::~SequenceRunner() {
     for (Entry& e : entries_)

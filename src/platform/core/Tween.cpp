@@ -10,7 +10,8 @@ namespace platform {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-7;
-}
+constexpr std::size_t kSlotsPerBlock = 32;
+}  // namespace
 
 TweenBuilder& TweenBuilder::ease(Ease ease) {
     if (auto* t = tweens_.find(handle_.id)) t->ease = ease;
@@ -30,16 +31,29 @@ TweenBuilder& TweenBuilder::pingPong(int times) {
     return *this;
 }
 
-TweenBuilder& TweenBuilder::onComplete(std::function<void()> complete) {
+TweenBuilder& TweenBuilder::onComplete(SmallFunction<void()> complete) {
     if (auto* t = tweens_.find(handle_.id)) t->complete = std::move(complete);
     return *this;
 }
 
 Tweens::Tweens(const Time& time) : time_(time) {}
 
+Tweens::Tween& Tweens::takeSlot() {
+    if (free_.empty()) {
+        blocks_.push_back(std::make_unique<Tween[]>(kSlotsPerBlock));
+        const std::size_t slots = blocks_.size() * kSlotsPerBlock;
+        free_.reserve(slots);
+        tweens_.reserve(slots);
+        for (std::size_t i = kSlotsPerBlock; i-- > 0;) free_.push_back(&blocks_.back()[i]);
+    }
+    Tween* slot = free_.back();
+    free_.pop_back();
+    return *slot;
+}
+
 TweenBuilder Tweens::add(Handle<SceneObject> owner, glm::vec4 from, glm::vec4 to, float duration,
-                         std::function<void(const glm::vec4&)> update) {
-    Tween t;
+                         Update update) {
+    Tween& t = takeSlot();
     t.id = nextId_++;
     // An owner destroyed before the start counts as gone: the tween never runs.
     t.hasOwner = owner.wasSet();
@@ -50,35 +64,34 @@ TweenBuilder Tweens::add(Handle<SceneObject> owner, glm::vec4 from, glm::vec4 to
     t.to = to;
     t.start = time_.time;
     t.duration = duration;
+    t.ease = Ease::Linear;
+    t.curve.keys.clear();  // keeps its storage for the next curve
+    t.pingPongs = 0;
     t.update = std::move(update);
-    tweens_.push_back(std::move(t));
-    return TweenBuilder(*this, TweenHandle{tweens_.back().id});
+    t.complete = nullptr;
+    tweens_.push_back(&t);
+    return TweenBuilder(*this, TweenHandle{t.id});
 }
 
 TweenBuilder Tweens::value(Handle<SceneObject> owner, float from, float to, float duration,
-                           std::function<void(float)> update) {
-    return add(owner, {from, 0, 0, 0}, {to, 0, 0, 0}, duration,
-               [update = std::move(update)](const glm::vec4& v) { update(v.x); });
+                           SmallFunction<void(float)> update) {
+    return add(owner, {from, 0, 0, 0}, {to, 0, 0, 0}, duration, std::move(update));
 }
 
 TweenBuilder Tweens::color(Handle<SceneObject> owner, Color from, Color to, float duration,
-                           std::function<void(const Color&)> update) {
+                           SmallFunction<void(const Color&)> update) {
     return add(owner, {from.r, from.g, from.b, from.a}, {to.r, to.g, to.b, to.a}, duration,
-               [update = std::move(update)](const glm::vec4& v) {
-                   update(Color{v.x, v.y, v.z, v.w});
-               });
+               std::move(update));
 }
 
 TweenBuilder Tweens::vec2(Handle<SceneObject> owner, Vec2 from, Vec2 to, float duration,
-                          std::function<void(Vec2)> update) {
-    return add(owner, {from, 0, 0}, {to, 0, 0}, duration,
-               [update = std::move(update)](const glm::vec4& v) { update(Vec2(v.x, v.y)); });
+                          SmallFunction<void(Vec2)> update) {
+    return add(owner, {from, 0, 0}, {to, 0, 0}, duration, std::move(update));
 }
 
 TweenBuilder Tweens::vec3(Handle<SceneObject> owner, Vec3 from, Vec3 to, float duration,
-                          std::function<void(Vec3)> update) {
-    return add(owner, {from, 0}, {to, 0}, duration,
-               [update = std::move(update)](const glm::vec4& v) { update(Vec3(v.x, v.y, v.z)); });
+                          SmallFunction<void(Vec3)> update) {
+    return add(owner, {from, 0}, {to, 0}, duration, std::move(update));
 }
 
 TweenBuilder Tweens::move(SceneObject& object, Vec3 to, float duration) {
@@ -88,14 +101,14 @@ TweenBuilder Tweens::move(SceneObject& object, Vec3 to, float duration) {
 }
 
 Tweens::Tween* Tweens::find(std::uint64_t id) {
-    for (Tween& t : tweens_)
-        if (t.id == id && !t.finished) return &t;
+    for (Tween* t : tweens_)
+        if (t->id == id && !t->finished) return t;
     return nullptr;
 }
 
 const Tweens::Tween* Tweens::find(std::uint64_t id) const {
-    for (const Tween& t : tweens_)
-        if (t.id == id && !t.finished) return &t;
+    for (const Tween* t : tweens_)
+        if (t->id == id && !t->finished) return t;
     return nullptr;
 }
 
@@ -109,18 +122,29 @@ bool Tweens::isRunning(TweenHandle handle) const {
 
 std::size_t Tweens::runningCount() const {
     return static_cast<std::size_t>(
-        std::count_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.finished; }));
+        std::count_if(tweens_.begin(), tweens_.end(), [](const Tween* t) { return !t->finished; }));
 }
+
+namespace {
+// Calls the tween's update with its value, as the kind of value the tween animates.
+struct CallUpdate {
+    const glm::vec4& v;
+    void operator()(const SmallFunction<void(float)>& f) const { f(v.x); }
+    void operator()(const SmallFunction<void(const Color&)>& f) const { f(Color{v.x, v.y, v.z, v.w}); }
+    void operator()(const SmallFunction<void(Vec2)>& f) const { f(Vec2(v.x, v.y)); }
+    void operator()(const SmallFunction<void(Vec3)>& f) const { f(Vec3(v.x, v.y, v.z)); }
+};
+}  // namespace
 
 void Tweens::advance() {
     const std::size_t n = tweens_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (tweens_[i].finished) continue;
-        if (tweens_[i].hasOwner && !tweens_[i].owner) {
-            tweens_[i].finished = true;  // the owner is gone: no update, no completion
+        Tween& t = *tweens_[i];  // slots stay put while callbacks start tweens
+        if (t.finished) continue;
+        if (t.hasOwner && !t.owner) {
+            t.finished = true;  // the owner is gone: no update, no completion
             continue;
         }
-        const Tween& t = tweens_[i];
         const double elapsed = time_.time - t.start;
         const int legs = t.pingPongs < 0 ? -1 : (t.pingPongs == 0 ? 1 : 2 * t.pingPongs);
         bool done = false;
@@ -146,16 +170,25 @@ void Tweens::advance() {
         // A finished leg lands exactly on its end value, not on a rounding of it.
         const glm::vec4 value = eased == 1.0f ? legEnd : legStart + (legEnd - legStart) * eased;
         const Component* starter = t.starter.get();
-        guarded(starter, "tween update", [&] { t.update(value); });
-        if (done && !tweens_[i].finished) {
-            tweens_[i].finished = true;
-            if (tweens_[i].complete) {
-                auto complete = std::move(tweens_[i].complete);
+        guarded(starter, "tween update", [&] { std::visit(CallUpdate{value}, t.update); });
+        if (done && !t.finished) {
+            t.finished = true;
+            if (t.complete) {
+                auto complete = std::move(t.complete);
                 guarded(starter, "tween completion", [&] { complete(); });
             }
         }
     }
-    std::erase_if(tweens_, [](const Tween& t) { return t.finished; });
+    // Finished slots give up what their callbacks hold and wait for the next tween.
+    for (Tween* t : tweens_)
+        if (t->finished) {
+            t->owner.reset();
+            t->starter.reset();
+            t->update = Update{};
+            t->complete = nullptr;
+            free_.push_back(t);
+        }
+    std::erase_if(tweens_, [](const Tween* t) { return t->finished; });
 }
 
 }  // namespace platform

@@ -25,6 +25,10 @@ class WorkerPool {
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     int threads() const { return threads_; }
+    /// Starts the threads now (the first loop that needs them would, and starting takes the heap).
+    void startThreads() {
+        if (threads_ > 1 && pool_.empty()) start();
+    }
 
     template <class Job>
     void forEach(int count, Job& job) {

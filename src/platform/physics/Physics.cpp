@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/core/ComponentTypes.h"
@@ -236,9 +237,20 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
       impl_(std::make_unique<Impl>()),
       queryThreads_(WorkerPool::available(kDefaultQueryThreads)) {
     scratch_.resize(static_cast<std::size_t>(std::max(queryThreads_, 1)));
+    // Room for a level's colliders, contacts and queries from the start, so that the steps of
+    // play do not grow the lists when a wave brings a new crowd.
     impl_->near.reserve(64);
-    pairs_.reserve(128);
-    nowPairs_.reserve(128);
+    impl_->movingSources.reserve(512);
+    colliders_.reserve(2048);
+    bodies_.reserve(512);
+    pairs_.reserve(256);
+    nowPairs_.reserve(256);
+    movers_.reserve(512);
+    pending_.reserve(256);
+    rays_.reserve(1024);
+    fanStarts_.reserve(256);
+    circles_.reserve(256);
+    leftInUpdates_.reserve(64);
 }
 
 PhysicsWorld::Scratch::Scratch() {
@@ -298,10 +310,33 @@ void PhysicsWorld::step(float dt) {
     inUpdates_ = false;
     syncTransforms();
     impl_->world.Step(dt, kVelocityIterations, kPositionIterations);
+    if (stepCount_ == 0) makeBox2dRoom();
     for (Rigidbody* rb : bodies_) writeBack(*rb);
     refreshGrid(true);
     findBeginningContacts();
     ++stepCount_;
+}
+
+// Box2D takes its bodies' and fixtures' memory from pools that it grows a block at a time. Bodies
+// made and ended after the first step, with everything the scene made at its start in the world,
+// leave that much room in them for what play adds (a collider given a body of its own when it
+// first moves). They are switched off, so the broad phase never sees them and the proxies it hands
+// out, which the game's physics follow, stay as they were.
+void PhysicsWorld::makeBox2dRoom() {
+    constexpr int kRoom = 128;
+    b2BodyDef def;
+    def.enabled = false;
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    b2CircleShape circle;
+    circle.m_radius = 0.5f;
+    std::array<b2Body*, kRoom> made{};
+    for (b2Body*& body : made) {
+        body = impl_->world.CreateBody(&def);
+        body->CreateFixture(&box, 1.0f);
+        body->CreateFixture(&circle, 1.0f);
+    }
+    for (b2Body* body : made) impl_->world.DestroyBody(body);
 }
 
 void PhysicsWorld::syncTransforms() {
@@ -850,6 +885,12 @@ void PhysicsWorld::answerRays() {
 
 template <class Job>
 void PhysicsWorld::runQueries(int jobs, std::size_t queries, Job& job) {
+    // The threads start with the world's first batch, small or not, so that a level's larger
+    // waves later find them running (starting them takes the heap).
+    if (queryThreads_ > 1 && !impl_->workers) {
+        impl_->workers = std::make_unique<WorkerPool>(queryThreads_);
+        impl_->workers->startThreads();
+    }
     if (queryThreads_ <= 1 || queries < kQueriesWorthSharing ||
         (impl_->grid && jobs < kGridJobsWorthSharing)) {
         for (int i = 0; i < jobs; ++i) job(i, 0);

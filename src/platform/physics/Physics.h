@@ -69,6 +69,8 @@ class CircleQuery {
     ~CircleQuery();
     CircleQuery(const CircleQuery&) = delete;
     CircleQuery& operator=(const CircleQuery&) = delete;
+    /// Makes room for an answer of `slots` colliders now, so that asking ahead needs no heap call.
+    void reserve(int slots) { found_.reserve(static_cast<std::size_t>(slots > 0 ? slots : 0)); }
 
   private:
     friend class PhysicsWorld;
@@ -190,6 +192,7 @@ class PhysicsWorld final : public SceneSystem {
     void dropFixture(Collider& collider);
     void writeBack(Rigidbody& body);
     void findBeginningContacts();
+    void makeBox2dRoom();
     void forgetPairsOf(const Collider& collider);
     Rigidbody* rigidbodyFor(const Collider& collider) const;
     void deliverTo(const Handle<Collider>& self, const Handle<Collider>& other);

@@ -180,7 +180,18 @@ void QueryGrid::Scratch::makeRoom(std::size_t count) {
 }
 
 QueryGrid::QueryGrid() {
-    for (Part& part : parts_) part.start.assign(2, 0);
+    // Room for a level's crowd in each part, so that a wave that brings more movers than any
+    // before it does not grow the lists in a step.
+    constexpr std::size_t kCrowd = 512;
+    for (Part& part : parts_) {
+        part.start.reserve(4096);  // a window over a whole level's field in cells of a few units
+        part.start.assign(2, 0);
+        part.hot.reserve(kCrowd);
+        part.shapes.reserve(kCrowd);
+        part.refs.reserve(kCrowd);
+    }
+    staged_.reserve(kCrowd);
+    slotOf_.reserve(8 * kCrowd);  // by collider number, which climbs through a level
 }
 
 int QueryGrid::Part::column(float x) const {

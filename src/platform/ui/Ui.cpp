@@ -49,6 +49,14 @@ T* findUp(SceneObject* object) {
 
 }  // namespace
 
+UiSystem::UiSystem(Scene& scene) : scene_(scene) {
+    // Room for a screen's elements and controls, so that the walks of input allocate nothing.
+    scratch_.reserve(256);
+    candidates_.reserve(64);
+    walk_.reserve(4096);  // the walk holds every root at once: a level's blocks and ships
+    answering_.reserve(64);
+}
+
 // ---- layout ----
 
 void UiSystem::setReferenceResolution(Vec2 size) {

@@ -159,7 +159,7 @@ class UiSystem final : public SceneSystem {
     /// Screen pixels a pointer must move from its press point before it counts as dragging.
     static constexpr float kDragThresholdPixels = 10.0f;
 
-    explicit UiSystem(Scene& scene) : scene_(scene) {}
+    explicit UiSystem(Scene& scene);
 
     /// Each frame: routes the frame's input (see processInput).
     void frameBegins() override;

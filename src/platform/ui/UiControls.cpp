@@ -7,17 +7,6 @@
 
 namespace platform {
 
-namespace {
-
-// Listener lists are copied before the calls: a listener may add another one.
-template <class... Args>
-void notify(const Component& owner, const char* what, std::vector<std::function<void(Args...)>> listeners,
-            Args... args) {
-    for (auto& listener : listeners) guarded(&owner, what, [&] { listener(args...); });
-}
-
-}  // namespace
-
 std::span<const std::string_view> enumNames(TextAlignment) {
     static constexpr std::array<std::string_view, 9> kNames{
         "topLeft", "top", "topRight", "left", "center", "right", "bottomLeft", "bottom", "bottomRight"};
@@ -40,13 +29,13 @@ void Button::operations(OperationVisitor& ops) {
 }
 
 void Button::addClickListener(std::function<void()> listener) {
-    clickListeners_.push_back(std::move(listener));
+    clickListeners_.add(std::move(listener));
 }
 void Button::addPressListener(std::function<void()> listener) {
-    pressListeners_.push_back(std::move(listener));
+    pressListeners_.add(std::move(listener));
 }
 void Button::addReleaseListener(std::function<void()> listener) {
-    releaseListeners_.push_back(std::move(listener));
+    releaseListeners_.add(std::move(listener));
 }
 
 void Button::removeAllListeners() {
@@ -58,16 +47,16 @@ void Button::removeAllListeners() {
 void Button::click() {
     if (!isInteractable()) return;
     runControlActions(onClick, *this);
-    notify(*this, "click listener", clickListeners_);
+    clickListeners_.notify(*this, "click listener");
 }
 
 void Button::hold() {
-    if (++holds_ == 1) notify(*this, "press listener", pressListeners_);
+    if (++holds_ == 1) pressListeners_.notify(*this, "press listener");
 }
 
 void Button::letGo() {
     if (holds_ == 0) return;
-    if (--holds_ == 0) notify(*this, "release listener", releaseListeners_);
+    if (--holds_ == 0) releaseListeners_.notify(*this, "release listener");
 }
 
 void Button::onSwitchOff() {
@@ -116,7 +105,7 @@ void Toggle::setIsOn(bool on) {
     isOn_ = on;
     showState();
     runControlActions(onChange, *this);
-    notify(*this, "change listener", changeListeners_, on);
+    changeListeners_.notify(*this, "change listener", on);
 }
 
 void Toggle::setIsOnWithoutNotify(bool on) {
@@ -125,7 +114,7 @@ void Toggle::setIsOnWithoutNotify(bool on) {
 }
 
 void Toggle::addChangeListener(std::function<void(bool)> listener) {
-    changeListeners_.push_back(std::move(listener));
+    changeListeners_.add(std::move(listener));
 }
 
 void Toggle::removeAllListeners() {

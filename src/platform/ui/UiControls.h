@@ -10,12 +10,14 @@
 // adds listeners at run time. Bindings run first, in their order, then listeners in theirs.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/Color.h"
+#include "platform/core/HookGuard.h"
 #include "platform/core/Input.h"
 #include "platform/core/Math.h"
 #include "platform/core/Operations.h"
@@ -24,6 +26,32 @@
 #include "platform/ui/Ui.h"
 
 namespace platform {
+
+/// Listeners added at run time. A call goes to the listeners there were when it began, even when
+/// one of them adds or removes listeners; it copies nothing (the list is replaced on each change,
+/// which happens at set-up, and each call holds on to the list it walks).
+template <class... Args>
+class ListenerList {
+  public:
+    using Listener = std::function<void(Args...)>;
+
+    void add(Listener listener) {
+        auto next = list_ ? std::make_shared<std::vector<Listener>>(*list_)
+                          : std::make_shared<std::vector<Listener>>();
+        next->push_back(std::move(listener));
+        list_ = std::move(next);
+    }
+    void clear() { list_.reset(); }
+    /// Calls each listener inside a guard of `owner`, named `what` in the log.
+    void notify(const Component& owner, const char* what, Args... args) const {
+        const std::shared_ptr<const std::vector<Listener>> walked = list_;
+        if (!walked) return;
+        for (const Listener& listener : *walked) guarded(&owner, what, [&] { listener(args...); });
+    }
+
+  private:
+    std::shared_ptr<const std::vector<Listener>> list_;
+};
 
 enum class TextAlignment : std::uint8_t {
     TopLeft,
@@ -92,9 +120,9 @@ class Button : public UiControl {
     void hold();
     void letGo();
 
-    std::vector<std::function<void()>> clickListeners_;
-    std::vector<std::function<void()>> pressListeners_;
-    std::vector<std::function<void()>> releaseListeners_;
+    ListenerList<> clickListeners_;
+    ListenerList<> pressListeners_;
+    ListenerList<> releaseListeners_;
     int holds_ = 0;
 };
 
@@ -130,7 +158,7 @@ class Toggle : public UiControl {
     void showState();
 
     bool isOn_ = true;
-    std::vector<std::function<void(bool)>> changeListeners_;
+    ListenerList<bool> changeListeners_;
 };
 
 /// Answers to an action with no visible control of its own (the page keys of a swipe strip):

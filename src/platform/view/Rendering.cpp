@@ -58,6 +58,10 @@ void Particles::onCreate() {
     particles_.reserve(static_cast<std::size_t>(std::max(maxParticles, 0)));
 }
 
+void Particles::onMadeAhead() {
+    particles_.reserve(static_cast<std::size_t>(std::max(maxParticles, 0)));
+}
+
 void Particles::onSwitchOn() {
     Renderer::onSwitchOn();
     if (playOnAwake) play();
@@ -200,6 +204,16 @@ void Trail::setStartColor(Color color) {
 void Trail::setEndColor(Color color) {
     ensureEnds();
     colorGradient.colorKeys.back().color = color;
+}
+
+void Trail::onCreate() {
+    Renderer::onCreate();
+    reservePoints();
+}
+
+void Trail::reservePoints() {
+    const float seconds = std::clamp(time, 0.0f, 60.0f);
+    points_.reserve(static_cast<std::size_t>(std::ceil(seconds * 60.0f)) + 2);
 }
 
 void Trail::onSwitchOff() {

@@ -110,6 +110,7 @@ class Particles final : public Renderer {
     void onCreate() override;
     void onSwitchOn() override;
     void onSwitchOff() override;
+    void onMadeAhead() override;
 
   protected:
     void advance(float dt) override;
@@ -162,13 +163,17 @@ class Trail final : public Renderer {
     /// Forgets every recorded point.
     void clear() { points_.clear(); }
 
+    void onCreate() override;
     void onSwitchOff() override;
+    void onMadeAhead() override { reservePoints(); }
 
   protected:
     void advance(float dt) override;
 
   private:
     void ensureEnds();
+    /// Room for the points of `time` seconds at a point a frame at 60 frames a second.
+    void reservePoints();
     std::vector<TrailPoint> points_;
 };
 
