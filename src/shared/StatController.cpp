@@ -21,7 +21,6 @@ void show(const Handle<Text>& label, std::string_view prefix, int number) {
     Text* t = label.get();
     if (!t) return;
     char digits[16];
-    // By length: the browser build's C++ library has no string_view from two pointers.
     const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     const std::string_view value(digits, static_cast<std::size_t>(end - digits));
     std::string& text = t->text;

@@ -7,6 +7,7 @@
 // bodies, rays that start inside shapes or have no length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -281,4 +282,46 @@ TEST(QueryGrid, AnswersEveryRayAndCircleAsBox2DsTreeWhileTheWorldChanges) {
     EXPECT_GT(hits, 2000);
     EXPECT_GT(inside, 200);
     EXPECT_GT(found, 5000);
+}
+
+// A hit list kept from step to step, as a ship keeps its probes' lists, names exactly what a fresh
+// list is told while the colliders along the ray overtake one another, leave it and come back:
+// the slots that move up the list take their handles along rather than copying them.
+TEST(QueryGrid, AHitListKeptFromStepToStepNamesWhatAFreshOneIsTold) {
+    TestGame game;
+    Vec2 passerStart{9.0f, 0.0f};
+    game.build([&](Scene& s) {
+        for (const float x : {2.0f, 4.0f, 6.0f}) place(s, {x, 0.0f}, 0.0f, 1).addComponent<BoxCollider>();
+        SceneObject& passer = place(s, passerStart, 45.0f, 1);  // overtakes all three on its way back
+        passer.addComponent<BoxCollider>();
+        passer.addComponent<Drift>().velocity = {-20.0f, 0.0f};
+        SceneObject& crosser = place(s, {5.0f, -3.0f}, 0.0f, 1);  // crosses the ray and leaves it
+        crosser.addComponent<CircleCollider>().radius = 0.5f;
+        crosser.addComponent<Drift>().velocity = {0.0f, 10.0f};
+    });
+    PhysicsWorld& physics = game.scene().system<platform::PhysicsWorld>();
+    std::vector<RayHit> kept;
+    std::vector<std::size_t> sizes;
+    bool overtaken = false;
+    Collider* firstBefore = nullptr;
+    for (int step = 0; step < 30; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        game.physicsSteps(1);
+        std::vector<RayHit> fresh;
+        physics.castRay({0.0f, 0.0f}, {1.0f, 0.0f}, 12.0f, LayerMask::all(), fresh);
+        physics.castRay({0.0f, 0.0f}, {1.0f, 0.0f}, 12.0f, LayerMask::all(), kept);
+        ASSERT_EQ(kept.size(), fresh.size());
+        for (std::size_t k = 0; k < fresh.size(); ++k) {
+            EXPECT_TRUE(sameBits(kept[k], fresh[k])) << "hit " << k;
+            EXPECT_TRUE(kept[k].collider.sameAs(fresh[k].collider)) << "hit " << k;
+        }
+        if (!fresh.empty()) {
+            overtaken |= firstBefore && fresh.front().collider.get() != firstBefore;
+            firstBefore = fresh.front().collider.get();
+        }
+        sizes.push_back(fresh.size());
+    }
+    // The world did what the list had to follow: the nearest changed, and hits came and went.
+    EXPECT_TRUE(overtaken);
+    EXPECT_NE(*std::min_element(sizes.begin(), sizes.end()), *std::max_element(sizes.begin(), sizes.end()));
 }

@@ -48,28 +48,18 @@ float either(bool choose, float yes, float no) {
     return result;
 }
 
-// b2PolygonShape::RayCast for a cast over the whole segment (the world's casts all are). Its
+// b2PolygonShape::RayCast for a cast over the whole segment (the world's casts all are), from each
+// side's numerator, denominator and their quotient (what Box2D divides, when it divides). Its
 // steps, each side in turn narrowing the part of the segment inside, are taken without branches:
-// every quotient is worked out up front (each is what Box2D divides, when it divides), and a side
-// that Box2D would have stopped at leaves the answer a miss whatever the later sides give. `count`
-// is the polygon's when known (a box's 4), else 0.
-template <int count, class Polygon>
-bool rayMeetsPolygon(const Polygon& polygon, const b2Transform& xf, const b2Vec2& start, const b2Vec2& end,
-                     float& fraction, b2Vec2& normal) {
-    const int sides = count > 0 ? count : polygon.count;
-    const b2Vec2 p1 = b2MulT(xf.q, start - xf.p);
-    const b2Vec2 p2 = b2MulT(xf.q, end - xf.p);
-    const b2Vec2 d = p2 - p1;
-    float numerators[b2_maxPolygonVertices], denominators[b2_maxPolygonVertices],
-        quotients[b2_maxPolygonVertices];
-    for (int i = 0; i < sides; ++i) {
-        numerators[i] = b2Dot(polygon.normals[i], polygon.vertices[i] - p1);
-        denominators[i] = b2Dot(polygon.normals[i], d);
-        quotients[i] = numerators[i] / denominators[i];
-    }
+// a side that Box2D would have stopped at leaves the answer a miss whatever the later sides give.
+// Gives the side the segment enters by, or -1 for a miss.
+template <int sides>
+int enteringSide(int count, const float* numerators, const float* denominators, const float* quotients,
+                 float& fraction) {
+    const int n = sides > 0 ? sides : count;
     float lower = 0.0f, upper = 1.0f, side = -1.0f;
     bool missed = false;
-    for (int i = 0; i < sides; ++i) {
+    for (int i = 0; i < n; ++i) {
         const float numerator = numerators[i], denominator = denominators[i];
         missed |= (denominator == 0.0f) & (numerator < 0.0f);  // parallel to this side, and outside it
         const bool enters = (denominator < 0.0f) & (numerator < lower * denominator);
@@ -79,9 +69,28 @@ bool rayMeetsPolygon(const Polygon& polygon, const b2Transform& xf, const b2Vec2
         upper = either(leaves, quotients[i], upper);
         missed |= upper < lower;
     }
-    if (missed || side < 0.0f) return false;
+    if (missed || side < 0.0f) return -1;
     fraction = lower;
-    normal = b2Mul(xf.q, polygon.normals[static_cast<int>(side)]);
+    return static_cast<int>(side);
+}
+
+// The same for any polygon, its sides' terms worked out one by one.
+template <class Polygon>
+bool rayMeetsPolygon(const Polygon& polygon, const b2Transform& xf, const b2Vec2& start, const b2Vec2& end,
+                     float& fraction, b2Vec2& normal) {
+    const b2Vec2 p1 = b2MulT(xf.q, start - xf.p);
+    const b2Vec2 p2 = b2MulT(xf.q, end - xf.p);
+    const b2Vec2 d = p2 - p1;
+    float numerators[b2_maxPolygonVertices], denominators[b2_maxPolygonVertices],
+        quotients[b2_maxPolygonVertices];
+    for (int i = 0; i < polygon.count; ++i) {
+        numerators[i] = b2Dot(polygon.normals[i], polygon.vertices[i] - p1);
+        denominators[i] = b2Dot(polygon.normals[i], d);
+        quotients[i] = numerators[i] / denominators[i];
+    }
+    const int side = enteringSide<0>(polygon.count, numerators, denominators, quotients, fraction);
+    if (side < 0) return false;
+    normal = b2Mul(xf.q, polygon.normals[side]);
     return true;
 }
 
@@ -153,6 +162,32 @@ Floats4 greater(Floats4 a, Floats4 b) {
     const Ints4 take = a > b;
     return reinterpret_cast<Floats4>((take & reinterpret_cast<Ints4>(a)) |
                                      (~take & reinterpret_cast<Ints4>(b)));
+}
+
+// rayMeetsPolygon for a box, its four sides' terms worked out side by side: the same operations
+// on the same values, so the same bits.
+bool rayMeetsBox(const b2Vec2* vertices, const b2Vec2* normals, const b2Transform& xf, const b2Vec2& start,
+                 const b2Vec2& end, float& fraction, b2Vec2& normal) {
+    const b2Vec2 p1 = b2MulT(xf.q, start - xf.p);
+    const b2Vec2 p2 = b2MulT(xf.q, end - xf.p);
+    const b2Vec2 d = p2 - p1;
+    const Floats4 v01 = load4(&vertices[0].x), v23 = load4(&vertices[2].x);
+    const Floats4 n01 = load4(&normals[0].x), n23 = load4(&normals[2].x);
+    const Floats4 vx = __builtin_shufflevector(v01, v23, 0, 2, 4, 6);
+    const Floats4 vy = __builtin_shufflevector(v01, v23, 1, 3, 5, 7);
+    const Floats4 nx = __builtin_shufflevector(n01, n23, 0, 2, 4, 6);
+    const Floats4 ny = __builtin_shufflevector(n01, n23, 1, 3, 5, 7);
+    alignas(16) float numerators[4], denominators[4], quotients[4];
+    const Floats4 top = nx * (vx - splat(p1.x)) + ny * (vy - splat(p1.y));
+    const Floats4 bottom = nx * splat(d.x) + ny * splat(d.y);
+    const Floats4 quotient = top / bottom;
+    std::memcpy(numerators, &top, sizeof numerators);
+    std::memcpy(denominators, &bottom, sizeof denominators);
+    std::memcpy(quotients, &quotient, sizeof quotients);
+    const int side = enteringSide<4>(4, numerators, denominators, quotients, fraction);
+    if (side < 0) return false;
+    normal = b2Mul(xf.q, normals[side]);
+    return true;
 }
 
 bool closer(float distance, std::uint32_t id, const QueryGrid::Found& than) {
@@ -449,12 +484,14 @@ void QueryGrid::castFan(std::span<const Ray> rays, bool tight, Scratch& scratch)
         });
     }
     scratch.candidates = n;
-    // Their exact shapes are read next, for the origin and the rays: ask for them now.
+    // Their exact shapes are read next, for the origin and the rays, and the hits' handles after:
+    // ask for them now.
     for (std::size_t j = 0; j < n; ++j) {
         const char* shape =
             reinterpret_cast<const char*>(&partOf(scratch.entries[j]).shapes[indexOf(scratch.entries[j])]);
         __builtin_prefetch(shape);
         __builtin_prefetch(shape + 64);
+        __builtin_prefetch(&partOf(scratch.entries[j]).refs[indexOf(scratch.entries[j])]);
     }
     // Every ray of the fan starts at the origin: the colliders it lies in are found once, and
     // left out of the rays' tests.
@@ -542,8 +579,9 @@ void QueryGrid::castChunk(std::span<const Ray> rays, bool tight, Scratch& scratc
                     ? rayMeetsCircle(b2Vec2(part.hot[i].cx, part.hot[i].cy), shape.radius, ray.start, ray.end,
                                      fraction, normal)
                 : shape.kind == Kind::Box
-                    ? rayMeetsPolygon<4>(polygonOf(part, i), shape.xf, ray.start, ray.end, fraction, normal)
-                    : rayMeetsPolygon<0>(polygonOf(part, i), shape.xf, ray.start, ray.end, fraction, normal);
+                    ? rayMeetsBox(shape.vertices, shape.normals, shape.xf, ray.start, ray.end, fraction,
+                                  normal)
+                    : rayMeetsPolygon(polygonOf(part, i), shape.xf, ray.start, ray.end, fraction, normal);
             if (met) scratch.hitsOf[r].push_back({fraction * ray.span, part.refs[i].id, e, fraction, normal});
         }
     }
@@ -568,15 +606,25 @@ void QueryGrid::finish(const Ray& ray, std::vector<Scratch::Hit>& hits, const Sc
             hits[j] = hits[j - 1];
         hits[j] = hit;
     }
-    // A slot that already names the collider keeps its handle.
+    // A slot that already names the collider keeps its handle; one that a later slot of the old
+    // list names takes that over (a hit that moved up the list): handles are copied, with their
+    // counting, only for colliders new to the list.
     std::vector<RayHit>& out = *ray.hits;
-    out.resize(hits.size());
+    const std::size_t had = out.size();
+    if (had < hits.size()) out.resize(hits.size());
     const Vec2 origin(ray.start.x, ray.start.y);
     for (std::size_t k = 0; k < hits.size(); ++k) {
         const Scratch::Hit& hit = hits[k];
         RayHit& to = out[k];
         const Ref& ref = partOf(hit.entry).refs[indexOf(hit.entry)];
-        if (!to.collider.sameAs(ref.handle)) to.collider = ref.handle;
+        if (!to.collider.sameAs(ref.handle)) {
+            std::size_t later = k + 1;
+            while (later < had && !out[later].collider.sameAs(ref.handle)) ++later;
+            if (later < had)
+                std::swap(to.collider, out[later].collider);
+            else
+                to.collider = ref.handle;
+        }
         if (hit.fraction < 0.0f) {  // it starts inside
             to.point = origin;
             to.normal = -ray.unit;
@@ -590,6 +638,7 @@ void QueryGrid::finish(const Ray& ray, std::vector<Scratch::Hit>& hits, const Sc
             to.distance = hit.distance;
         }
     }
+    out.resize(hits.size());
 }
 
 // ---- circles ----
