@@ -10,10 +10,13 @@ set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
 
 # No threads in the browser (no -pthread): background work runs on the main thread there
 # (platform/core/Threads.h).
-# Scene files report their faults as exceptions, which emscripten does not catch by default.
+# Scene files report their faults as exceptions, which emscripten does not catch by default. They
+# are WebAssembly's own exceptions: emscripten's older kind sends every call that may throw out to
+# the page's script and back, which cost a slow phone a third of its start and made the code 12 %
+# larger (GoogleTest is built the same way, scripts/build-web-libraries).
 # EM_ASM blocks name their arguments $0, $1...
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine -Wno-dollar-in-identifier-extension)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine -Wno-dollar-in-identifier-extension)
+add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
 # Emscripten's libc++ has coroutines only in <experimental/coroutine>: web/include names them.
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/include)
 
@@ -33,6 +36,9 @@ function(quorvane_web_targets)
     endif()
   endforeach()
   target_compile_definitions(draw PRIVATE QUORVANE_FONT_FILE="${QUORVANE_WEB_FONT}")
+  # The sounds are made on the browser's one thread, a slice of each frame: at -Oz their inner loops
+  # call every small helper out of line (three times slower for a few KB less).
+  target_compile_options(sound PRIVATE -O2)
 
   # The page's files: the content as shipped and the UI font cut down to what the game draws.
   set(font_source /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
@@ -53,8 +59,12 @@ function(quorvane_web_targets)
 
   # The page loads quorvane.js itself (web/index.html), so no HTML of emscripten's is made.
   # library-functions.json names what SDL's audio calls (it throws without them).
+  # WebGL asks for each extension by itself: the game draws with WebGL 1's own features, and
+  # switching every extension on when the context opens (emscripten's default) took a tenth of a
+  # slow phone's start.
   target_link_options(quorvane PRIVATE
     -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_FUNCTION_LIST_DIR}/library-functions.json
     "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','ccall']"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"

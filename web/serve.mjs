@@ -1,5 +1,5 @@
-// Serves the browser build (build/web/page) to a browser: the gzipped copy of each file where the
-// browser takes gzip, the right types for wasm and data, nothing outside the folder.
+// Serves the browser build (build/web/page) to a browser: the brotli or gzipped copy of each file
+// where the browser takes it, the right types for wasm and data, nothing outside the folder.
 //   node web/serve.mjs [--port 8080] [--host 127.0.0.1] [--root build/web/page]
 // The default host is this machine only; --host 0.0.0.0 lets a phone on the same network in.
 //
@@ -100,11 +100,15 @@ function serve(base, request, response) {
     "Cache-Control": isHashedName(target.path) ? "public, max-age=31536000, immutable" : "no-cache",
     Vary: "Accept-Encoding",
   };
-  const gzipped = fileStat(`${target.path}.gz`);
-  if (gzipped && /\bgzip\b/.test(request.headers["accept-encoding"] || "")) {
-    sent = `${target.path}.gz`;
-    sentStat = gzipped;
-    headers["Content-Encoding"] = "gzip";
+  // The densest copy the browser takes: brotli (about 17 % smaller than gzip for the code), then gzip.
+  const accepts = request.headers["accept-encoding"] || "";
+  for (const [suffix, encoding] of [[".br", "br"], [".gz", "gzip"]]) {
+    const packed = new RegExp(`\\b${encoding}\\b`).test(accepts) && fileStat(`${target.path}${suffix}`);
+    if (!packed) continue;
+    sent = `${target.path}${suffix}`;
+    sentStat = packed;
+    headers["Content-Encoding"] = encoding;
+    break;
   }
   let tag;
   try {

@@ -9,11 +9,12 @@ const MADE = @MADE@;  // seconds since 1970: orders the builds' caches
 const FILES = @FILES@;
 const KEEP = `quorvane-${MADE}-${BUILD}`;
 const PAGE = new URL("./", self.location).href;
-// How long the network may take to answer for the page before the kept one is shown. This
-// machine or a good connection answers well within it, so a new build shows on the next load;
-// a slow one gets the kept page at once, and the new build once this worker has updated (the
-// browser asks for sw.js on every visit).
-const PAGE_WAIT_MS = 250;
+// How long the network may take to answer for the page before the kept one is shown: every
+// millisecond of it is added to a slow phone's kept start. This machine or a good connection
+// answers well within it, so a new build shows on the next load; a slow one gets the kept page
+// at once, and the new build once this worker has updated (the browser asks for sw.js on every
+// visit).
+const PAGE_WAIT_MS = 50;
 
 self.addEventListener("install", (event) => {
   event.waitUntil((async () => {

@@ -38,6 +38,8 @@ int runGame(const Options& options) {
             name.c_str());
     };
     if (auto code = pageShell->start()) return *code;
+    // The first frame at once rather than at the next display refresh: the page is waiting for it.
+    if (!pageShell->step()) return pageShell->end();
     emscripten_set_main_loop_arg(
         [](void* shell) {
             auto* game = static_cast<Shell*>(shell);

@@ -17,17 +17,18 @@ void StatusText::onSceneStart() {
     if (text) text->text.clear();
 }
 
-platform::Sequence StatusText::StartAnimation(std::string message) {
-    return animate(Handle<StatusText>(this), std::move(message));
+platform::Sequence StatusText::StartAnimation(std::string_view message) {
+    // Written into the label's own text now, which keeps its storage from message to message.
+    if (text) text->text.assign(message);
+    return animate(Handle<StatusText>(this));
 }
 
 // A static coroutine with its state by value: it runs on the caller's component and must not
 // outlive the label silently, so it reaches the label only through a handle.
-platform::Sequence StatusText::animate(Handle<StatusText> self, std::string message) {
+platform::Sequence StatusText::animate(Handle<StatusText> self) {
     platform::Tweens& tweens = self->scene().tweens();
     tweens.cancel(self->tweenIn);
     tweens.cancel(self->tweenOut);
-    self->text->text = message;
     self->tweenIn = tweens.value(self->object(), float(self->fontMin), float(self->fontMax),
                                  self->tweenTimeIn, [self](float v) { self->setFontSize(v); });
     co_await platform::wait(self->animationTime);

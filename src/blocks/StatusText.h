@@ -2,6 +2,7 @@
 // The level's pop-up message ("HEALTH +", "FIREPOWER +", "EXTRA SPEED!"): on request the label
 // shows the message, grows its font, holds, shrinks back and clears itself.
 #include <string>
+#include <string_view>
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/Tween.h"
@@ -22,12 +23,12 @@ class StatusText : public platform::Component {
     void fields(platform::FieldVisitor& f) override;
     void onSceneStart() override;
 
-    /// The message's sequence; the caller runs it on its own component, so it lives and dies with
-    /// the caller, not with the label.
-    platform::Sequence StartAnimation(std::string message);
+    /// Shows `message` and returns its grow-and-shrink sequence; the caller runs it on its own
+    /// component, so it lives and dies with the caller, not with the label.
+    platform::Sequence StartAnimation(std::string_view message);
 
   private:
-    static platform::Sequence animate(platform::Handle<StatusText> self, std::string message);
+    static platform::Sequence animate(platform::Handle<StatusText> self);
     void setFontSize(float size);
 
     platform::Handle<platform::Text> text;

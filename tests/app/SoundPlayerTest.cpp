@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,22 @@ int playingChannel() {
             found = ch;
         }
     return found;
+}
+
+/// Every clip the game has, the music first (as the game prepares them).
+std::vector<std::string_view> allClips() {
+    std::vector<std::string_view> clips(app::musicNames().begin(), app::musicNames().end());
+    clips.insert(clips.end(), app::soundEffectNames().begin(), app::soundEffectNames().end());
+    return clips;
+}
+
+/// The bytes a chunk of `name` holds on `device`.
+std::size_t chunkBytesOf(std::string_view name, const app::AudioDevice& device) {
+    const app::DeviceFormat& f = device.format();
+    const std::size_t frames = app::synthesizedFrames(name);
+    const auto deviceFrames =
+        (frames * static_cast<std::size_t>(f.frequency) + app::kSynthSampleRate - 1) / app::kSynthSampleRate;
+    return deviceFrames * static_cast<std::size_t>(f.channels) * (SDL_AUDIO_BITSIZE(f.format) / 8);
 }
 
 TEST(AudioDevice, WithoutADeviceTheGameRunsSilentAndSaysSoOnce) {
@@ -72,6 +89,102 @@ TEST(AudioDevice, WavEncodingKeepsTheSamples) {
     EXPECT_EQ(sample(2), -32767);
     EXPECT_EQ(sample(3), 16384);
     EXPECT_EQ(sample(4), 32767) << "out of range is clamped, not wrapped";
+}
+
+/// The 16-bit samples `writer` wrote.
+std::vector<std::int16_t> shortsOf(const app::ChunkWriter& writer) {
+    const auto bytes = writer.bytes();
+    std::vector<std::int16_t> out(bytes.size() / 2);
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    return out;
+}
+
+TEST(ChunkWriter, ConvertsToTheDevicesRateFormatAndChannels) {
+    const app::DeviceFormat stereo16{44100, AUDIO_S16SYS, 2};
+    struct Case {
+        const char* what;
+        app::DeviceFormat to;
+        std::vector<float> samples;
+        int rate;
+        int channels;
+        float gain;
+        std::vector<float> expected;  // the device's samples, in -1..1
+    };
+    const std::vector<Case> cases{
+        {"the same rate, spread over both channels",
+         stereo16,
+         {0.0f, 0.5f, -0.25f},
+         44100,
+         1,
+         1.0f,
+         {0.0f, 0.0f, 0.5f, 0.5f, -0.25f, -0.25f}},
+        {"twice the rate: every other frame halfway between, the last held",
+         stereo16,
+         {0.0f, 0.5f},
+         22050,
+         1,
+         1.0f,
+         {0.0f, 0.0f, 0.25f, 0.25f, 0.5f, 0.5f, 0.5f, 0.5f}},
+        {"half the rate keeps every other frame",
+         {22050, AUDIO_S16SYS, 1},
+         {0.1f, 0.2f, 0.3f, 0.4f},
+         44100,
+         1,
+         1.0f,
+         {0.1f, 0.3f}},
+        {"scaled, clamped, and nothing that is not a number",
+         {44100, AUDIO_F32SYS, 1},
+         {0.25f, 0.8f, -0.9f, std::nanf("")},
+         44100,
+         1,
+         2.0f,
+         {0.5f, 1.0f, -1.0f, 0.0f}},
+        {"stereo mixed down to one channel",
+         {44100, AUDIO_F32SYS, 1},
+         {0.2f, 0.4f, -1.0f, 0.0f},
+         44100,
+         2,
+         1.0f,
+         {0.3f, -0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::ChunkWriter writer(c.to, c.samples, c.rate, c.channels, c.gain);
+        ASSERT_EQ(writer.frames() * static_cast<std::size_t>(c.to.channels), c.expected.size());
+        EXPECT_TRUE(writer.advance(writer.frames()));
+        std::vector<float> got;
+        if (c.to.format == AUDIO_F32SYS) {
+            got.resize(writer.bytes().size() / 4);
+            std::memcpy(got.data(), writer.bytes().data(), got.size() * 4);
+        } else {
+            for (std::int16_t s : shortsOf(writer)) got.push_back(static_cast<float>(s) / 32767.0f);
+        }
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-4f) << i;
+    }
+}
+
+TEST(ChunkWriter, WritingInPiecesGivesWhatWritingAtOnceGives) {
+    const std::vector<float> samples = app::synthesize("coin");
+    const app::DeviceFormat phone{48000, AUDIO_S16SYS, 2};
+    app::ChunkWriter whole(phone, samples, app::kSynthSampleRate, 1, 1.2f);
+    whole.advance(whole.frames());
+    app::ChunkWriter pieces(phone, samples, app::kSynthSampleRate, 1, 1.2f);
+    int calls = 0;
+    for (std::size_t piece = 1; !pieces.advance(piece); piece = piece * 3 % 1000 + 1) ++calls;
+    EXPECT_GT(calls, 10);
+    EXPECT_EQ(shortsOf(pieces), shortsOf(whole));
+    EXPECT_EQ(whole.frames(), (samples.size() * 48000 + 44099) / 44100);
+}
+
+TEST(ChunkWriter, WritesNothingForAFormatItDoesNotKnowOrNoSamples) {
+    const std::vector<float> samples{0.5f, 0.5f};
+    EXPECT_FALSE(app::ChunkWriter::writes({44100, AUDIO_U8, 2}));
+    app::ChunkWriter bytes8({44100, AUDIO_U8, 2}, samples, 44100, 1, 1.0f);
+    EXPECT_EQ(bytes8.frames(), 0u);
+    EXPECT_TRUE(bytes8.advance(100));
+    app::ChunkWriter empty({44100, AUDIO_S16SYS, 2}, {}, 44100, 1, 1.0f);
+    EXPECT_EQ(empty.frames(), 0u);
 }
 
 class SoundPlayback : public ::testing::Test {
@@ -166,10 +279,9 @@ TEST_F(SoundPlayback, ASourceThatGoesAwayFallsSilent) {
 
 TEST_F(SoundPlayback, ClipsMadeInTheBackgroundPlayWhenFirstAskedFor) {
     // Asked for at once: the last clip named is still waiting for the worker, or being made by it.
-    std::vector<std::string_view> clips(app::musicNames().begin(), app::musicNames().end());
-    clips.insert(clips.end(), app::soundEffectNames().begin(), app::soundEffectNames().end());
+    const std::vector<std::string_view> clips = allClips();
     for (std::string_view asked : {clips.back(), clips.front()}) {
-        app::SoundPlayer early(device);
+        app::SoundPlayer early(device, false);
         early.prepareInBackground(game.engine.audio(), clips);
         AudioSource* source = &game.scene().createObject("Speaker").addComponent<AudioSource>();
         source->setClip(std::string(asked));
@@ -181,6 +293,51 @@ TEST_F(SoundPlayback, ClipsMadeInTheBackgroundPlayWhenFirstAskedFor) {
         game.frames(1);
         early.sync(game.engine.audio());
     }  // each player goes while its worker may still be making clips
+}
+
+TEST_F(SoundPlayback, MadeOverFramesTheFirstFrameWaitsForNoSoundAndTheMusicStartsOnceMade) {
+    app::SoundPlayer spread(device, true);
+    const auto clips = allClips();
+    spread.prepareInBackground(game.engine.audio(), clips);
+    music->play();
+    game.frames(1);
+    spread.sync(game.engine.audio());
+    EXPECT_EQ(playingChannel(), -1) << "the first frame makes nothing, so nothing is ready to play";
+    EXPECT_FALSE(spread.prepared());
+
+    int frames = 1;
+    for (; playingChannel() < 0 && frames < 600; ++frames) {
+        game.frames(1);
+        spread.sync(game.engine.audio());
+    }
+    const int channel = playingChannel();
+    ASSERT_GE(channel, 0) << "the music starts once it is made";
+    EXPECT_EQ(Mix_GetChunk(channel)->alen, chunkBytesOf(app::kLevelMusic, device))
+        << "all of it, from the start";
+    for (; !spread.prepared() && frames < 2000; ++frames) {
+        game.frames(1);
+        spread.sync(game.engine.audio());
+    }
+    EXPECT_TRUE(spread.prepared()) << "after " << frames << " frames";
+    EXPECT_EQ(playingChannel(), channel) << "the music goes on while the rest is made";
+}
+
+TEST_F(SoundPlayback, MadeOverFramesAShortSoundPlayedBeforeItIsMadeIsMadeAtOnce) {
+    app::SoundPlayer spread(device, true);
+    spread.prepareInBackground(game.engine.audio(), allClips());
+    for (std::string_view name : app::soundEffectNames()) {
+        AudioSource* effect = &game.scene().createObject("Effect").addComponent<AudioSource>();
+        effect->setClip(std::string(name));
+        effect->play();
+        game.frames(1);
+        spread.sync(game.engine.audio());
+        const int channel = playingChannel();
+        ASSERT_GE(channel, 0) << name << " sounds on the frame it is asked for";
+        EXPECT_EQ(Mix_GetChunk(channel)->alen, chunkBytesOf(name, device)) << name;
+        effect->object().destroy();
+        game.frames(1);
+        spread.sync(game.engine.audio());
+    }
 }
 
 TEST_F(SoundPlayback, EachPlayRequestStartsOverWithoutOverlapping) {

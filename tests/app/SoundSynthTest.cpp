@@ -87,6 +87,25 @@ TEST(SoundSynth, SameNameSameSamplesAndNamesAreExact) {
     EXPECT_TRUE(app::synthesize("").empty());
 }
 
+TEST(SoundSynth, MadeInPiecesEverySoundComesOutAsMadeAtOnce) {
+    for (auto names : {app::soundEffectNames(), app::musicNames()})
+        for (std::string_view name : names) {
+            app::SoundMaking making(name);
+            // Pieces of uneven sizes, so that they end inside voices and across them.
+            std::size_t piece = 1;
+            int calls = 0;
+            while (!making.advance(piece)) {
+                piece = piece * 7 % 5003 + 1;
+                ++calls;
+            }
+            EXPECT_GT(calls, 2) << name;
+            EXPECT_EQ(making.take(), app::synthesize(name)) << name;
+        }
+    app::SoundMaking nothing("Shoot");
+    EXPECT_TRUE(nothing.done());
+    EXPECT_TRUE(nothing.take().empty());
+}
+
 TEST(SoundSynth, ClipsReachTheEngineLibraryWithTheLengthOfWhatTheyWillSoundAndPlayForIt) {
     testing_support::TestGame game;
     app::addSynthesizedClips(game.engine.audio());

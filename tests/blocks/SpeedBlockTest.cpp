@@ -172,12 +172,16 @@ TEST_F(Boost, ABoostAndItsRestoreMakeNoHeapCallOnceOneHasRun) {
     speedBlock(Vec3(-5, 0, 0));
     game.frames(1);
 
+    testing_support::recordAllocationSites(true);
     const long long before = testing_support::allocationCount();
     touch(Vec3(-5, 0, 0));
     game.seconds(3.0);
+    const long long calls = testing_support::allocationCount() - before;
+    testing_support::recordAllocationSites(false);
     if (!testing_support::sequenceFramesFromHeap())  // the boost is a sequence
-        EXPECT_EQ(testing_support::allocationCount() - before, 0)
-            << "the boost's record, its colour tweens and the smoke's gradient reuse their storage";
+        EXPECT_EQ(calls, 0)
+            << "the boost's record, its colour tweens and the smoke's gradient reuse their storage\n"
+            << testing_support::describeAllocationSites(8);
     // And it was a whole boost, restored as the first one was.
     EXPECT_FALSE(speed->speedExec());
     EXPECT_FLOAT_EQ(camera->orthographicSize, 9.0f);

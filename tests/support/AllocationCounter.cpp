@@ -46,22 +46,28 @@ constexpr int kMostSites = 4096;
 struct Site {
     void* frames[kSiteDepth];
     int depth;
+    std::size_t bytes;  // what was asked for: where no stack is kept, the size still tells a lot
 };
 Site sites[kMostSites];
 std::atomic<int> sitesTaken{0};
 std::atomic<bool> recording{false};
 thread_local bool insideRecord = false;
 
-void counted() {
+void counted(std::size_t bytes) {
     ++allocations;
     allThreads.fetch_add(1, std::memory_order_relaxed);
-#ifdef QUORVANE_RECORDS_SITES
     if (!recording.load(std::memory_order_relaxed) || insideRecord) return;
     insideRecord = true;  // unwinding may allocate the first time it runs on a thread
     const int slot = sitesTaken.fetch_add(1, std::memory_order_relaxed);
-    if (slot < kMostSites) sites[slot].depth = backtrace(sites[slot].frames, kSiteDepth);
-    insideRecord = false;
+    if (slot < kMostSites) {
+        sites[slot].bytes = bytes;
+#ifdef QUORVANE_RECORDS_SITES
+        sites[slot].depth = backtrace(sites[slot].frames, kSiteDepth);
+#else
+        sites[slot].depth = 0;
 #endif
+    }
+    insideRecord = false;
 }
 
 }  // namespace
@@ -77,15 +83,15 @@ long long allocationCountAllThreads() {
 }
 
 void recordAllocationSites(bool on, bool forget) {
-#ifdef QUORVANE_RECORDS_SITES
     if (on && forget) {
+#ifdef QUORVANE_RECORDS_SITES
         void* warm[2];
         insideRecord = true;
         backtrace(warm, 2);  // loads the unwinder now, not inside the first recorded allocation
         insideRecord = false;
+#endif
         sitesTaken.store(0);
     }
-#endif
     recording.store(on);
 }
 
@@ -153,7 +159,10 @@ std::string describeAllocationSites(int most) {
     if (sitesTaken.load() > kMostSites) out << "(only the first " << kMostSites << " were kept)\n";
 #else
     static_cast<void>(most);
-    out << "(this build records no call stacks)\n";
+    out << "(this build records no call stacks; the sizes asked for:";
+    const int taken = std::min(sitesTaken.load(), kMostSites);
+    for (int i = 0; i < taken && i < 64; ++i) out << " " << sites[i].bytes;
+    out << ")\n";
 #endif
     recording.store(was);
     return out.str();
@@ -172,27 +181,27 @@ void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* p);
 
 void* malloc(std::size_t size) {
-    counted();
+    counted(size);
     return __libc_malloc(size);
 }
 void* calloc(std::size_t count, std::size_t size) {
-    counted();
+    counted(count * size);
     return __libc_calloc(count, size);
 }
 void* realloc(void* p, std::size_t size) {
-    counted();
+    counted(size);
     return __libc_realloc(p, size);
 }
 void* memalign(std::size_t alignment, std::size_t size) {
-    counted();
+    counted(size);
     return __libc_memalign(alignment, size);
 }
 void* aligned_alloc(std::size_t alignment, std::size_t size) {
-    counted();
+    counted(size);
     return __libc_memalign(alignment, size);
 }
 int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-    counted();
+    counted(size);
     void* p = __libc_memalign(alignment, size);
     if (!p) return ENOMEM;
     *out = p;
@@ -223,7 +232,7 @@ void releaseUncounted(void* p) {
 #endif
 
 void* operator new(std::size_t size) {
-    counted();
+    counted(size);
     if (void* p = allocateUncounted(size)) return p;
     throw std::bad_alloc();
 }
@@ -231,7 +240,7 @@ void* operator new[](std::size_t size) {
     return operator new(size);
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    counted();
+    counted(size);
     return allocateUncounted(size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {

@@ -3,7 +3,8 @@
 // fingers steer and fire at once, what is drawn is not blank, a hidden page pauses the level, and
 // a save made in the page survives a reload. Then the page as an installed app: its manifest and
 // icons, a second visit that downloads only a check, a start with the network cut, a new build
-// seen on the next load, a slow phone's start, and a browser whose storage is missing or refuses.
+// seen on the next load, a slow phone's start, the music after the first frame, and a browser whose
+// storage is missing or refuses.
 //   node --test web/test/page.test.mjs   (after scripts/build-web; scripts/test-web does both)
 import assert from "node:assert/strict";
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -11,7 +12,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { gzipSync } from "node:zlib";
+import { brotliCompressSync, gzipSync } from "node:zlib";
 import { pageServer } from "../serve.mjs";
 import { answersOf, cutNetwork, measureScreenshot, phonePage, phoneScreen as screen, shownAt, slowPhone,
   startChromium, startTime, timeTheStart } from "./browser.mjs";
@@ -351,10 +352,11 @@ function builtPage(folder) {
   return { build: index.match(/const BUILD = "([0-9a-f]+)"/)[1], data: index.match(/const GAME_DATA = "([^"]+)"/)[1] };
 }
 
-/// Writes `text` as `file` of `folder`, with its gzipped copy, as scripts/build-web does.
+/// Writes `text` as `file` of `folder`, with its gzipped and brotli copies, as scripts/build-web does.
 function writePageFile(folder, file, text) {
   writeFileSync(join(folder, file), text);
   writeFileSync(join(folder, `${file}.gz`), gzipSync(text));
+  writeFileSync(join(folder, `${file}.br`), brotliCompressSync(text));
 }
 
 test("a new build is picked up on the next load", async () => {
@@ -373,7 +375,7 @@ test("a new build is picked up on the next load", async () => {
     // The next build: new data under a new name, so a new page and a new worker.
     const old = builtPage(folder);
     const next = { build: "0123456789ab", data: "quorvane.ba9876543210.data" };
-    for (const suffix of ["", ".gz"])
+    for (const suffix of ["", ".gz", ".br"])
       cpSync(join(folder, `${old.data}${suffix}`), join(folder, `${next.data}${suffix}`));
     for (const file of ["index.html", "sw.js"]) {
       const text = readFileSync(join(folder, file), "utf8");
@@ -421,20 +423,29 @@ async function slowVisit(context) {
 
 // The page's own share of a slow phone's start: what it downloads, and that the code compiles
 // while it arrives. How soon the game shows depends on the game's start-up too (the next test).
-const slowStarts = {};
-test("on a slow phone the first visit downloads under 700 KiB and compiles the code while it arrives", async (t) => {
+const slowStarts = { first: [], second: [] };
+
+/// A first visit on the slow phone in a fresh browser context, then a second one that finds what
+/// the first kept: both visits (their pages closed) and the context, for the caller to close.
+async function slowVisitPair() {
   const context = await browser.createBrowserContext();
+  const first = await slowVisit(context);
+  await first.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+  await first.page.close();
+  const second = await slowVisit(context);
+  await second.page.close();
+  slowStarts.first.push(first.ms);
+  slowStarts.second.push(second.ms);
+  return { context, first, second };
+}
+
+test("on a slow phone the first visit downloads under 700 KiB and compiles the code while it arrives", async (t) => {
+  const { context, first, second } = await slowVisitPair();
   try {
-    const first = await slowVisit(context);
     assert.ok(first.bytes < 700 * 1024, `the first visit downloads ${first.bytes} bytes`);
     assert.ok(first.compileAt < first.codeArrived - 1000,
       `the code compiles as it arrives (from ${first.compileAt?.toFixed(0)} ms, all there at ${first.codeArrived?.toFixed(0)} ms)`);
-    await first.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
-    await first.page.close();
-    const second = await slowVisit(context);
     assert.ok(second.bytes < 8 * 1024, `the second visit downloads ${second.bytes} bytes`);
-    await second.page.close();
-    Object.assign(slowStarts, { first: first.ms, second: second.ms });
     t.diagnostic(`the game shows after ${first.ms.toFixed(0)} ms (${first.bytes} bytes), ` +
       `then ${second.ms.toFixed(0)} ms (${second.bytes} bytes)`);
   } finally {
@@ -442,13 +453,60 @@ test("on a slow phone the first visit downloads under 700 KiB and compiles the c
   }
 });
 
-// Not met yet: the game's own start-up before its first frame takes about 1.3 s at a quarter
-// speed, most of it preparing the sounds (docs/web.md); these pass once that is spread out.
-test("on a slow phone the game shows within 5 s, and within 1 s from what the browser kept",
-  { todo: "the game's start-up before its first frame" }, () => {
-    assert.ok(slowStarts.first <= 5000, `the first visit shows the game after ${slowStarts.first} ms`);
-    assert.ok(slowStarts.second <= 1000, `the second visit shows the game after ${slowStarts.second} ms`);
-  });
+// Those two visits and two more pairs, against the start's budgets: the median of three, as this
+// machine is shared and a single start can come a few tenths late (docs/web.md has where the time
+// goes).
+test("on a slow phone the game shows within 5 s, and within 1 s from what the browser kept", async (t) => {
+  while (slowStarts.first.length < 3) await (await slowVisitPair()).context.close();
+  const median = (list) => [...list].sort((a, b) => a - b)[1];
+  const shown = (list) => list.map((ms) => ms.toFixed(0)).join(", ");
+  t.diagnostic(`first visits ${shown(slowStarts.first)} ms; kept ${shown(slowStarts.second)} ms`);
+  assert.ok(median(slowStarts.first) <= 5000, `the first visits show the game after ${shown(slowStarts.first)} ms`);
+  assert.ok(median(slowStarts.second) <= 1000, `the kept visits show the game after ${shown(slowStarts.second)} ms`);
+});
+
+// The browser has no thread to make the sounds on: they are made over the first frames, and the
+// title's music is heard once it is made, after the first frame and soon after it.
+test("the title's music starts soon after the first frame, which does not wait for it", async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const p = await phonePage(context);
+    await timeTheStart(p);
+    await p.evaluateOnNewDocument(() => {
+      // What SDL's audio callback writes, looked at after each of its calls.
+      const make = AudioContext.prototype.createScriptProcessor;
+      AudioContext.prototype.createScriptProcessor = function (...args) {
+        const node = make.apply(this, args);
+        let handler = null;
+        Object.defineProperty(node, "onaudioprocess", {
+          get: () => handler,
+          set: (fill) => {
+            if (handler) node.removeEventListener("audioprocess", handler);
+            handler = null;
+            if (!fill) return;
+            handler = (event) => {
+              fill(event);
+              if (window.quorvaneHeardAt !== undefined) return;
+              for (let c = 0; c < event.outputBuffer.numberOfChannels; ++c)
+                if (event.outputBuffer.getChannelData(c).some((sample) => Math.abs(sample) > 1e-3))
+                  window.quorvaneHeardAt = performance.now();
+            };
+            node.addEventListener("audioprocess", handler);
+          },
+        });
+        return node;
+      };
+    });
+    await p.goto(origin, { waitUntil: "load" });
+    await startTime(p);
+    await p.waitForFunction(() => window.quorvaneHeardAt !== undefined, { timeout: 10000 });
+    const { shownAt: shown, heardAt } = await p.evaluate(() => ({ shownAt: window.quorvaneShownAt, heardAt: window.quorvaneHeardAt }));
+    assert.ok(heardAt > shown, `heard at ${heardAt.toFixed(0)} ms, before the first frame at ${shown.toFixed(0)} ms`);
+    assert.ok(heardAt - shown < 3000, `heard ${(heardAt - shown).toFixed(0)} ms after the first frame`);
+  } finally {
+    await context.close();
+  }
+});
 
 // Browsers whose storage for pages is missing or refuses (private modes, locked-down profiles).
 const storageCases = [
@@ -559,9 +617,19 @@ const drawingCases = [
     },
     state: "running",
   },
+  {
+    name: "WebAssembly without its exceptions (an old browser): a clear message at once",
+    stub: () => {
+      const validate = WebAssembly.validate;
+      // What an old engine answers for a module with a try block (opcode 6).
+      WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(6) && validate.call(WebAssembly, bytes);
+    },
+    state: "failed",
+    says: /WebAssembly is too old/,
+  },
 ];
 
-test("without WebGL the page says so, and where WebGL is refused the game plays", async () => {
+test("without WebGL or a WebAssembly the game can run, the page says so; where WebGL is refused the game plays", async () => {
   for (const c of drawingCases) {
     const context = await browser.createBrowserContext();
     try {

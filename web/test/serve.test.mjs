@@ -11,7 +11,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { gzipSync } from "node:zlib";
+import { brotliCompressSync, brotliDecompressSync, gunzipSync, gzipSync } from "node:zlib";
 
 const serveScript = join(dirname(fileURLToPath(import.meta.url)), "..", "serve.mjs");
 const hashedName = "quorvane.0123456789ab.wasm";
@@ -55,6 +55,7 @@ before(async () => {
   chmodSync(folder, 0o755);
   writeFileSync(join(folder, "index.html"), page);
   writeFileSync(join(folder, "index.html.gz"), gzipSync(page));
+  writeFileSync(join(folder, "index.html.br"), brotliCompressSync(page));
   writeFileSync(join(folder, hashedName), wasm);
   writeFileSync(join(folder, "locked.json"), "{}");
   chmodSync(join(folder, "locked.json"), 0o000);
@@ -107,6 +108,7 @@ test("what the server sends: hashed files kept for a year, the rest checked by E
   const cases = [
     { path: "/", type: "text/html; charset=utf-8", cache: "no-cache", encoding: undefined },
     { path: "/index.html", accept: "gzip, deflate", type: "text/html; charset=utf-8", cache: "no-cache", encoding: "gzip" },
+    { path: "/index.html", accept: "gzip, deflate, br", type: "text/html; charset=utf-8", cache: "no-cache", encoding: "br" },
     { path: `/${hashedName}`, type: "application/wasm", cache: "public, max-age=31536000, immutable", encoding: undefined },
   ];
   for (const c of cases) {
@@ -126,7 +128,17 @@ test("what the server sends: hashed files kept for a year, the rest checked by E
   }
   const plain = await get("/index.html");
   const zipped = await get("/index.html", { "accept-encoding": "gzip" });
-  assert.notEqual(plain.headers.etag, zipped.headers.etag, "each encoding has a tag of its own");
+  const packed = await get("/index.html", { "accept-encoding": "br;q=1.0, gzip;q=0.8" });
+  assert.equal(new Set([plain, zipped, packed].map((answer) => answer.headers.etag)).size, 3,
+    "each encoding has a tag of its own");
+  assert.equal(gunzipSync(zipped.body).toString(), page);
+  assert.equal(brotliDecompressSync(packed.body).toString(), page);
+  // A file kept only gzipped goes gzipped to a browser that takes both.
+  writeFileSync(join(folder, "zipped.json"), "{}");
+  writeFileSync(join(folder, "zipped.json.gz"), gzipSync("{}"));
+  const onlyZipped = await get("/zipped.json", { "accept-encoding": "gzip, br" });
+  assert.equal(onlyZipped.headers["content-encoding"], "gzip");
+  assert.equal(gunzipSync(onlyZipped.body).toString(), "{}");
 });
 
 test("a changed file gets a new tag at once (a new build shows on the next load)", async () => {

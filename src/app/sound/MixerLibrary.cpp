@@ -19,6 +19,7 @@ bool findAll(MixerLibrary& library, void* file) {
     find(library.closeAudio, "Mix_CloseAudio");
     find(library.allocateChannels, "Mix_AllocateChannels");
     find(library.loadWav, "Mix_LoadWAV_RW");
+    find(library.quickLoadRaw, "Mix_QuickLoad_RAW");
     find(library.freeChunk, "Mix_FreeChunk");
     find(library.playChannel, "Mix_PlayChannelTimed");
     find(library.haltChannel, "Mix_HaltChannel");
@@ -50,9 +51,10 @@ struct Loaded {
                 std::string("the sound mixer " QUORVANE_MIXER_FILE " lacks a function: ") + SDL_GetError();
 #else
         // Linked in (the browser's build, where there is nothing to load).
-        library = {Mix_OpenAudio, Mix_CloseAudio,       Mix_AllocateChannels, Mix_LoadWAV_RW,
-                   Mix_FreeChunk, Mix_PlayChannelTimed, Mix_HaltChannel,      Mix_Pause,
-                   Mix_Resume,    Mix_Volume,           Mix_QuerySpec,        Mix_SetPostMix};
+        library = {Mix_OpenAudio,     Mix_CloseAudio, Mix_AllocateChannels, Mix_LoadWAV_RW,
+                   Mix_QuickLoad_RAW, Mix_FreeChunk,  Mix_PlayChannelTimed, Mix_HaltChannel,
+                   Mix_Pause,         Mix_Resume,     Mix_Volume,           Mix_QuerySpec,
+                   Mix_SetPostMix};
         ok = true;
 #endif
     }

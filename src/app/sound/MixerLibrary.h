@@ -13,6 +13,7 @@ struct MixerLibrary {
     void (*closeAudio)();
     int (*allocateChannels)(int channels);
     Mix_Chunk* (*loadWav)(SDL_RWops* source, int freeSource);
+    Mix_Chunk* (*quickLoadRaw)(Uint8* bytes, Uint32 length);
     void (*freeChunk)(Mix_Chunk* chunk);
     int (*playChannel)(int channel, Mix_Chunk* chunk, int loops, int ticks);
     int (*haltChannel)(int channel);

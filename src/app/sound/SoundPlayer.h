@@ -3,6 +3,7 @@
 // scene gets a mixer channel while it plays, at its audible volume (its volume, mute and the master
 // volume), looping or not, paused and resumed with it, restarted on each new play request.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -13,13 +14,24 @@
 #include "app/sound/AudioDevice.h"
 #include "platform/core/Audio.h"
 #include "platform/core/Handle.h"
+#include "platform/core/Threads.h"
 
 namespace app {
 
+class ClipMaking;
+
 class SoundPlayer {
   public:
-    /// Plays through `device`, which must outlive the player. With the device closed it does nothing.
-    explicit SoundPlayer(AudioDevice& device);
+    /// How much of a frame's time sync() gives to making clips, where they are made over frames.
+    static constexpr std::chrono::microseconds kMakingPerFrame{4000};
+    /// Clips up to this long (frames at their rate) are made at once when played before they were
+    /// made; longer ones (the music) start once made over the next frames.
+    static constexpr std::size_t kMadeAtOnceFrames = 2 * 44100;
+
+    /// Plays through `device`, which must outlive the player. With the device closed it does
+    /// nothing. With `spreadOverFrames`, what prepareInBackground() names is made a slice of each
+    /// frame at a time instead of on a worker thread (the browser has no threads).
+    explicit SoundPlayer(AudioDevice& device, bool spreadOverFrames = !platform::kHasThreads);
     ~SoundPlayer();
     SoundPlayer(const SoundPlayer&) = delete;
     SoundPlayer& operator=(const SoundPlayer&) = delete;
@@ -27,12 +39,17 @@ class SoundPlayer {
     /// Converts every clip of `mixer`'s library named in `names` now, so that no clip is converted
     /// during play.
     void prepare(const platform::AudioMixer& mixer, std::span<const std::string_view> names);
-    /// The same on a worker thread, in the order named, so that the game does not wait for it to
-    /// start: a clip played before the worker reached it is converted then, one that the worker is
-    /// converting is waited for. Without threads (the browser) it is prepare().
+    /// The same in the background, in the order named, so that the game does not wait for it to
+    /// start. On a worker thread: a clip played before the worker reached it is converted then,
+    /// one that the worker is converting is waited for. Spread over frames: from the second
+    /// sync() on, each gives kMakingPerFrame to it; a clip played before it is made is made then
+    /// if it is short, and goes first and starts once made if it is long.
     void prepareInBackground(const platform::AudioMixer& mixer, std::span<const std::string_view> names);
+    /// Whether every clip prepareInBackground() named is made.
+    bool prepared() const;
 
-    /// Brings the device's channels in line with `mixer`'s sources (once per frame, after it).
+    /// Brings the device's channels in line with `mixer`'s sources (once per frame, after it),
+    /// then, where clips are made over frames, makes some.
     void sync(const platform::AudioMixer& mixer);
 
     /// Pauses all sound (the game went to the background) or brings it back as the sources stand.
@@ -55,24 +72,37 @@ class SoundPlayer {
     };
 
     /// A clip that the worker converts unless the game needs it first; whoever takes it from
-    /// kWaiting to kConverting converts it.
+    /// kWaiting to kConverting converts it. Spread over frames, the main thread alone makes it,
+    /// a slice at a time, in `making`.
     struct Job {
         static constexpr int kWaiting = 0, kConverting = 1, kDone = 2;
         platform::ClipRef clip;
         std::atomic<int> state{kWaiting};
+        std::unique_ptr<ClipMaking> making;
         Mix_Chunk* chunk = nullptr;  // once kDone
         bool taken = false;          // moved into chunks_ (main thread only)
+        bool wanted = false;         // a source waits for it: made before the others
+        ~Job();
     };
 
     Tracked& track(platform::AudioSource& source);
     /// Runs `job` if nobody has yet; waits for it when the worker is running it.
     void finish(Job& job);
+    /// Makes up to `work` more of `job` on this thread; true once it is done.
+    bool makeSomeOf(Job& job, std::size_t work);
+    /// Spread over frames: makes clips for kMakingPerFrame, those that sources wait for first.
+    void makeSome();
+    /// Spread over frames: true (and `clip` goes first) when `clip` is too long to make at once
+    /// and not made yet.
+    bool madeLater(const platform::SoundClip* clip);
     void stopWorker();
     bool ownsChannel(const Tracked& t) const;
     void halt(Tracked& t);
     Mix_Chunk* chunkFor(const platform::SoundClip* clip, const platform::AudioMixer& mixer);
 
     AudioDevice& device_;
+    const bool spread_;
+    bool firstFrameShown_ = false;
     std::vector<Tracked> tracked_;
     std::vector<CachedChunk> chunks_;
     std::vector<std::unique_ptr<Job>> jobs_;

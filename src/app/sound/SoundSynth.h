@@ -4,6 +4,7 @@
 // Every sound the game requests by name has a recipe here, as have the two music loops. Pure
 // computation (no SDL), deterministic: the same name always gives the same samples.
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,34 @@ std::span<const std::string_view> musicNames();
 /// case-sensitive), or an empty vector when there is no recipe of that name. A music loop ends
 /// where it begins, so it repeats without a click.
 std::vector<float> synthesize(std::string_view name);
+
+/// One sound or music loop made a piece at a time, so that making it can be spread over frames
+/// where there is no thread to make it on. However the work is cut, the samples come out as
+/// synthesize() gives them.
+class SoundMaking {
+  public:
+    /// Starts on the sound or music called `name`; done at once, with no samples, when there is
+    /// no recipe of that name.
+    explicit SoundMaking(std::string_view name);
+    ~SoundMaking();
+    SoundMaking(SoundMaking&&) noexcept;
+    SoundMaking& operator=(SoundMaking&&) noexcept;
+
+    /// Goes on for about `work` samples' worth of making (a sample of one voice of the recipe is
+    /// one); true once the sound is made.
+    bool advance(std::size_t work);
+    bool done() const;
+    /// The samples as mixed, before they are scaled by gain(): all of them once done.
+    std::span<const float> unscaled() const;
+    /// What the samples are scaled by to reach the recipe's peak; only once done.
+    float gain() const;
+    /// The finished samples, made to the end first if need be; the making is left empty.
+    std::vector<float> take();
+
+  private:
+    struct Work;
+    std::unique_ptr<Work> work_;
+};
 
 /// Frames synthesize(name) gives, known without synthesising; 0 when there is no such recipe.
 std::size_t synthesizedFrames(std::string_view name);
