@@ -13,7 +13,7 @@ void DestroyBlock::DieInGame() {
     startSequence(breakBlock(Handle<SceneObject>(object()), "break block"));
 }
 
-platform::Sequence breakBlock(Handle<SceneObject> block, std::string sound) {
+platform::Sequence breakBlock(Handle<SceneObject> block, std::string_view sound) {
     if (auto* sprite = block->findComponent<platform::SpriteRenderer>()) sprite->setEnabled(false);
     if (auto* box = block->findComponent<platform::BoxCollider>()) box->setEnabled(false);
     auto* effect = block->findInChildren<platform::Particles>();

@@ -1,7 +1,7 @@
 #pragma once
 // The death handler of a plain block: it stops colliding and vanishes at once, plays its break
 // effect and "break block", and its object goes when the effect has run its main duration.
-#include <string>
+#include <string_view>
 
 #include "platform/core/SceneObject.h"
 #include "shared/Damage.h"
@@ -18,6 +18,7 @@ class DestroyBlock : public platform::Component, public IDie {
 /// The breaking of a block, shared by plain and explosive blocks: hides the sprite, disables the
 /// box collider, plays the first particle effect on the block or its children, plays `sound`,
 /// waits that effect's main duration and destroys the block. Run it on a component of the block.
-platform::Sequence breakBlock(platform::Handle<platform::SceneObject> block, std::string sound);
+/// `sound` is played in the first step, before the sequence waits, so a view of a name is enough.
+platform::Sequence breakBlock(platform::Handle<platform::SceneObject> block, std::string_view sound);
 
 }  // namespace game

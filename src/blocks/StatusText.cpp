@@ -14,7 +14,12 @@ void StatusText::fields(platform::FieldVisitor& f) {
 
 void StatusText::onSceneStart() {
     text = object().findComponent<platform::Text>();
-    if (text) text->text.clear();
+    // Room for the longest message made now, so that showing one never takes the heap.
+    constexpr std::size_t kLongestMessage = 31;
+    if (text) {
+        text->text.clear();
+        text->text.reserve(kLongestMessage);
+    }
 }
 
 platform::Sequence StatusText::StartAnimation(std::string_view message) {
