@@ -397,6 +397,34 @@ TEST(PhysicsQueries, InAStepsUpdatesCollidersSwitchedOnJoinAtTheWorldStepAndThos
     EXPECT_EQ(after[0].collider.get(), late->findComponent<Collider>());
 }
 
+// The query grid keeps one handle a collider while it is in the world: one that leaves and comes
+// back, standing still or moving, is named again by a ray, as itself and alive.
+TEST(PhysicsQueries, AColliderThatLeavesAndComesBackIsNamedAgainByARay) {
+    for (const bool moving : {false, true}) {
+        SCOPED_TRACE(moving ? "moving" : "still");
+        TestGame game;
+        SceneObject* box = nullptr;
+        game.build([&](Scene& s) {
+            box = &boxAt(s, "box", {3, 0}, false, {1, 20});
+            if (moving) box->addComponent<TransformMover>().velocity = {0.5f, 0};
+        });
+        auto& physics = game.scene().system<platform::PhysicsWorld>();
+        std::vector<RayHit> hits;
+        game.physicsSteps(2);
+        physics.castRay({0, 0}, {1, 0}, 10.0f, LayerMask::all(), hits);
+        ASSERT_EQ(hits.size(), 1u);
+        box->setSwitchedOn(false);
+        game.physicsSteps(2);
+        physics.castRay({0, 0}, {1, 0}, 10.0f, LayerMask::all(), hits);
+        EXPECT_TRUE(hits.empty());
+        box->setSwitchedOn(true);
+        game.physicsSteps(2);
+        physics.castRay({0, 0}, {1, 0}, 10.0f, LayerMask::all(), hits);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0].collider.get(), box->findComponent<Collider>());
+    }
+}
+
 TEST(PhysicsQueries, CircleAskedAheadIsAskedAgainWhenOneOfTheCollidersItFoundHasLeft) {
     TestGame game;
     SceneObject *near = nullptr, *far = nullptr;

@@ -227,6 +227,7 @@ QueryGrid::QueryGrid() {
     }
     staged_.reserve(kCrowd);
     slotOf_.reserve(8 * kCrowd);  // by collider number, which climbs through a level
+    handleOf_.reserve(8 * kCrowd);
 }
 
 int QueryGrid::Part::column(float x) const {
@@ -302,7 +303,8 @@ void QueryGrid::build(Part& part, PartIndex index, std::span<const Source> sourc
         e.cx = centre.x;
         e.cy = centre.y;
         e.bits = source.layerBit;
-        e.ref = {source.collider, source.fixture, source.id, Handle<Collider>(source.collider)};
+        e.ref = {source.collider, source.fixture, source.id};
+        e.shape.id = source.id;
         largestId = std::max(largestId, source.id);
         const float reachX = std::max(e.cx - e.lox, e.hix - e.cx),
                     reachY = std::max(e.cy - e.loy, e.hiy - e.cy);
@@ -357,14 +359,19 @@ void QueryGrid::build(Part& part, PartIndex index, std::span<const Source> sourc
     part.hot.resize(n);
     part.shapes.resize(n);
     part.refs.resize(n);
-    if (!sources.empty() && slotOf_.size() <= largestId) slotOf_.resize(largestId + 1, kNone);
+    if (!sources.empty() && slotOf_.size() <= largestId) {
+        slotOf_.resize(largestId + 1, kNone);
+        handleOf_.resize(largestId + 1);
+    }
     // Fill each cell from its start; the starts end up one cell on, and are moved back after.
     for (Staged& e : staged_) {
         const std::uint32_t i = part.start[e.cell]++;
         part.hot[i] = {e.lox, e.loy, e.hix, e.hiy, e.cx, e.cy, e.extent, e.bits};
         part.shapes[i] = e.shape;
-        part.refs[i] = std::move(e.ref);
-        slotOf_[part.refs[i].id] = entry(index, i);
+        part.refs[i] = e.ref;
+        slotOf_[e.ref.id] = entry(index, i);
+        Handle<Collider>& handle = handleOf_[e.ref.id];
+        if (!handle.wasSet()) handle = Handle<Collider>(e.ref.collider);
     }
     for (std::uint32_t c = cells + 1; c > 0; --c) part.start[c] = part.start[c - 1];
     part.start[0] = 0;
@@ -373,6 +380,8 @@ void QueryGrid::build(Part& part, PartIndex index, std::span<const Source> sourc
 
 void QueryGrid::forget(std::uint32_t id) {
     if (id < slotOf_.size() && slotOf_[id] != kNone) strike(slotOf_[id]);
+    // It leaves the world: the next collider the table names here gets a handle of its own.
+    if (id < handleOf_.size()) handleOf_[id].reset();
 }
 
 void QueryGrid::forgetStill(std::uint32_t id) {
@@ -484,14 +493,12 @@ void QueryGrid::castFan(std::span<const Ray> rays, bool tight, Scratch& scratch)
         });
     }
     scratch.candidates = n;
-    // Their exact shapes are read next, for the origin and the rays, and the hits' handles after:
-    // ask for them now.
+    // Their exact shapes are read next, for the origin and the rays: ask for them now.
     for (std::size_t j = 0; j < n; ++j) {
         const char* shape =
             reinterpret_cast<const char*>(&partOf(scratch.entries[j]).shapes[indexOf(scratch.entries[j])]);
         __builtin_prefetch(shape);
         __builtin_prefetch(shape + 64);
-        __builtin_prefetch(&partOf(scratch.entries[j]).refs[indexOf(scratch.entries[j])]);
     }
     // Every ray of the fan starts at the origin: the colliders it lies in are found once, and
     // left out of the rays' tests.
@@ -582,7 +589,7 @@ void QueryGrid::castChunk(std::span<const Ray> rays, bool tight, Scratch& scratc
                     ? rayMeetsBox(shape.vertices, shape.normals, shape.xf, ray.start, ray.end, fraction,
                                   normal)
                     : rayMeetsPolygon(polygonOf(part, i), shape.xf, ray.start, ray.end, fraction, normal);
-            if (met) scratch.hitsOf[r].push_back({fraction * ray.span, part.refs[i].id, e, fraction, normal});
+            if (met) scratch.hitsOf[r].push_back({fraction * ray.span, shape.id, e, fraction, normal});
         }
     }
     for (std::size_t r = 0; r < count; ++r) finish(rays[r], scratch.hitsOf[r], scratch);
@@ -594,7 +601,7 @@ void QueryGrid::finish(const Ray& ray, std::vector<Scratch::Hit>& hits, const Sc
     for (const std::uint32_t e : scratch.inside) {
         const Part& part = partOf(e);
         if (part.hot[indexOf(e)].bits & ray.mask)
-            hits.push_back({0.0f, part.refs[indexOf(e)].id, e, -1.0f, {}});
+            hits.push_back({0.0f, part.shapes[indexOf(e)].id, e, -1.0f, {}});
     }
     // A short insertion sort: a ray meets a handful.
     for (std::size_t k = 1; k < hits.size(); ++k) {
@@ -616,14 +623,14 @@ void QueryGrid::finish(const Ray& ray, std::vector<Scratch::Hit>& hits, const Sc
     for (std::size_t k = 0; k < hits.size(); ++k) {
         const Scratch::Hit& hit = hits[k];
         RayHit& to = out[k];
-        const Ref& ref = partOf(hit.entry).refs[indexOf(hit.entry)];
-        if (!to.collider.sameAs(ref.handle)) {
+        const Handle<Collider>& handle = handleOf_[hit.id];
+        if (!to.collider.sameAs(handle)) {
             std::size_t later = k + 1;
-            while (later < had && !out[later].collider.sameAs(ref.handle)) ++later;
+            while (later < had && !out[later].collider.sameAs(handle)) ++later;
             if (later < had)
                 std::swap(to.collider, out[later].collider);
             else
-                to.collider = ref.handle;
+                to.collider = handle;
         }
         if (hit.fraction < 0.0f) {  // it starts inside
             to.point = origin;

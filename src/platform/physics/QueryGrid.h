@@ -130,15 +130,13 @@ class QueryGrid {
         b2Vec2 vertices[4];
         b2Vec2 normals[4];
         float radius = 0;
+        std::uint32_t id = 0;  // the collider's number, here too so that a ray's hits need no more
         Kind kind = Kind::Box;
     };
     struct Ref {
         Collider* collider;
         b2Fixture* fixture;
         std::uint32_t id;
-        // Made while the collider is at hand, so that a ray's hit list takes a copy without
-        // reaching into the collider.
-        Handle<Collider> handle;
     };
 
     struct Part {
@@ -193,6 +191,10 @@ class QueryGrid {
 
     Part parts_[2];
     std::vector<std::uint32_t> slotOf_;  // by collider number: its entry, or kNone
+    // By collider number: a handle made once, when the collider first comes in, so that a ray's
+    // hit list takes a copy from a short table instead of reaching into the collider, and a
+    // build makes and drops no handles (each a count up or down on a line of its own).
+    std::vector<Handle<Collider>> handleOf_;
     std::vector<Staged> staged_;
 };
 
