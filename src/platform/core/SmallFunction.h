@@ -2,7 +2,7 @@
 // A callable kept inside the object that holds it, never on the heap: for the callbacks that
 // play starts many times a second (tween updates and completions, sequence conditions), which a
 // std::function would put on the heap as soon as they capture a handle. It takes any callable of
-// up to `Capacity` bytes (four handles, or a few handles and pointers); a larger one does not compile. An
+// up to `Capacity` bytes (six handles, or a few handles and pointers); a larger one does not compile. An
 // empty std::function makes an empty SmallFunction; a moved-from one is empty.
 #include <cstddef>
 #include <functional>
