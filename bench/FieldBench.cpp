@@ -4,7 +4,8 @@
 // "Field/<case>/engine" (the machine's default number of query threads), "engine_5_threads" and
 // "engine_1_thread" (the path of a build without threads), beside the plain Box2D programs'
 // "Field/<case>/raw" and "raw_fan"; the run ends with a table of the ratios. Reports heap
-// allocations per step ("allocs"), which stay at 0.
+// allocations per step ("allocs"), which stay at 0. "Field/1000_enemies_spread/..." plays 1000
+// ships as thinly as 100_enemies, on the engine alone.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -28,15 +29,18 @@ void engineField(benchmark::State& state, const field::Case& c, int threads) {
                                                   benchmark::Counter::kAvgIterations);
 }
 
+void registerCase(const field::Case& c) {
+    for (const auto& [side, threads] :
+         {std::pair{"/engine", 0}, std::pair{"/engine_5_threads", 5}, std::pair{"/engine_1_thread", 1}}) {
+        benchmark::RegisterBenchmark((std::string("Field/") + c.name + side).c_str(), engineField, c, threads)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+}
+
 [[maybe_unused]] const bool registered = [] {
-    for (const field::Case& c : field::kCases)
-        for (const auto& [side, threads] :
-             {std::pair{"/engine", 0}, std::pair{"/engine_5_threads", 5}, std::pair{"/engine_1_thread", 1}}) {
-            benchmark::RegisterBenchmark((std::string("Field/") + c.name + side).c_str(), engineField, c,
-                                         threads)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-        }
+    for (const field::Case& c : field::kCases) registerCase(c);
+    registerCase(field::kSpreadCase);
     return true;
 }();
 

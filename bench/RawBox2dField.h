@@ -42,7 +42,7 @@ struct Contacts final : b2ContactListener {
 template <class Queries>
 class RawField {
   public:
-    explicit RawField(const field::Case& c) : layout_(field::layoutOf(c)) {
+    explicit RawField(const field::Case& c) : layout_(field::layoutOf(c)), half_(c.halfField()) {
         world_.SetContactListener(&contacts_);
         contacts_.begun.reserve(1024);
         for (field::Point p : layout_.blocks)
@@ -71,7 +71,7 @@ class RawField {
         }
         for (b2Body* shot : shots_) {
             const b2Vec2 p = shot->GetPosition();
-            const float x = field::wrapped(p.x), y = field::wrapped(p.y);
+            const float x = field::wrapped(p.x, half_), y = field::wrapped(p.y, half_);
             if (x != p.x || y != p.y) shot->SetTransform({x, y}, 0.0f);
         }
         world_.Step(field::kStep, 8, 3);
@@ -94,6 +94,7 @@ class RawField {
     }
 
     field::Layout layout_;
+    float half_;  // the field's half side, where shots wrap round
     b2World world_{b2Vec2(0.0f, 0.0f)};
     Contacts contacts_;
     Queries queries_;

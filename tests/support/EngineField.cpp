@@ -16,9 +16,10 @@ Vec2 vec(field::Point p) {
 struct FieldShot final : Component {
     QUORVANE_COMPONENT(FieldShot)
     Vec2 velocity{0.0f};
+    float half = field::kHalfField;
     void onPhysicsStep(float dt) override {
         const Vec3 p = object().position() + Vec3(velocity * dt, 0.0f);
-        object().setPosition(Vec3(field::wrapped(p.x), field::wrapped(p.y), 0.0f));
+        object().setPosition(Vec3(field::wrapped(p.x, half), field::wrapped(p.y, half), 0.0f));
     }
 };
 
@@ -83,7 +84,9 @@ std::vector<FieldShip*> buildEngineField(TestGame& game, const field::Case& c, b
             auto& circle = o.addComponent<CircleCollider>();
             circle.radius = field::kShotRadius;
             circle.isTrigger = true;
-            o.addComponent<FieldShot>().velocity = vec(layout.shots[i].velocity);
+            auto& shot = o.addComponent<FieldShot>();
+            shot.velocity = vec(layout.shots[i].velocity);
+            shot.half = c.halfField();
         }
     });
     game.physicsSteps(field::kWarmUpSteps);

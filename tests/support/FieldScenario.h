@@ -17,12 +17,22 @@ struct Case {
     int enemies;
     int shots;
     int blocks;
+    /// The field's side as a multiple of the usual one: the same crowd thinner, or a larger
+    /// crowd as thin as a smaller one.
+    float spread = 1.0f;
+
+    float halfField() const;
 };
 
 inline constexpr Case kCases[] = {
     {"idle_1000_blocks", 0, 0, 1000}, {"100_enemies", 100, 0, 900},      {"250_enemies", 250, 0, 900},
     {"heavy_wave", 250, 200, 1000},   {"1000_enemies", 1000, 200, 1000},
 };
+
+// The engine alone also plays 1000 ships over ten times the field with ten times the blocks: as
+// thin a crowd as 100_enemies, so that the cost per ship at a larger crowd can be told from the
+// cost of a thicker one.
+inline constexpr Case kSpreadCase = {"1000_enemies_spread", 1000, 0, 9000, 3.16227766f};
 
 inline constexpr float kStep = 0.02f;
 inline constexpr float kHalfField = 90.0f;  // blocks and wrapping shots stay inside this square
@@ -68,24 +78,30 @@ struct Layout {
     std::vector<Shot> shots;
 };
 
+inline float Case::halfField() const {
+    return kHalfField * spread;
+}
+
 inline Layout layoutOf(const Case& c) {
     std::mt19937 random(17);
     auto uniform = [&random](float lo, float hi) {
         return std::uniform_real_distribution<float>(lo, hi)(random);
     };
     Layout layout;
+    const float half = c.halfField(), flight = 60.0f * c.spread;
     for (int i = 0; i < c.blocks; ++i)
-        layout.blocks.push_back(
-            {uniform(-kHalfField + 2, kHalfField - 2), uniform(-kHalfField + 2, kHalfField - 2)});
+        layout.blocks.push_back({uniform(-half + 2, half - 2), uniform(-half + 2, half - 2)});
     for (int i = 0; i < c.enemies; ++i) {
         const float turn = uniform(0.3f, 1.0f) * (i % 2 ? 1.0f : -1.0f);
-        layout.enemies.push_back(
-            {{uniform(-60, 60), uniform(-60, 60)}, uniform(3, 20), uniform(0, 6.2832f), turn});
+        layout.enemies.push_back({{uniform(-flight, flight), uniform(-flight, flight)},
+                                  uniform(3, 20),
+                                  uniform(0, 6.2832f),
+                                  turn});
     }
     for (int i = 0; i < c.shots; ++i) {
         const float a = uniform(0, 6.2832f);
-        layout.shots.push_back(
-            {{uniform(-60, 60), uniform(-60, 60)}, {kShotSpeed * std::cos(a), kShotSpeed * std::sin(a)}});
+        layout.shots.push_back({{uniform(-flight, flight), uniform(-flight, flight)},
+                                {kShotSpeed * std::cos(a), kShotSpeed * std::sin(a)}});
     }
     return layout;
 }
@@ -97,10 +113,10 @@ inline Point probeDirection(Point heading, int i) {
     return {c * heading.x - s * heading.y, s * heading.x + c * heading.y};
 }
 
-/// Where a shot that left the field comes back in: at the opposite edge.
-inline float wrapped(float v) {
-    if (v > kHalfField) return v - 2 * kHalfField;
-    if (v < -kHalfField) return v + 2 * kHalfField;
+/// Where a shot that left the field (of half side `half`) comes back in: at the opposite edge.
+inline float wrapped(float v, float half = kHalfField) {
+    if (v > half) return v - 2 * half;
+    if (v < -half) return v + 2 * half;
     return v;
 }
 
