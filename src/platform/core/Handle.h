@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <tuple>
-#include <utility>
 
 namespace platform {
 
@@ -70,8 +68,8 @@ class Lifetime {
     friend class Handle;
     std::uint32_t slot_;
     std::uint32_t generation_;
-    bool alive_ =
-        true;  // what the table says of this life, kept here: the frame reads it for every component
+    // What the table says of this life, kept here: the frame reads it for every component.
+    bool alive_ = true;
 };
 
 class DeadHandleError : public std::logic_error {
@@ -87,7 +85,10 @@ class Handle {
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* target) : target_(target) {
-        if (target) std::tie(slot_, generation_) = lifeOf(target);
+        if (!target) return;
+        const Lifetime& life = *target;
+        slot_ = life.slot_;
+        generation_ = life.generation_;
     }
     Handle(T& target) : Handle(&target) {}
     template <class U>
@@ -118,11 +119,6 @@ class Handle {
   private:
     template <class U>
     friend class Handle;
-    template <class U>
-    static std::pair<std::uint32_t, std::uint32_t> lifeOf(U* target) {
-        const Lifetime& life = *static_cast<const Lifetime*>(target);
-        return {life.slot_, life.generation_};
-    }
     T& checked() const {
         if (T* p = get()) return *p;
         throw DeadHandleError(target_ ? "use of a destroyed object through a handle"
